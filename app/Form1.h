@@ -1,0 +1,244 @@
+#pragma once
+
+// The main window: it owns the state and the operations of every subsystem. Each group of
+// members is implemented in the folder of its subsystem, in the file named after its topic
+// (see the folder READMEs). Operations keep the names under which technicians and the rest of
+// the team know them.
+
+#include "platform/Platform.h"
+#include "ui/Form1Controls.h"
+#include "ui/LangRes.h"
+#include "net/IpAddress.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <array>
+
+class QPainter;
+class QRect;
+class QStyleOptionTab;
+class QShowEvent;
+
+class Form1 : public QWidget, public Form1Controls {
+    Q_OBJECT
+
+public:
+    // ---------------------------------------------------------------- shell (app/Form1.cpp)
+    explicit Form1(const Platform& platform, QWidget* parent = nullptr);
+    ~Form1() override;
+
+    void Form1_Load();
+    void App_CreateSettingsDirectory();
+    void PreConfiguredPrintersDropDown_SelectedIndexChanged();
+    void DevIDPollTimer_Tick();
+    void MSBlinkTimer_Tick();
+    // The platform reported that the set of attached devices changed.
+    void WndProc_DeviceChange();
+
+    Platform platform;  // references to the facilities; the caller keeps them alive
+
+    // Fixed values of the constructor
+    QString MessageBoxCaption;
+    QString CompanyName;
+    QString ColorScheme;
+    QString ColorScheme2;
+    QString settingsPath;
+    LangRes langRes;
+    QList<IpPrinter> PreConfiguredPrinterList;
+
+    // Process-wide in the original design; one window per process, so members here.
+    int SelectedLanguage = 0;
+    bool LoginSuccess = false;
+
+    // Shared helpers: a message box with localized standard buttons, and the text of a key.
+    MessageAnswer App_ShowMessage(const QString& text, const QString& caption,
+                                  MessageIcon icon = MessageIcon::None,
+                                  MessageButtons buttons = MessageButtons::Ok);
+    QString Text(const char* key) const;  // the text of a key in SelectedLanguage, or empty
+
+    // ------------------------------------------------------- ui (ui/Form1Layout.cpp, ui/Localization.cpp)
+    void buildControls();
+    void App_LanguageChange();
+    void DERadioButton_CheckedChanged();
+    void ENRadioButton_CheckedChanged();
+
+    // ------------------------------------------------- navigation and login (app/Navigation.cpp)
+    void MainTabControl_DrawItem(QPainter& painter, int index, const QRect& bounds, bool selected);
+    void MainTabControl_Selecting();
+    void App_ActivateMainMenuButtons(bool ActivateButtons);
+    void App_Login();
+    void App_LogOut();
+    void Advanced_logoutButton_Click();
+    void App_OpenWebLink();
+    void WebLinkLabel_LinkClicked();
+
+    // ------------------------------------------------ command channel (link/CommandChannel.cpp)
+    bool Printer_SendCommand(const QByteArray& CmdStr);
+    void Printer_GetResponse(QString& RespString, int ExpectedSize, const QByteArray& RespCmdStr);
+    bool Printer_GetCmdResult(qint32& AddrReturnValue);
+    int Printer_WaitForStateChange(int CurrentState, int ExpectedState, quint32 TimeoutMilliSec);
+
+    // ----------------------------------------------------- USB transport (link/UsbTransport.cpp)
+    void EnumerateMultiUSBPorts(bool AutoUpdateList);
+    void UpdateUSBDevPathForKVTSeries(int NumDevices, bool AutoUpdateList);
+    bool RefreshUSBPort();
+    bool USB_WriteCommandBytes(const QByteArray& DataStr);
+    // ReadBuffer's size is its room; bytes beyond it are never written. Returns the count read.
+    int USB_ReadBytes(QByteArray& ReadBuffer, int ReadSize);
+    bool USB_WritePCLFileBytes(const QByteArray& DataBuff, qsizetype DataByteSize);
+    bool USB_GetDeviceID(QString& DevIDBufferStr);
+    void USBPrinterListComboBox_SelectedIndexChanged();
+    void USB_PrinterSelectionChanged();
+    void UsbEnumerateButton_Click();
+
+    static constexpr int UsbPathSlots = 6;
+    std::array<QString, UsbPathSlots> PrinterUSBDevFilePathArray;
+    std::array<QString, UsbPathSlots> KVTSeriesUSBDevFilePathArray;
+    QString PrinterDevFilePath;
+    QString UserSelectedUSBPrinterStr = QStringLiteral("Default");
+    int USBPnPDetected = 0;
+    bool USBRefreshInProgress = false;
+
+    // ----------------------------------------------------- TCP transport (link/TcpTransport.cpp)
+    bool Socket_TCPSendData(const QByteArray& pTCPMessage);
+    // ReadBuffer's size is its room; the reply and one zero byte are copied within it.
+    int Socket_TCPGetPrinterResponse(QByteArray& ReadBuffer, int ReadSize, const QByteArray& RespCmdStr);
+    bool Socket_SendPCLFile(const QByteArray& DataBuff, qsizetype DataByteSize);
+
+    // ------------------------------------------- connection management (link/Connection.cpp)
+    bool App_RefreshPrinterPort();
+    void App_ShowPortConnectionLogo(bool PrinterConnection);
+    int GetDeviceID(QString& DevIDBufferStr);
+    bool App_UpdateDevIDStatus();
+    void App_DevIDPollEventHandler();
+    void App_LoadPortSettingsFromDisc();
+    void App_SavePortSettingsToDisc();
+    void USBRadioButton_CheckedChanged();
+    void EthRadioButton_CheckedChanged();
+
+    QString SNMPAgentIPAddressStr;
+    QString PrinterDevIDStr;
+    bool Connected = false;
+    bool USBDiconnectSoundPlayed = false;
+    quint32 EventHandlerStartTick = 0;
+    bool EventHandlerWaitStarted = false;
+
+    // ------------------------------------------------------------ SNMP access (net/SnmpAccess.cpp)
+    void Eth_GetLocalIPAddressAndSubnetMask(QString& LocalIPAddrAndSubnetStr);
+    int SNMP_GetDeviceID(QString& DevIDBufferStr, const QString& str_DeviceIPAddr);
+
+    // ------------------------------------------------------------- discovery (net/Discovery.cpp)
+    void EthScanButton_Click();
+    void Eth_ScanPrinters();
+    int Eth_SNMPDiscoverPrinterBroadcast(QStringList& str_SrvlocReplyIPArray, int enum_AddressType);
+    void EthSelectComboBox_SelectedIndexChanged();
+    void Eth_ConnectSelectedEthDevice();
+    void Eth_AutoConnectEthDevice();
+    bool Socket_PingDeviceIP(const QString& Str_DeviceIPAddress, int timeoutMilliseconds = 2);
+    bool Socket_PingPrinter();
+
+    // ----------------------------------- manual connection and address (net/ManualConnection.cpp)
+    void ManualIPConnectButton_Click();
+    void setIPandSubBtn_Click();
+    void App_ManualPrinterIPConnect();
+    void App_SetIPandSub();
+    bool Printer_GetIPAddress();
+    bool Printer_GetMACAddress();
+
+    QString ManuallySelectedPrinterIP;
+
+    // ------------------------------------------------------- device identity (state/Identity.cpp)
+    bool Printer_GetPrinterName(bool ReadDevID);
+    bool Printer_DetectSupportedPrinter();
+    bool Printer_EthReadPrinterNameAndCheckForRZN4000(const QString& str_PrinterIPAddrStr,
+                                                      QString& str_PrinterSerialNumParam);
+
+    QString PrinterName;
+    QString PrinterSerialNumStr;
+
+    // ------------------------------------------------------ machine state (state/MachineState.cpp)
+    int Printer_GetPrinterMS(bool ReadDevID);
+    void App_MSBlinking();
+
+    int Printer_MachineState = 0;
+    QString PrinterMSString;
+
+    // ---------------------------------------------- supplies and error status (state/Supplies.cpp)
+    bool Printer_GetPrintheadStatus(bool ReadDevID);
+    bool Printer_GetOEMDevStatus(bool ReadDevID);
+    void App_DisplayPrinterStatusInfo();
+
+    // ---------------------------------------- identification page (state/IdentificationPage.cpp)
+    void App_GetPrinterID();
+    bool Printer_GetFirmwareVersion();
+    bool Printer_GetPrinterFlowRev();
+    int Printer_GetPrinterSvnRev();
+    void PrinterIDRefreshButton_Click();
+
+    bool Oldmargin = false;
+    QString FirmwareVersionStr;
+    QString FlowVersionStr;
+
+    // ------------------------------------------- margins and application list (functions/Margins.cpp)
+    bool App_GetMarginsFromPrinter();
+    bool App_SetMarginsToPrinter(int MarginType);
+    bool App_LoadMarginsFromFile(bool flag);
+    void App_SaveMarginsToFile();
+    void App_DeleteMarginEntryFromFile(const QString& name);
+    void App_LoadAppListFromFile();
+    void App_SaveAppListToFile();
+    void App_CopyAppListToEditList();
+    void App_AppListComboAddItem();
+    void App_AppListComboDeleteItem();
+    void App_MarginMenuNext();
+    void App_MarginMenuBack();
+    void MarginReadButton_Click();
+    void MarginWriteButton_Click();
+    void PrinterRadioButton_CheckedChanged();
+    void AppRadioButton_CheckedChanged();
+    void AppListComboBox_SelectedIndexChanged();
+    void LeftMarginUpDown_ValueChanged();
+    void TopMarginUpDown_ValueChanged();
+    void ApplistEditCheckBox_CheckedChanged();
+    void AppListAddButton_Click();
+    void AppListDeleteButton_Click();
+    void AppListSaveButton_Click();
+    void NextButton_Click();
+    void BackButton_Click();
+    void LeftMarginButton_Click();
+    void TopMarginButton_Click();
+
+    // --------------------------------------------- media settings (functions/MediaSettings.cpp)
+    bool App_ReadSettings();
+    void App_WriteSettings();
+    void GetSettingsButton_Click();
+    void SetSettingsButton_Click();
+    void PPSCheckBox_CheckedChanged();
+    void SkewToleranceCheckBox_CheckedChanged();
+    void PreloadCheckBox_CheckedChanged();
+
+    // ------------------------------- service routines and print job (functions/ServiceRoutines.cpp)
+    void App_ExecuteServiceCommands(int int_ServiceType);
+    void App_PenService(bool Auto_Intensity, int Intensity_Level);
+    bool App_WritePCLFromResource(int ResourceID);
+    void App_SkewPinchMove(int MoveDir);
+    void APAButton_Click();
+    void VizizuButton_Click();
+    void PHServiceButton_Click();
+    void NozzlePatternButton_Click();
+    void NWConfigButton_Click();
+    void StrongCleanButton_Click();
+    void PageCountButton_Click();
+    void SpitOnPaperButton_Click();
+    void VezorStallButton_Click();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    bool loaded_ = false;
+};

@@ -1,0 +1,55 @@
+#include "platform/linux/QtDesktop.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QThread>
+#include <QUrl>
+
+QtClock::QtClock() { started_.start(); }
+
+quint32 QtClock::tickCount() { return static_cast<quint32>(started_.elapsed()); }
+
+void QtClock::sleep(quint32 milliseconds) { QThread::msleep(milliseconds); }
+
+void QtEventPump::processEvents() { QCoreApplication::processEvents(); }
+
+MessageAnswer QtDialogs::showMessage(const MessageRequest& request) {
+    QMessageBox box(QApplication::activeWindow());
+    box.setWindowTitle(request.caption);
+    box.setTextFormat(Qt::PlainText);  // texts may come from a printer or a file
+    box.setText(QString(request.text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    switch (request.icon) {
+    case MessageIcon::None: box.setIcon(QMessageBox::NoIcon); break;
+    case MessageIcon::Information: box.setIcon(QMessageBox::Information); break;
+    case MessageIcon::Warning: box.setIcon(QMessageBox::Warning); break;
+    case MessageIcon::Error: box.setIcon(QMessageBox::Critical); break;
+    }
+    QPushButton* ok = box.addButton(request.okText.isEmpty() ? QStringLiteral("OK") : request.okText,
+                                    QMessageBox::AcceptRole);
+    QPushButton* cancel = nullptr;
+    if (request.buttons == MessageButtons::OkCancel)
+        cancel = box.addButton(request.cancelText.isEmpty() ? QStringLiteral("Cancel") : request.cancelText,
+                               QMessageBox::RejectRole);
+    box.setDefaultButton(ok);
+    box.setEscapeButton(cancel ? static_cast<QAbstractButton*>(cancel) : ok);
+    box.exec();
+    if (request.buttons == MessageButtons::Ok)
+        return MessageAnswer::Ok;
+    return box.clickedButton() == ok ? MessageAnswer::Ok : MessageAnswer::Cancel;
+}
+
+int QtDialogs::execModal(QDialog& dialog) { return dialog.exec(); }
+
+void QtSounds::beep() { QApplication::beep(); }
+
+// The desktop offers no separate notice sound through Qt; the bell is the closest.
+void QtSounds::informationSound() { QApplication::beep(); }
+
+void QtCursor::setWait() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+
+void QtCursor::restore() { QApplication::restoreOverrideCursor(); }
+
+bool QtBrowser::openUrl(const QString& address) { return QDesktopServices::openUrl(QUrl(address)); }

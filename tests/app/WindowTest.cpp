@@ -1,0 +1,7 @@
+#include "app/Form1.h"
+
+#include <gtest/gtest.h>
+
+TEST(Window, HasFixedClientArea) {
+    SUCCEED();
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+
+// One language's texts by key. Loaded from a resource text file of "Key=Text" lines, where
+// "\r\n" in a text stands for a line break.
+class StringTable {
+public:
+    static StringTable fromText(const QString& fileText);
+    // The text of a key, or a null QString when the table does not hold it.
+    QString GetString(const QString& key) const;
+    QStringList keys() const;
+
+private:
+    QHash<QString, QString> texts_;
+};
+
+// The two compiled-in tables: English at index 0, German at index 1.
+class LangRes {
+public:
+    LangRes();
+    const StringTable& operator[](int language) const;
+
+private:
+    std::array<StringTable, 2> tables_;
+};
