@@ -183,6 +183,14 @@ public:
     QString FirmwareVersionStr;
     QString FlowVersionStr;
 
+    // ------------------------------------------------- flow commands (functions/FlowCommands.cpp)
+    // Run one numbered firmware operation (selectors in functions/FlowRequest.h). runFlow is for
+    // operations without an answer: true when the request was written. runFlowForResult also reads
+    // the answer (for GetPageCount after waiting up to 500 ms for "PRINTING JOB"): true when the
+    // request was written and an answer came; nothing is read after a refused send.
+    bool runFlow(qint32 selector, qint32 a = 0, qint32 b = 0, qint32 c = 0);
+    bool runFlowForResult(qint32 selector, qint32& result, qint32 a = 0, qint32 b = 0, qint32 c = 0);
+
     // ------------------------------------------- margins and application list (functions/Margins.cpp)
     bool App_GetMarginsFromPrinter();
     bool App_SetMarginsToPrinter(int MarginType);
