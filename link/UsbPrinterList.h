@@ -1,0 +1,23 @@
+#pragma once
+
+// How a USB printer appears in the printer list, from its device-ID string. Pure.
+
+#include <QByteArray>
+#include <QString>
+
+namespace UsbPrinterList {
+
+inline constexpr int MaxEntries = 6;
+inline constexpr int MaxPathLength = 255;  // a path slot holds 255 characters and a zero
+
+// The value of a device-ID key ("MFG:"): after its first occurrence up to the next ";" (to the
+// end when none follows); empty when the key does not occur.
+QString deviceIdValue(const QString& deviceId, const QString& key);
+
+// MFG and MDL joined, "_", SN: for example TarvelinwRT84_X1.
+QString entryText(const QString& deviceId);
+
+// Whether an entry belongs in the list: it contains the family text anywhere.
+bool isListed(const QString& entryText);
+
+}  // namespace UsbPrinterList
