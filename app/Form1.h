@@ -141,6 +141,22 @@ public:
     bool Socket_PingDeviceIP(const QString& Str_DeviceIPAddress, int timeoutMilliseconds = 2);
     bool Socket_PingPrinter();
 
+    // The small window that shows how far a scan is (net/ScanProgressWindow.h); a child of this
+    // window, created on the first scan. Its Cancel ends the scan after the current step.
+    class ScanProgressWindow;
+    ScanProgressWindow* scanProgressWindow = nullptr;
+    bool scanRunning = false;
+
+private:
+    // Shows the progress window (text above a bar of value out of maximum) and lets the window
+    // repaint; false once the operator has asked to cancel the scan.
+    bool showScanProgress(const QString& text, int value, int maximum);
+    void hideScanProgress();
+    QString scanText(const char* key, const char* english) const;  // English until a table has it
+    // Selects the first entry of EthSelectComboBox; the selection handler runs exactly once.
+    void selectFirstDiscoveredEntry();
+
+public:
     // ----------------------------------- manual connection and address (net/ManualConnection.cpp)
     void ManualIPConnectButton_Click();
     void setIPandSubBtn_Click();
