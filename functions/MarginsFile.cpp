@@ -1,0 +1,146 @@
+#include "functions/MarginsFile.h"
+
+#include <QStringConverter>
+#include <QStringDecoder>
+
+namespace margins {
+
+QStringList readLines(const QByteArray& content) {
+    // Without a byte-order mark the text is UTF-8; the decoder drops the mark itself.
+    const auto encoding = QStringConverter::encodingForData(content).value_or(QStringConverter::Utf8);
+    QStringDecoder decoder(encoding);
+    QString text = decoder(content);
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QStringList lines;
+    for (const QString& line : text.split(QLatin1Char('\n'))) {
+        if (line.isEmpty())
+            break;
+        lines.append(line);
+    }
+    return lines;
+}
+
+QByteArray writeLines(const QStringList& lines) {
+    QByteArray bytes;
+    for (const QString& line : lines)
+        bytes += line.toUtf8() + "\r\n";
+    return bytes;
+}
+
+QString entryName(const QString& line) {
+    const qsizetype colon = line.indexOf(QLatin1Char(':'));
+    return colon < 0 ? QString() : line.left(colon);
+}
+
+int findEntry(const QStringList& lines, const QString& name) {
+    for (int i = 0; i < lines.size(); ++i) {
+        const QString lineName = entryName(lines[i]);
+        if (!lineName.isNull() && lineName == name)
+            return i;
+    }
+    return -1;
+}
+
+namespace {
+
+std::optional<qint32> parseTenths(const QString& text) {
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok, 10);
+    return ok ? std::optional<qint32>(value) : std::nullopt;
+}
+
+bool isEntryOf(const QString& line, const QString& name) {
+    const QString lineName = entryName(line);
+    return !lineName.isNull() && lineName == name;
+}
+
+}  // namespace
+
+std::optional<MarginPair> parseEntry(const QString& line, EntryError* error) {
+    auto fail = [error](EntryError e) {
+        if (error)
+            *error = e;
+        return std::nullopt;
+    };
+    const qsizetype colon = line.indexOf(QLatin1Char(':'));
+    const QString values = line.mid(colon + 1).trimmed();
+    const qsizetype comma = values.indexOf(QLatin1Char(','));
+    if (colon < 0 || comma < 0)
+        return fail(EntryError::NoComma);
+    const auto left = parseTenths(values.left(comma));
+    const auto top = parseTenths(values.mid(comma + 1));
+    if (!left || !top)
+        return fail(EntryError::NotAnInteger);
+    if (error)
+        *error = EntryError::None;
+    return MarginPair{*left, *top};
+}
+
+QString entryLine(const QString& name, MarginPair margins) {
+    return name + QLatin1Char(':') + QString::number(margins.leftTenths) + QLatin1Char(',') +
+           QString::number(margins.topTenths);
+}
+
+std::optional<QStringList> withEntry(const QStringList& lines, const QString& name, const QString& entry) {
+    QStringList result;
+    bool replaced = false;
+    for (const QString& line : lines) {
+        if (isEntryOf(line, name)) {
+            result.append(entry);
+            replaced = true;
+        } else {
+            result.append(line);
+        }
+    }
+    if (!replaced)
+        result.append(entry);
+    if (result.size() > MaxFileLines)
+        return std::nullopt;
+    return result;
+}
+
+std::optional<QStringList> withoutEntries(const QStringList& lines, const QString& name) {
+    if (lines.size() > MaxFileLines)
+        return std::nullopt;
+    QStringList result;
+    for (const QString& line : lines) {
+        if (!isEntryOf(line, name))
+            result.append(line);
+    }
+    return result;
+}
+
+namespace {
+
+QString safeNamePart(const QString& part) {
+    QString safe;
+    for (const char byte : part.toUtf8()) {
+        const auto c = static_cast<unsigned char>(byte);
+        const bool kept = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                          c == '-' || c == '_' || c == '.';
+        if (kept)
+            safe += QLatin1Char(char(c));
+        else
+            safe += QStringLiteral("%%1").arg(c, 2, 16, QLatin1Char('0')).toUpper();
+    }
+    return safe;
+}
+
+}  // namespace
+
+QString marginsFileName(const QString& printerName, const QString& serialNumber) {
+    return safeNamePart(printerName) + QLatin1Char('_') + safeNamePart(serialNumber) + QStringLiteral(".txt");
+}
+
+QStringList readAppList(const QByteArray& content) {
+    QStringList names;
+    for (const QString& line : readLines(content)) {
+        const QString name = line.trimmed();
+        if (!name.isEmpty())
+            names.append(name);
+    }
+    return names;
+}
+
+}  // namespace margins
