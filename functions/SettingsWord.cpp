@@ -1,0 +1,29 @@
+#include "functions/SettingsWord.h"
+
+MediaSettings decodeSettingsWord(qint32 word) {
+    const quint32 bits = quint32(word);
+    MediaSettings settings;
+    settings.skewToleranceCheck = bits & 0x1u;
+    settings.preload = bits & 0x2u;
+    settings.slowEdgeDetection = bits & 0x4u;
+    settings.pps = PpsValue((bits >> 8) & 0x3u);
+    settings.skewToleranceTenths = int((bits >> 10) & 0x1Fu);
+    return settings;
+}
+
+QList<SettingWrite> settingsWrites(const MediaSettings& settings) {
+    QList<SettingWrite> writes;
+    writes.append({SettingNumber::Pps, int(settings.pps)});
+    writes.append({SettingNumber::SkewToleranceCheck, settings.skewToleranceCheck ? 1 : 0});
+    if (settings.skewToleranceCheck)
+        writes.append({SettingNumber::SkewTolerance, settings.skewToleranceTenths});
+    writes.append({SettingNumber::Preload, settings.preload ? 1 : 0});
+    writes.append({SettingNumber::SlowEdgeDetection, settings.slowEdgeDetection ? 1 : 0});
+    return writes;
+}
+
+PpsValue ppsFromControls(bool manual, int listIndex) {
+    if (!manual || listIndex < 0 || listIndex > 2)
+        return PpsValue::Automatic;
+    return PpsValue(listIndex);
+}
