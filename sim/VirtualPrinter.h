@@ -1,0 +1,90 @@
+#pragma once
+
+// One virtual printer: the model and the interpreter of what arrives on its ports. Bytes are fed
+// as they arrive (USB writes, TCP blocks, print-job pieces); the interpreter keeps its place
+// across calls, so a frame or a job may be split anywhere. Not thread-safe: a front end that
+// serves it from another thread holds its own lock.
+
+#include "sim/PrinterModel.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QStringList>
+
+#include <functional>
+
+namespace sim {
+
+class VirtualPrinter {
+public:
+    explicit VirtualPrinter(Clock& clock);
+
+    PrinterModel& model() { return model_; }
+
+    // Bytes as they arrive on a port. A powered-off printer ignores them.
+    void receive(const QByteArray& bytes);
+    // Reply bytes that are ready by now, at most `maxBytes`; empty when none are ready.
+    QByteArray takeReply(int maxBytes);
+    // Milliseconds until the next reply byte is ready: 0 ready now, -1 nothing pending.
+    qint64 replyDueIn();
+    void clearReplies() { replies_.clear(); }
+
+    // Every ";"-ended command, as received, in order ("udw.quit;" of the frames left out).
+    QStringList commandsReceived() const { return commands_; }
+    void clearCommandsReceived() { commands_.clear(); }
+    // Print jobs whose data arrived completely.
+    int jobsPrinted() const { return jobsPrinted_; }
+    // Bytes of print-job data taken (PCL and PJL parts of jobs).
+    qint64 jobBytesReceived() const { return jobBytes_; }
+    QList<qint32> valueStack() const { return stack_; }
+
+    // One line per command and per job event, for the standalone printer's log.
+    std::function<void(const QString&)> log;
+    // Runs after "nca.reset_adaptors;" took a new address.
+    std::function<void(const QString& address, const QString& mask)> onAddressChanged;
+
+private:
+    enum class Mode { Neutral, Command, Pcl };
+    enum class Escape { None, Started, Parameterized };
+
+    void takeByte(char byte);
+    void endEscape(char final);
+    void runCommand(const QByteArray& text);
+    void runFlow(int number);
+    void reply(const QByteArray& value);
+    void beginJob();
+    void endJob();
+    void note(const QString& line);
+
+    PrinterModel model_;
+
+    Mode mode_ = Mode::Neutral;
+    Mode modeBeforeCommand_ = Mode::Neutral;
+    Escape escape_ = Escape::None;
+    char escParam_ = 0;
+    char escGroup_ = 0;
+    QByteArray escValue_;
+    qint64 skipData_ = 0; // bytes of binary data still to pass over
+    QByteArray command_;
+    bool commandTooLong_ = false;
+    QByteArray pjlLine_;
+    bool inPjlLine_ = false;
+
+    bool jobOpen_ = false;
+    bool jobBracketed_ = false; // opened by "fm.multiple_logical_pages_on;"
+    int jobPages_ = 0;
+    int jobsPrinted_ = 0;
+    qint64 jobBytes_ = 0;
+
+    QList<qint32> stack_;
+    qint32 variable343_ = 0;
+
+    struct Chunk {
+        QByteArray bytes;
+        qint64 readyAt;
+    };
+    QList<Chunk> replies_;
+    QStringList commands_;
+};
+
+} // namespace sim

@@ -1,0 +1,42 @@
+#include "tests/support/FormHarness.h"
+
+#include <QDir>
+
+FormHarness::FormHarness(bool plugFamilyPrinter) : previousDir_(QDir::currentPath()) {
+    QDir::setCurrent(dir_.path());
+    if (plugFamilyPrinter)
+        printer = &usb.plug(QStringLiteral("/dev/usb/lp0"));
+}
+
+FormHarness::~FormHarness() {
+    form_.reset();
+    QDir::setCurrent(previousDir_);
+}
+
+Platform FormHarness::platform() {
+    return Platform{clock, events, dialogs, sounds, cursor, browser, usb, pinger, net};
+}
+
+Form1& FormHarness::form() {
+    if (!form_)
+        form_ = std::make_unique<Form1>(platform());
+    return *form_;
+}
+
+Form1& FormHarness::load() {
+    Form1& window = form();
+    window.Form1_Load();
+    return window;
+}
+
+void FormHarness::poll(int runs) {
+    Form1& window = form();
+    for (int i = 0; i < runs; ++i) {
+        clock.advance(1000);
+        window.DevIDPollTimer_Tick();
+    }
+}
+
+QString FormHarness::workDir() const {
+    return dir_.path();
+}
