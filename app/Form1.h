@@ -199,6 +199,13 @@ public:
     QString FirmwareVersionStr;
     QString FlowVersionStr;
 
+private:
+    // The start of every revision query: a fresh device ID (the status bar follows), then the
+    // family test. False for a printer outside the family.
+    bool beginRevisionQuery();
+
+public:
+
     // ------------------------------------------------- flow commands (functions/FlowCommands.cpp)
     // Run one numbered firmware operation (selectors in functions/FlowRequest.h). runFlow is for
     // operations without an answer: true when the request was written. runFlowForResult also reads
@@ -235,6 +242,30 @@ public:
     void BackButton_Click();
     void LeftMarginButton_Click();
     void TopMarginButton_Click();
+    // Ties the margin wizard's and the identification page's controls to their handlers, makes
+    // their value labels plain text and gives the picture buttons an accessible name and a
+    // tooltip in the chosen language. The constructor calls it once; later calls do nothing.
+    void setupFunctionControls();
+
+private:
+    enum class MarginsFileError { None, TooManyLines, NoComma, NotAnInteger, OutOfRange };
+    QString marginsFilePath() const;
+    QString marginsFileErrorText(MarginsFileError error, const QString& detail) const;
+    // Whole-file reads and atomic writes; on failure `error` holds the description to show.
+    bool readSettingsFile(const QString& path, QByteArray& content, QString& error) const;
+    bool writeSettingsFile(const QString& path, const QByteArray& content, QString& error) const;
+    void showFileError(const QString& description);
+    // Margins that were read go into the labels as read and into the fields within their range;
+    // a value the fields cannot hold is pulled to the nearer limit and told once per read.
+    void showReadMargins(qint32 leftTenths, qint32 topTenths, bool setFields);
+    void warnIfFieldsCannotHoldReadMargins();
+    void applyFunctionControlTexts();
+    bool functionControlsSetUp_ = false;
+    qint32 marginsReadLeft_ = 0, marginsReadTop_ = 0;  // the last margins put into the fields
+    bool marginsReadIntoFields_ = false;
+    bool marginRangeWarned_ = false;
+
+public:
 
     // --------------------------------------------- media settings (functions/MediaSettings.cpp)
     bool App_ReadSettings();
