@@ -1,345 +1,497 @@
 #include "app/Form1.h"
+#include "ui/MainTabControl.h"
+#include "ui/Pictures.h"
 
 #include <QtWidgets>
 
-// Placeholder: every control exists with its name; the real layout replaces this.
+// Places are in pixels relative to the parent, as technicians know the window from the
+// manuals' screenshots; captions here are the ones held before the language is applied.
+
+namespace {
+
+const QColor WindowBackground(80, 80, 80);
+const QColor PageBackground(240, 240, 240);
+
+template <class W>
+W* place(W* widget, const char* name, int x, int y, int width, int height) {
+    widget->setObjectName(QLatin1String(name));
+    widget->setGeometry(x, y, width, height);
+    return widget;
+}
+
+QLabel* label(QWidget* parent, const char* name, const QString& text, int x, int y, int width, int height) {
+    auto* widget = place(new QLabel(parent), name, x, y, width, height);
+    widget->setTextFormat(Qt::PlainText);  // printers and files fill many of these
+    widget->setText(text);
+    return widget;
+}
+
+QLabel* picture(QWidget* parent, const char* name, const char* image, int x, int y, int width, int height) {
+    auto* widget = place(new QLabel(parent), name, x, y, width, height);
+    widget->setAlignment(Qt::AlignCenter);
+    widget->setPixmap(svgPixmap(QStringLiteral(":/images/") + QLatin1String(image), QSize(width, height)));
+    return widget;
+}
+
+QFrame* panel(QWidget* parent, const char* name, int x, int y, int width, int height) {
+    auto* widget = place(new QFrame(parent), name, x, y, width, height);
+    widget->setFrameShape(QFrame::NoFrame);
+    return widget;
+}
+
+QGroupBox* group(QWidget* parent, const char* name, const QString& title, int x, int y, int width, int height) {
+    auto* widget = place(new QGroupBox(title, parent), name, x, y, width, height);
+    return widget;
+}
+
+QPushButton* button(QWidget* parent, const char* name, const QString& text, int x, int y, int width, int height) {
+    return place(new QPushButton(text, parent), name, x, y, width, height);
+}
+
+QRadioButton* radio(QWidget* parent, const char* name, const QString& text, int x, int y, int width, int height) {
+    return place(new QRadioButton(text, parent), name, x, y, width, height);
+}
+
+QCheckBox* check(QWidget* parent, const char* name, const QString& text, int x, int y, int width, int height) {
+    return place(new QCheckBox(text, parent), name, x, y, width, height);
+}
+
+QComboBox* dropDown(QWidget* parent, const char* name, int x, int y, int width, int height, bool editable = false) {
+    auto* widget = place(new QComboBox(parent), name, x, y, width, height);
+    if (editable) {
+        widget->setEditable(true);
+        widget->setInsertPolicy(QComboBox::NoInsert);  // typed text is no entry of the list
+    }
+    return widget;
+}
+
+QDoubleSpinBox* numberBox(QWidget* parent, const char* name, double minimum, double maximum, int x, int y,
+                          int width, int height) {
+    auto* widget = place(new QDoubleSpinBox(parent), name, x, y, width, height);
+    widget->setLocale(QLocale::c());  // one decimal with a point, as the printer's values are read
+    widget->setRange(minimum, maximum);
+    widget->setSingleStep(0.1);
+    widget->setDecimals(1);
+    widget->setValue(0.0);
+    return widget;
+}
+
+QPlainTextEdit* infoText(QWidget* parent, const char* name, int x, int y, int width, int height) {
+    auto* widget = place(new QPlainTextEdit(parent), name, x, y, width, height);
+    widget->setReadOnly(true);
+    widget->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    widget->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    return widget;
+}
+
+QToolButton* pictureButton(QWidget* parent, const char* name, const char* image, int x, int y, int width,
+                           int height) {
+    auto* widget = place(new QToolButton(parent), name, x, y, width, height);
+    const QSize iconSize(width - 6, height - 6);
+    widget->setIcon(QIcon(svgPixmap(QStringLiteral(":/images/") + QLatin1String(image), iconSize)));
+    widget->setIconSize(iconSize);
+    widget->setAutoRaise(true);
+    widget->setCursor(Qt::PointingHandCursor);
+    return widget;
+}
+
+void lightBackground(QWidget* widget) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, PageBackground);
+    palette.setColor(QPalette::WindowText, Qt::black);
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
+}
+
+// A bordered table: a frame of grid lines with a white cell per label.
+QGridLayout* borderedGrid(QWidget* parent, const char* name, int x, int y, int width, int height) {
+    auto* frame = place(new QFrame(parent), name, x, y, width, height);
+    QPalette palette = frame->palette();
+    palette.setColor(QPalette::Window, QColor(120, 120, 120));
+    frame->setPalette(palette);
+    frame->setAutoFillBackground(true);
+    auto* grid = new QGridLayout(frame);
+    grid->setContentsMargins(1, 1, 1, 1);
+    grid->setSpacing(1);
+    return grid;
+}
+
+QLabel* cell(QLabel* widget) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
+    widget->setIndent(8);
+    widget->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    widget->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return widget;
+}
+
+QWidget* page(const char* name) {
+    auto* widget = new QWidget;
+    widget->setObjectName(QLatin1String(name));
+    lightBackground(widget);
+    return widget;
+}
+
+}  // namespace
+
 void Form1::buildControls() {
-    DERadioButton = new QRadioButton(this);
-    DERadioButton->setObjectName(QStringLiteral("DERadioButton"));
-    ENRadioButton = new QRadioButton(this);
-    ENRadioButton->setObjectName(QStringLiteral("ENRadioButton"));
-    MainTabControl = new QTabWidget(this);
-    MainTabControl->setObjectName(QStringLiteral("MainTabControl"));
-    PrinterSelectTabPage = new QWidget(this);
-    PrinterSelectTabPage->setObjectName(QStringLiteral("PrinterSelectTabPage"));
-    MarginTabPage = new QWidget(this);
-    MarginTabPage->setObjectName(QStringLiteral("MarginTabPage"));
-    StatusTabPage = new QWidget(this);
-    StatusTabPage->setObjectName(QStringLiteral("StatusTabPage"));
-    PrinterIDTabPage = new QWidget(this);
-    PrinterIDTabPage->setObjectName(QStringLiteral("PrinterIDTabPage"));
-    ServiceTabPage = new QWidget(this);
-    ServiceTabPage->setObjectName(QStringLiteral("ServiceTabPage"));
-    AboutTabPage = new QWidget(this);
-    AboutTabPage->setObjectName(QStringLiteral("AboutTabPage"));
-    ContactTabPage = new QWidget(this);
-    ContactTabPage->setObjectName(QStringLiteral("ContactTabPage"));
-    AdvancedTabPage = new QWidget(this);
-    AdvancedTabPage->setObjectName(QStringLiteral("AdvancedTabPage"));
-    StatusPanel = new QFrame(this);
-    StatusPanel->setObjectName(QStringLiteral("StatusPanel"));
-    PrinterNameLabel = new QLabel(this);
-    PrinterNameLabel->setObjectName(QStringLiteral("PrinterNameLabel"));
-    SerialNumberLabel = new QLabel(this);
-    SerialNumberLabel->setObjectName(QStringLiteral("SerialNumberLabel"));
-    PrinterMSLabel = new QLabel(this);
-    PrinterMSLabel->setObjectName(QStringLiteral("PrinterMSLabel"));
-    TCPDisconnectedPic = new QLabel(this);
-    TCPDisconnectedPic->setObjectName(QStringLiteral("TCPDisconnectedPic"));
-    TCPConnectedPic = new QLabel(this);
-    TCPConnectedPic->setObjectName(QStringLiteral("TCPConnectedPic"));
-    USBDisconnectedPic = new QLabel(this);
-    USBDisconnectedPic->setObjectName(QStringLiteral("USBDisconnectedPic"));
-    USBConnectedPic = new QLabel(this);
-    USBConnectedPic->setObjectName(QStringLiteral("USBConnectedPic"));
-    panel10 = new QFrame(this);
-    panel10->setObjectName(QStringLiteral("panel10"));
-    USBRadioButton = new QRadioButton(this);
-    USBRadioButton->setObjectName(QStringLiteral("USBRadioButton"));
-    EthRadioButton = new QRadioButton(this);
-    EthRadioButton->setObjectName(QStringLiteral("EthRadioButton"));
-    USBGroupBox = new QGroupBox(this);
-    USBGroupBox->setObjectName(QStringLiteral("USBGroupBox"));
-    UsbSelectFromListLabel = new QLabel(this);
-    UsbSelectFromListLabel->setObjectName(QStringLiteral("UsbSelectFromListLabel"));
-    USBPrinterListComboBox = new QComboBox(this);
-    USBPrinterListComboBox->setObjectName(QStringLiteral("USBPrinterListComboBox"));
-    UsbEnumerateButton = new QPushButton(this);
-    UsbEnumerateButton->setObjectName(QStringLiteral("UsbEnumerateButton"));
-    PrinterIPLabel = new QLabel(this);
-    PrinterIPLabel->setObjectName(QStringLiteral("PrinterIPLabel"));
-    setIPTextBox = new QLineEdit(this);
-    setIPTextBox->setObjectName(QStringLiteral("setIPTextBox"));
-    PrinterSUBLabel = new QLabel(this);
-    PrinterSUBLabel->setObjectName(QStringLiteral("PrinterSUBLabel"));
-    setSubTextBox = new QLineEdit(this);
-    setSubTextBox->setObjectName(QStringLiteral("setSubTextBox"));
-    setIPandSubBtn = new QPushButton(this);
-    setIPandSubBtn->setObjectName(QStringLiteral("setIPandSubBtn"));
-    EthGroupBox = new QGroupBox(this);
-    EthGroupBox->setObjectName(QStringLiteral("EthGroupBox"));
-    groupBox4 = new QGroupBox(this);
-    groupBox4->setObjectName(QStringLiteral("groupBox4"));
-    EthScanButton = new QPushButton(this);
-    EthScanButton->setObjectName(QStringLiteral("EthScanButton"));
-    panel14 = new QFrame(this);
-    panel14->setObjectName(QStringLiteral("panel14"));
-    BroadcastRadioButton = new QRadioButton(this);
-    BroadcastRadioButton->setObjectName(QStringLiteral("BroadcastRadioButton"));
-    MulticastRadioButton = new QRadioButton(this);
-    MulticastRadioButton->setObjectName(QStringLiteral("MulticastRadioButton"));
-    EthSelectFromListLabel = new QLabel(this);
-    EthSelectFromListLabel->setObjectName(QStringLiteral("EthSelectFromListLabel"));
-    EthSelectComboBox = new QComboBox(this);
-    EthSelectComboBox->setObjectName(QStringLiteral("EthSelectComboBox"));
-    groupBox6 = new QGroupBox(this);
-    groupBox6->setObjectName(QStringLiteral("groupBox6"));
-    ManualIPConnectButton = new QPushButton(this);
-    ManualIPConnectButton->setObjectName(QStringLiteral("ManualIPConnectButton"));
-    manualIpTextBox = new QLineEdit(this);
-    manualIpTextBox->setObjectName(QStringLiteral("manualIpTextBox"));
-    PreConfiguredPrintersDropDown = new QComboBox(this);
-    PreConfiguredPrintersDropDown->setObjectName(QStringLiteral("PreConfiguredPrintersDropDown"));
-    SystemIPLabel = new QLabel(this);
-    SystemIPLabel->setObjectName(QStringLiteral("SystemIPLabel"));
-    MarginGroupBox = new QGroupBox(this);
-    MarginGroupBox->setObjectName(QStringLiteral("MarginGroupBox"));
-    panel1 = new QFrame(this);
-    panel1->setObjectName(QStringLiteral("panel1"));
-    BackButton = new QPushButton(this);
-    BackButton->setObjectName(QStringLiteral("BackButton"));
-    NextButton = new QPushButton(this);
-    NextButton->setObjectName(QStringLiteral("NextButton"));
-    MarginTabControl = new QTabWidget(this);
-    MarginTabControl->setObjectName(QStringLiteral("MarginTabControl"));
-    ReadTabPage = new QWidget(this);
-    ReadTabPage->setObjectName(QStringLiteral("ReadTabPage"));
-    SetTabPage = new QWidget(this);
-    SetTabPage->setObjectName(QStringLiteral("SetTabPage"));
-    ListTabPage = new QWidget(this);
-    ListTabPage->setObjectName(QStringLiteral("ListTabPage"));
-    panel13 = new QFrame(this);
-    panel13->setObjectName(QStringLiteral("panel13"));
-    PrinterRadioButton = new QRadioButton(this);
-    PrinterRadioButton->setObjectName(QStringLiteral("PrinterRadioButton"));
-    AppRadioButton = new QRadioButton(this);
-    AppRadioButton->setObjectName(QStringLiteral("AppRadioButton"));
-    AppMarginPanel = new QFrame(this);
-    AppMarginPanel->setObjectName(QStringLiteral("AppMarginPanel"));
-    AppListLabel = new QLabel(this);
-    AppListLabel->setObjectName(QStringLiteral("AppListLabel"));
-    AppListComboBox = new QComboBox(this);
-    AppListComboBox->setObjectName(QStringLiteral("AppListComboBox"));
-    panel12 = new QFrame(this);
-    panel12->setObjectName(QStringLiteral("panel12"));
-    TopMarginValLabel = new QLabel(this);
-    TopMarginValLabel->setObjectName(QStringLiteral("TopMarginValLabel"));
-    LeftMarginValLabel = new QLabel(this);
-    LeftMarginValLabel->setObjectName(QStringLiteral("LeftMarginValLabel"));
-    panel9 = new QFrame(this);
-    panel9->setObjectName(QStringLiteral("panel9"));
-    label2 = new QLabel(this);
-    label2->setObjectName(QStringLiteral("label2"));
-    MarginReadButton = new QPushButton(this);
-    MarginReadButton->setObjectName(QStringLiteral("MarginReadButton"));
-    LeftMarginUpDown = new QDoubleSpinBox(this);
-    LeftMarginUpDown->setObjectName(QStringLiteral("LeftMarginUpDown"));
-    label5 = new QLabel(this);
-    label5->setObjectName(QStringLiteral("label5"));
-    TopMarginUpDown = new QDoubleSpinBox(this);
-    TopMarginUpDown->setObjectName(QStringLiteral("TopMarginUpDown"));
-    label4 = new QLabel(this);
-    label4->setObjectName(QStringLiteral("label4"));
-    panel8 = new QFrame(this);
-    panel8->setObjectName(QStringLiteral("panel8"));
-    MarginPageLabel = new QLabel(this);
-    MarginPageLabel->setObjectName(QStringLiteral("MarginPageLabel"));
-    UpPicBox = new QLabel(this);
-    UpPicBox->setObjectName(QStringLiteral("UpPicBox"));
-    DownPicBox = new QLabel(this);
-    DownPicBox->setObjectName(QStringLiteral("DownPicBox"));
-    LeftPicBox = new QLabel(this);
-    LeftPicBox->setObjectName(QStringLiteral("LeftPicBox"));
-    RightPicBox = new QLabel(this);
-    RightPicBox->setObjectName(QStringLiteral("RightPicBox"));
-    TopMarginButton = new QPushButton(this);
-    TopMarginButton->setObjectName(QStringLiteral("TopMarginButton"));
-    LeftMarginButton = new QPushButton(this);
-    LeftMarginButton->setObjectName(QStringLiteral("LeftMarginButton"));
-    MarginWriteButton = new QPushButton(this);
-    MarginWriteButton->setObjectName(QStringLiteral("MarginWriteButton"));
-    panel11 = new QFrame(this);
-    panel11->setObjectName(QStringLiteral("panel11"));
-    AppListSaveLabel = new QLabel(this);
-    AppListSaveLabel->setObjectName(QStringLiteral("AppListSaveLabel"));
-    AppListSaveComboBox = new QComboBox(this);
-    AppListSaveComboBox->setObjectName(QStringLiteral("AppListSaveComboBox"));
-    AppListSaveButton = new QPushButton(this);
-    AppListSaveButton->setObjectName(QStringLiteral("AppListSaveButton"));
-    ApplistEditCheckBox = new QCheckBox(this);
-    ApplistEditCheckBox->setObjectName(QStringLiteral("ApplistEditCheckBox"));
-    ApplistComboEditPanel = new QFrame(this);
-    ApplistComboEditPanel->setObjectName(QStringLiteral("ApplistComboEditPanel"));
-    AppListEditComboBox = new QComboBox(this);
-    AppListEditComboBox->setObjectName(QStringLiteral("AppListEditComboBox"));
-    AppListAddButton = new QPushButton(this);
-    AppListAddButton->setObjectName(QStringLiteral("AppListAddButton"));
-    AppListDeleteButton = new QPushButton(this);
-    AppListDeleteButton->setObjectName(QStringLiteral("AppListDeleteButton"));
-    MarginListCreateLabel = new QLabel(this);
-    MarginListCreateLabel->setObjectName(QStringLiteral("MarginListCreateLabel"));
-    SupplyStatusGroupBox = new QGroupBox(this);
-    SupplyStatusGroupBox->setObjectName(QStringLiteral("SupplyStatusGroupBox"));
-    KY_PH_PartNumLabel = new QLabel(this);
-    KY_PH_PartNumLabel->setObjectName(QStringLiteral("KY_PH_PartNumLabel"));
-    panel2 = new QFrame(this);
-    panel2->setObjectName(QStringLiteral("panel2"));
-    KYPenPic = new QLabel(this);
-    KYPenPic->setObjectName(QStringLiteral("KYPenPic"));
-    KYPenHealthLabel = new QLabel(this);
-    KYPenHealthLabel->setObjectName(QStringLiteral("KYPenHealthLabel"));
-    MC_PH_PartNumLabel = new QLabel(this);
-    MC_PH_PartNumLabel->setObjectName(QStringLiteral("MC_PH_PartNumLabel"));
-    panel4 = new QFrame(this);
-    panel4->setObjectName(QStringLiteral("panel4"));
-    MCPenPic = new QLabel(this);
-    MCPenPic->setObjectName(QStringLiteral("MCPenPic"));
-    MCPenHealthLabel = new QLabel(this);
-    MCPenHealthLabel->setObjectName(QStringLiteral("MCPenHealthLabel"));
-    K_Ink_PartNumLabel = new QLabel(this);
-    K_Ink_PartNumLabel->setObjectName(QStringLiteral("K_Ink_PartNumLabel"));
-    panel6 = new QFrame(this);
-    panel6->setObjectName(QStringLiteral("panel6"));
-    KInkPic = new QLabel(this);
-    KInkPic->setObjectName(QStringLiteral("KInkPic"));
-    KInkHealthLabel = new QLabel(this);
-    KInkHealthLabel->setObjectName(QStringLiteral("KInkHealthLabel"));
-    KInkLevelLabel = new QLabel(this);
-    KInkLevelLabel->setObjectName(QStringLiteral("KInkLevelLabel"));
-    Y_Ink_PartNumLabel = new QLabel(this);
-    Y_Ink_PartNumLabel->setObjectName(QStringLiteral("Y_Ink_PartNumLabel"));
-    panel3 = new QFrame(this);
-    panel3->setObjectName(QStringLiteral("panel3"));
-    YInkPic = new QLabel(this);
-    YInkPic->setObjectName(QStringLiteral("YInkPic"));
-    YInkHealthLabel = new QLabel(this);
-    YInkHealthLabel->setObjectName(QStringLiteral("YInkHealthLabel"));
-    YInkLevelLabel = new QLabel(this);
-    YInkLevelLabel->setObjectName(QStringLiteral("YInkLevelLabel"));
-    M_Ink_PartNumLabel = new QLabel(this);
-    M_Ink_PartNumLabel->setObjectName(QStringLiteral("M_Ink_PartNumLabel"));
-    panel7 = new QFrame(this);
-    panel7->setObjectName(QStringLiteral("panel7"));
-    MInkPic = new QLabel(this);
-    MInkPic->setObjectName(QStringLiteral("MInkPic"));
-    MInkHealthLabel = new QLabel(this);
-    MInkHealthLabel->setObjectName(QStringLiteral("MInkHealthLabel"));
-    MInkLevelLabel = new QLabel(this);
-    MInkLevelLabel->setObjectName(QStringLiteral("MInkLevelLabel"));
-    C_Ink_PartNumLabel = new QLabel(this);
-    C_Ink_PartNumLabel->setObjectName(QStringLiteral("C_Ink_PartNumLabel"));
-    panel5 = new QFrame(this);
-    panel5->setObjectName(QStringLiteral("panel5"));
-    CInkPic = new QLabel(this);
-    CInkPic->setObjectName(QStringLiteral("CInkPic"));
-    CInkHealthLabel = new QLabel(this);
-    CInkHealthLabel->setObjectName(QStringLiteral("CInkHealthLabel"));
-    CInkLevelLabel = new QLabel(this);
-    CInkLevelLabel->setObjectName(QStringLiteral("CInkLevelLabel"));
-    ErrorStatusGroupBox = new QGroupBox(this);
-    ErrorStatusGroupBox->setObjectName(QStringLiteral("ErrorStatusGroupBox"));
-    PrinterErrorInfoLabel = new QLabel(this);
-    PrinterErrorInfoLabel->setObjectName(QStringLiteral("PrinterErrorInfoLabel"));
-    PrinterStatusInfoLabel = new QLabel(this);
-    PrinterStatusInfoLabel->setObjectName(QStringLiteral("PrinterStatusInfoLabel"));
-    PrinterIDGroupBox = new QGroupBox(this);
-    PrinterIDGroupBox->setObjectName(QStringLiteral("PrinterIDGroupBox"));
-    MfgCaptionLabel = new QLabel(this);
-    MfgCaptionLabel->setObjectName(QStringLiteral("MfgCaptionLabel"));
-    ModelCaptionLabel = new QLabel(this);
-    ModelCaptionLabel->setObjectName(QStringLiteral("ModelCaptionLabel"));
-    SerialCaptionLabel = new QLabel(this);
-    SerialCaptionLabel->setObjectName(QStringLiteral("SerialCaptionLabel"));
-    MfgLabel = new QLabel(this);
-    MfgLabel->setObjectName(QStringLiteral("MfgLabel"));
-    ModelNameLabel = new QLabel(this);
-    ModelNameLabel->setObjectName(QStringLiteral("ModelNameLabel"));
-    SerialLabel = new QLabel(this);
-    SerialLabel->setObjectName(QStringLiteral("SerialLabel"));
-    FmwCaptionLabel = new QLabel(this);
-    FmwCaptionLabel->setObjectName(QStringLiteral("FmwCaptionLabel"));
-    PrinterMACCaptionLabel = new QLabel(this);
-    PrinterMACCaptionLabel->setObjectName(QStringLiteral("PrinterMACCaptionLabel"));
-    FmwLabel = new QLabel(this);
-    FmwLabel->setObjectName(QStringLiteral("FmwLabel"));
-    MacAddrLabel = new QLabel(this);
-    MacAddrLabel->setObjectName(QStringLiteral("MacAddrLabel"));
-    PrinterIDRefreshButton = new QToolButton(this);
-    PrinterIDRefreshButton->setObjectName(QStringLiteral("PrinterIDRefreshButton"));
-    ServiceGroupBox = new QGroupBox(this);
-    ServiceGroupBox->setObjectName(QStringLiteral("ServiceGroupBox"));
-    APAButton = new QPushButton(this);
-    APAButton->setObjectName(QStringLiteral("APAButton"));
-    VizizuButton = new QPushButton(this);
-    VizizuButton->setObjectName(QStringLiteral("VizizuButton"));
-    PHServiceButton = new QPushButton(this);
-    PHServiceButton->setObjectName(QStringLiteral("PHServiceButton"));
-    StrongCleanButton = new QPushButton(this);
-    StrongCleanButton->setObjectName(QStringLiteral("StrongCleanButton"));
-    VezorStallButton = new QPushButton(this);
-    VezorStallButton->setObjectName(QStringLiteral("VezorStallButton"));
-    PageCountButton = new QPushButton(this);
-    PageCountButton->setObjectName(QStringLiteral("PageCountButton"));
-    NozzlePatternButton = new QPushButton(this);
-    NozzlePatternButton->setObjectName(QStringLiteral("NozzlePatternButton"));
-    NWConfigButton = new QPushButton(this);
-    NWConfigButton->setObjectName(QStringLiteral("NWConfigButton"));
-    SpitOnPaperButton = new QPushButton(this);
-    SpitOnPaperButton->setObjectName(QStringLiteral("SpitOnPaperButton"));
-    ServiceInfoTextBox = new QPlainTextEdit(this);
-    ServiceInfoTextBox->setObjectName(QStringLiteral("ServiceInfoTextBox"));
-    groupBox5 = new QGroupBox(this);
-    groupBox5->setObjectName(QStringLiteral("groupBox5"));
-    AboutCaptionLabel = new QLabel(this);
-    AboutCaptionLabel->setObjectName(QStringLiteral("AboutCaptionLabel"));
-    VersionLabel = new QLabel(this);
-    VersionLabel->setObjectName(QStringLiteral("VersionLabel"));
-    CopyrightLabel = new QLabel(this);
-    CopyrightLabel->setObjectName(QStringLiteral("CopyrightLabel"));
-    groupBox16 = new QGroupBox(this);
-    groupBox16->setObjectName(QStringLiteral("groupBox16"));
-    pictureBox1 = new QLabel(this);
-    pictureBox1->setObjectName(QStringLiteral("pictureBox1"));
-    VMAddressLabel = new QLabel(this);
-    VMAddressLabel->setObjectName(QStringLiteral("VMAddressLabel"));
-    VMContactLabel = new QLabel(this);
-    VMContactLabel->setObjectName(QStringLiteral("VMContactLabel"));
-    WebLinkLabel = new QLabel(this);
-    WebLinkLabel->setObjectName(QStringLiteral("WebLinkLabel"));
-    FeaturesGroupBox = new QGroupBox(this);
-    FeaturesGroupBox->setObjectName(QStringLiteral("FeaturesGroupBox"));
-    groupBox1 = new QGroupBox(this);
-    groupBox1->setObjectName(QStringLiteral("groupBox1"));
-    PPSCheckBox = new QCheckBox(this);
-    PPSCheckBox->setObjectName(QStringLiteral("PPSCheckBox"));
-    PPSComboBox = new QComboBox(this);
-    PPSComboBox->setObjectName(QStringLiteral("PPSComboBox"));
-    groupBox2 = new QGroupBox(this);
-    groupBox2->setObjectName(QStringLiteral("groupBox2"));
-    SkewToleranceCheckBox = new QCheckBox(this);
-    SkewToleranceCheckBox->setObjectName(QStringLiteral("SkewToleranceCheckBox"));
-    SkewToleranceUpDown = new QDoubleSpinBox(this);
-    SkewToleranceUpDown->setObjectName(QStringLiteral("SkewToleranceUpDown"));
-    label1 = new QLabel(this);
-    label1->setObjectName(QStringLiteral("label1"));
-    groupBox3 = new QGroupBox(this);
-    groupBox3->setObjectName(QStringLiteral("groupBox3"));
-    PreloadCheckBox = new QCheckBox(this);
-    PreloadCheckBox->setObjectName(QStringLiteral("PreloadCheckBox"));
-    groupBox7 = new QGroupBox(this);
-    groupBox7->setObjectName(QStringLiteral("groupBox7"));
-    slowEdgeDetectionCheckbox = new QCheckBox(this);
-    slowEdgeDetectionCheckbox->setObjectName(QStringLiteral("slowEdgeDetectionCheckbox"));
-    AdvFeaturesInfoTextBox = new QPlainTextEdit(this);
-    AdvFeaturesInfoTextBox->setObjectName(QStringLiteral("AdvFeaturesInfoTextBox"));
-    GetSettingsButton = new QPushButton(this);
-    GetSettingsButton->setObjectName(QStringLiteral("GetSettingsButton"));
-    SetSettingsButton = new QPushButton(this);
-    SetSettingsButton->setObjectName(QStringLiteral("SetSettingsButton"));
-    Advanced_logoutButton = new QToolButton(this);
-    Advanced_logoutButton->setObjectName(QStringLiteral("Advanced_logoutButton"));
+    // Window: fixed client area, dark background; the fonts of the designer's 96 dpi layout.
+    QFont windowFont;
+    windowFont.setFamilies({QStringLiteral("Microsoft Sans Serif"), QStringLiteral("Liberation Sans"),
+                            QStringLiteral("Arial"), QStringLiteral("DejaVu Sans")});
+    windowFont.setPointSizeF(8.25);
+    setFont(windowFont);
+    QPalette windowPalette = palette();
+    windowPalette.setColor(QPalette::Window, WindowBackground);
+    windowPalette.setColor(QPalette::WindowText, Qt::white);
+    setPalette(windowPalette);
+    setAutoFillBackground(true);
+
+    DERadioButton = radio(this, "DERadioButton", QStringLiteral("DE"), 11, 2, 74, 30);
+    DERadioButton->setIcon(QIcon(svgPixmap(QStringLiteral(":/images/flag-de.svg"), QSize(30, 18))));
+    DERadioButton->setIconSize(QSize(30, 18));
+    DERadioButton->setChecked(true);
+    ENRadioButton = radio(this, "ENRadioButton", QStringLiteral("EN"), 97, 2, 74, 30);
+    ENRadioButton->setIcon(QIcon(svgPixmap(QStringLiteral(":/images/flag-en.svg"), QSize(30, 18))));
+    ENRadioButton->setIconSize(QSize(30, 18));
+
+    auto* tabs = new MainTabWidget(*this, this);
+    MainTabControl = place<QTabWidget>(tabs, "MainTabControl", 12, 38, 795, 509);
+    QPalette pagesPalette = MainTabControl->palette();
+    pagesPalette.setColor(QPalette::Window, PageBackground);
+    pagesPalette.setColor(QPalette::WindowText, Qt::black);
+    MainTabControl->setPalette(pagesPalette);
+    QFont tabFont = windowFont;
+    tabFont.setPointSizeF(9);
+    MainTabControl->tabBar()->setFont(tabFont);
+
+    PrinterSelectTabPage = page("PrinterSelectTabPage");
+    MarginTabPage = page("MarginTabPage");
+    StatusTabPage = page("StatusTabPage");
+    PrinterIDTabPage = page("PrinterIDTabPage");
+    ServiceTabPage = page("ServiceTabPage");
+    AboutTabPage = page("AboutTabPage");
+    ContactTabPage = page("ContactTabPage");
+    AdvancedTabPage = page("AdvancedTabPage");
+    MainTabControl->addTab(PrinterSelectTabPage, QStringLiteral("Printer selection"));
+    MainTabControl->addTab(MarginTabPage, QStringLiteral("Standard settings"));
+    MainTabControl->addTab(StatusTabPage, QStringLiteral("Status"));
+    MainTabControl->addTab(PrinterIDTabPage, QStringLiteral("Printer ID"));
+    MainTabControl->addTab(ServiceTabPage, QStringLiteral("Service"));
+    MainTabControl->addTab(AboutTabPage, QStringLiteral("About"));
+    MainTabControl->addTab(ContactTabPage, QStringLiteral("Contact"));
+    MainTabControl->addTab(AdvancedTabPage, QStringLiteral("Advanced settings"));
+
+    // ------------------------------------------------------------------ status bar
+    StatusPanel = panel(this, "StatusPanel", 0, 553, 821, 50);
+    QFont statusFont = windowFont;
+    statusFont.setPointSizeF(9.75);
+    statusFont.setBold(true);
+    PrinterNameLabel = label(StatusPanel, "PrinterNameLabel", QStringLiteral("printer"), 6, 11, 151, 27);
+    SerialNumberLabel = label(StatusPanel, "SerialNumberLabel", QStringLiteral("serial"), 160, 10, 162, 28);
+    PrinterMSLabel = label(StatusPanel, "PrinterMSLabel", QStringLiteral("ms"), 321, 13, 228, 23);
+    for (QLabel* statusLabel : {PrinterNameLabel, SerialNumberLabel, PrinterMSLabel})
+        statusLabel->setFont(statusFont);
+    TCPDisconnectedPic = picture(StatusPanel, "TCPDisconnectedPic", "tcp-disconnected.svg", 601, 14, 40, 36);
+    TCPConnectedPic = picture(StatusPanel, "TCPConnectedPic", "tcp-connected.svg", 647, 14, 40, 36);
+    USBDisconnectedPic = picture(StatusPanel, "USBDisconnectedPic", "usb-disconnected.svg", 693, 19, 54, 28);
+    USBConnectedPic = picture(StatusPanel, "USBConnectedPic", "usb-connected.svg", 753, 19, 54, 28);
+    for (QLabel* portPicture : {TCPDisconnectedPic, TCPConnectedPic, USBDisconnectedPic, USBConnectedPic})
+        portPicture->hide();
+
+    // ------------------------------------------------------------------ printer selection
+    QWidget* p = PrinterSelectTabPage;
+    panel10 = panel(p, "panel10", 3, 132, 73, 203);
+    USBRadioButton = radio(panel10, "USBRadioButton", QStringLiteral("USB"), 9, 17, 54, 20);
+    USBRadioButton->setChecked(true);
+    EthRadioButton = radio(panel10, "EthRadioButton", QStringLiteral("LAN"), 9, 171, 52, 20);
+
+    USBGroupBox = group(p, "USBGroupBox", QStringLiteral("USB"), 93, 22, 528, 178);
+    USBGroupBox->setEnabled(false);
+    UsbSelectFromListLabel =
+        label(USBGroupBox, "UsbSelectFromListLabel", QStringLiteral("Select from list"), 65, 27, 200, 16);
+    UsbSelectFromListLabel->hide();
+    USBPrinterListComboBox = dropDown(USBGroupBox, "USBPrinterListComboBox", 68, 46, 277, 24);
+    UsbEnumerateButton = button(USBGroupBox, "UsbEnumerateButton", QStringLiteral("Enumerate"), 377, 46, 121, 24);
+    PrinterIPLabel = label(USBGroupBox, "PrinterIPLabel", QStringLiteral("IP:"), 65, 110, 56, 22);
+    setIPTextBox = place(new QLineEdit(USBGroupBox), "setIPTextBox", 127, 110, 140, 22);
+    PrinterSUBLabel = label(USBGroupBox, "PrinterSUBLabel", QStringLiteral("Subnet:"), 65, 132, 56, 22);
+    setSubTextBox = place(new QLineEdit(USBGroupBox), "setSubTextBox", 127, 132, 140, 22);
+    // Sized for the longest caption of both languages ("Netzwerkkonfiguration speichern").
+    setIPandSubBtn = button(USBGroupBox, "setIPandSubBtn", QStringLiteral("Change IP"), 300, 119, 198, 28);
+
+    EthGroupBox = group(p, "EthGroupBox", QStringLiteral("LAN"), 93, 253, 528, 228);
+    EthGroupBox->setEnabled(false);
+    // The inner groups sit a little higher than on the old 96 dpi form, so that the System IP
+    // label fits inside the LAN group instead of below its lower edge.
+    groupBox4 = group(EthGroupBox, "groupBox4", QString(), 41, 18, 442, 108);
+    EthScanButton = button(groupBox4, "EthScanButton", QStringLiteral("Scan"), 15, 19, 170, 30);
+    panel14 = panel(groupBox4, "panel14", 256, 21, 170, 27);
+    BroadcastRadioButton = radio(panel14, "BroadcastRadioButton", QStringLiteral("Broadcast"), 3, 4, 80, 17);
+    BroadcastRadioButton->setChecked(true);
+    MulticastRadioButton = radio(panel14, "MulticastRadioButton", QStringLiteral("Multicast"), 90, 4, 78, 17);
+    EthSelectFromListLabel =
+        label(groupBox4, "EthSelectFromListLabel", QStringLiteral("Select from list"), 12, 52, 200, 16);
+    EthSelectFromListLabel->hide();
+    EthSelectComboBox = dropDown(groupBox4, "EthSelectComboBox", 15, 71, 411, 24);
+    groupBox6 = group(EthGroupBox, "groupBox6", QString(), 41, 130, 442, 76);
+    ManualIPConnectButton = button(groupBox6, "ManualIPConnectButton", QStringLiteral("Manual IP"), 15, 11, 170, 30);
+    manualIpTextBox = place(new QLineEdit(groupBox6), "manualIpTextBox", 191, 15, 141, 22);
+    PreConfiguredPrintersDropDown = dropDown(groupBox6, "PreConfiguredPrintersDropDown", 15, 46, 411, 24, true);
+    SystemIPLabel = label(EthGroupBox, "SystemIPLabel", QStringLiteral("System IP:"), 45, 207, 438, 18);
+    SystemIPLabel->setEnabled(false);
+
+    // ------------------------------------------------------------------ standard settings (margins)
+    QWidget* m = MarginTabPage;
+    MarginGroupBox = group(m, "MarginGroupBox", QStringLiteral("Margin"), 6, 3, 628, 495);
+    panel1 = panel(MarginGroupBox, "panel1", 8, 20, 614, 469);
+    BackButton = button(panel1, "BackButton", QStringLiteral("< Back"), 13, 415, 80, 42);
+    BackButton->hide();
+    NextButton = button(panel1, "NextButton", QStringLiteral("Next >"), 514, 415, 80, 42);
+    NextButton->hide();
+    MarginTabControl = place(new QTabWidget(panel1), "MarginTabControl", 9, 14, 589, 393);
+    ReadTabPage = page("ReadTabPage");
+    SetTabPage = page("SetTabPage");
+    ListTabPage = page("ListTabPage");
+    MarginTabControl->addTab(ReadTabPage, QString());
+    MarginTabControl->addTab(SetTabPage, QString());
+    MarginTabControl->addTab(ListTabPage, QString());
+
+    // Step 1: read
+    QWidget* r = ReadTabPage;
+    panel13 = panel(r, "panel13", 6, 23, 288, 180);
+    PrinterRadioButton = radio(panel13, "PrinterRadioButton", QStringLiteral("Printer"), 9, 9, 160, 20);
+    PrinterRadioButton->setChecked(true);
+    AppRadioButton = radio(panel13, "AppRadioButton", QStringLiteral("Saved application"), 9, 48, 200, 20);
+    AppMarginPanel = panel(panel13, "AppMarginPanel", 20, 81, 265, 70);
+    AppMarginPanel->hide();
+    AppListLabel = label(AppMarginPanel, "AppListLabel", QStringLiteral("Application List"), 17, 5, 200, 16);
+    AppListComboBox = dropDown(AppMarginPanel, "AppListComboBox", 18, 25, 244, 24);
+    AppListComboBox->addItems({QStringLiteral("Laser printer"), QStringLiteral("Alignment/Druckkopfausrichtung")});
+    panel12 = panel(r, "panel12", 300, 23, 278, 352);
+    picture(panel12, "panel12Picture", "page-guides.svg", 0, 0, 278, 352);
+    TopMarginValLabel = label(panel12, "TopMarginValLabel", QStringLiteral("y.y"), 87, 4, 146, 18);
+    TopMarginValLabel->setAlignment(Qt::AlignCenter);
+    LeftMarginValLabel = label(panel12, "LeftMarginValLabel", QStringLiteral("x.x"), 3, 48, 47, 203);
+    LeftMarginValLabel->setAlignment(Qt::AlignCenter);
+    panel9 = panel(panel12, "panel9", 52, 25, 181, 230);
+    picture(panel9, "panel9Picture", "page-print.svg", 0, 0, 181, 230);
+    label2 = label(panel12, "label2", QStringLiteral("(mm)"), 135, 258, 38, 16);
+    MarginReadButton = button(r, "MarginReadButton", QStringLiteral("READ"), 18, 266, 131, 43);
+
+    // Step 2: adjust and write
+    QWidget* s = SetTabPage;
+    panel8 = panel(s, "panel8", 158, 55, 202, 302);
+    MarginPageLabel = picture(panel8, "MarginPageLabel", "page-margins.svg", 0, 0, 202, 302);
+    LeftMarginUpDown = numberBox(s, "LeftMarginUpDown", -204.7, 204.7, 87, 186, 60, 22);
+    label5 = label(s, "label5", QStringLiteral("(mm)"), 85, 212, 38, 16);
+    TopMarginUpDown = numberBox(s, "TopMarginUpDown", -204.7, 204.7, 375, 186, 60, 22);
+    label4 = label(s, "label4", QStringLiteral("(mm)"), 374, 212, 38, 16);
+    UpPicBox = picture(s, "UpPicBox", "arrow-up.svg", 375, 81, 25, 50);
+    DownPicBox = picture(s, "DownPicBox", "arrow-down.svg", 375, 281, 25, 50);
+    LeftPicBox = picture(s, "LeftPicBox", "arrow-left.svg", 91, 306, 50, 25);
+    RightPicBox = picture(s, "RightPicBox", "arrow-right.svg", 91, 81, 50, 25);
+    for (QLabel* arrow : {UpPicBox, DownPicBox, LeftPicBox, RightPicBox})
+        arrow->hide();
+    TopMarginButton = button(s, "TopMarginButton", QStringLiteral("Top"), 423, 15, 80, 33);
+    TopMarginButton->hide();
+    LeftMarginButton = button(s, "LeftMarginButton", QStringLiteral("Left"), 423, 54, 85, 31);
+    LeftMarginButton->hide();
+    MarginWriteButton = button(s, "MarginWriteButton", QStringLiteral("WRITE"), 425, 314, 131, 43);
+
+    // Step 3: save in the application list
+    QWidget* l = ListTabPage;
+    panel11 = panel(l, "panel11", 14, 56, 236, 71);
+    AppListSaveLabel = label(panel11, "AppListSaveLabel", QStringLiteral("Application List"), 3, 7, 200, 16);
+    AppListSaveComboBox = dropDown(panel11, "AppListSaveComboBox", 3, 27, 222, 24);
+    AppListSaveButton = button(l, "AppListSaveButton", QStringLiteral("SAVE"), 265, 74, 102, 37);
+    ApplistEditCheckBox = check(l, "ApplistEditCheckBox", QStringLiteral("Edit List"), 14, 166, 160, 20);
+    ApplistComboEditPanel = panel(l, "ApplistComboEditPanel", 14, 200, 292, 110);
+    ApplistComboEditPanel->hide();
+    AppListEditComboBox = dropDown(ApplistComboEditPanel, "AppListEditComboBox", 3, 19, 281, 24, true);
+    AppListAddButton = button(ApplistComboEditPanel, "AppListAddButton", QStringLiteral("Add"), 3, 67, 136, 33);
+    AppListDeleteButton =
+        button(ApplistComboEditPanel, "AppListDeleteButton", QStringLiteral("Delete"), 161, 67, 128, 33);
+    MarginListCreateLabel = label(l, "MarginListCreateLabel", QString(), 322, 218, 240, 139);
+    MarginListCreateLabel->setWordWrap(true);
+    MarginListCreateLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    MarginListCreateLabel->hide();
+
+    // ------------------------------------------------------------------ status
+    QWidget* st = StatusTabPage;
+    SupplyStatusGroupBox = group(st, "SupplyStatusGroupBox", QStringLiteral("Supply Status"), 13, 8, 313, 476);
+    struct SupplyRow {
+        const char* partName;
+        const char* partText;
+        QPoint partPlace;
+        const char* panelName;
+        int panelY;
+        const char* pictureName;
+        const char* image;
+        const char* healthName;
+        const char* levelName;  // nullptr for the printheads
+        QLabel** part;
+        QFrame** rowPanel;
+        QLabel** rowPicture;
+        QLabel** health;
+        QLabel** level;
+    };
+    const SupplyRow rows[] = {
+        {"KY_PH_PartNumLabel", "KY", {17, 16}, "panel2", 32, "KYPenPic", "printhead-ky.svg", "KYPenHealthLabel",
+         nullptr, &KY_PH_PartNumLabel, &panel2, &KYPenPic, &KYPenHealthLabel, nullptr},
+        {"MC_PH_PartNumLabel", "MC", {17, 91}, "panel4", 107, "MCPenPic", "printhead-mc.svg", "MCPenHealthLabel",
+         nullptr, &MC_PH_PartNumLabel, &panel4, &MCPenPic, &MCPenHealthLabel, nullptr},
+        {"K_Ink_PartNumLabel", "K", {17, 167}, "panel6", 183, "KInkPic", "ink-k.svg", "KInkHealthLabel",
+         "KInkLevelLabel", &K_Ink_PartNumLabel, &panel6, &KInkPic, &KInkHealthLabel, &KInkLevelLabel},
+        {"Y_Ink_PartNumLabel", "Y", {18, 243}, "panel3", 259, "YInkPic", "ink-y.svg", "YInkHealthLabel",
+         "YInkLevelLabel", &Y_Ink_PartNumLabel, &panel3, &YInkPic, &YInkHealthLabel, &YInkLevelLabel},
+        {"M_Ink_PartNumLabel", "M", {16, 319}, "panel7", 335, "MInkPic", "ink-m.svg", "MInkHealthLabel",
+         "MInkLevelLabel", &M_Ink_PartNumLabel, &panel7, &MInkPic, &MInkHealthLabel, &MInkLevelLabel},
+        {"C_Ink_PartNumLabel", "C", {16, 395}, "panel5", 411, "CInkPic", "ink-c.svg", "CInkHealthLabel",
+         "CInkLevelLabel", &C_Ink_PartNumLabel, &panel5, &CInkPic, &CInkHealthLabel, &CInkLevelLabel},
+    };
+    QFont healthFont = windowFont;
+    healthFont.setBold(true);
+    for (const SupplyRow& row : rows) {
+        *row.part = label(SupplyStatusGroupBox, row.partName, QLatin1String(row.partText), row.partPlace.x(),
+                          row.partPlace.y(), 280, 15);
+        *row.rowPanel = panel(SupplyStatusGroupBox, row.panelName, 6, row.panelY, 301, 55);
+        (*row.rowPanel)->setFrameShape(QFrame::StyledPanel);
+        *row.rowPicture = picture(*row.rowPanel, row.pictureName, row.image, 3, 2, 50, 50);
+        const int healthY = row.levelName ? 5 : 16;
+        *row.health = label(*row.rowPanel, row.healthName, QStringLiteral("Health"), 59, healthY, 225, 22);
+        (*row.health)->setFont(healthFont);
+        if (row.levelName)
+            *row.level = label(*row.rowPanel, row.levelName, QStringLiteral("%"), 59, 29, 225, 19);
+    }
+    ErrorStatusGroupBox = group(st, "ErrorStatusGroupBox", QStringLiteral("Error Status"), 354, 8, 270, 476);
+    PrinterErrorInfoLabel = label(ErrorStatusGroupBox, "PrinterErrorInfoLabel", QString(), 6, 32, 258, 213);
+    PrinterStatusInfoLabel = label(ErrorStatusGroupBox, "PrinterStatusInfoLabel", QString(), 6, 269, 258, 195);
+    for (QLabel* info : {PrinterErrorInfoLabel, PrinterStatusInfoLabel}) {
+        info->setWordWrap(true);
+        info->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        info->setFrameShape(QFrame::StyledPanel);
+        info->setMargin(4);
+    }
+
+    // ------------------------------------------------------------------ printer ID
+    // The group ends on the page's lower edge rather than running past it.
+    PrinterIDGroupBox =
+        group(PrinterIDTabPage, "PrinterIDGroupBox", QStringLiteral("Printer identifiction"), 6, 7, 628, 488);
+    QGridLayout* identityGrid = borderedGrid(PrinterIDGroupBox, "PrinterIDGrid", 31, 91, 568, 144);
+    MfgCaptionLabel = cell(label(nullptr, "MfgCaptionLabel", QStringLiteral("Manufacturer"), 0, 0, 0, 0));
+    ModelCaptionLabel = cell(label(nullptr, "ModelCaptionLabel", QStringLiteral("Model"), 0, 0, 0, 0));
+    SerialCaptionLabel = cell(label(nullptr, "SerialCaptionLabel", QStringLiteral("Serial number"), 0, 0, 0, 0));
+    MfgLabel = cell(label(nullptr, "MfgLabel", QStringLiteral("?"), 0, 0, 0, 0));
+    ModelNameLabel = cell(label(nullptr, "ModelNameLabel", QStringLiteral("?"), 0, 0, 0, 0));
+    SerialLabel = cell(label(nullptr, "SerialLabel", QStringLiteral("?"), 0, 0, 0, 0));
+    identityGrid->addWidget(MfgCaptionLabel, 0, 0);
+    identityGrid->addWidget(MfgLabel, 0, 1);
+    identityGrid->addWidget(ModelCaptionLabel, 1, 0);
+    identityGrid->addWidget(ModelNameLabel, 1, 1);
+    identityGrid->addWidget(SerialCaptionLabel, 2, 0);
+    identityGrid->addWidget(SerialLabel, 2, 1);
+    identityGrid->setColumnStretch(0, 2);
+    identityGrid->setColumnStretch(1, 3);
+    QGridLayout* revisionGrid = borderedGrid(PrinterIDGroupBox, "PrinterRevisionGrid", 31, 279, 568, 100);
+    FmwCaptionLabel = cell(label(nullptr, "FmwCaptionLabel", QStringLiteral("Firmware version"), 0, 0, 0, 0));
+    PrinterMACCaptionLabel = cell(label(nullptr, "PrinterMACCaptionLabel", QStringLiteral("MAC"), 0, 0, 0, 0));
+    FmwLabel = cell(label(nullptr, "FmwLabel", QStringLiteral("?"), 0, 0, 0, 0));
+    MacAddrLabel = cell(label(nullptr, "MacAddrLabel", QStringLiteral("?"), 0, 0, 0, 0));
+    revisionGrid->addWidget(FmwCaptionLabel, 0, 0);
+    revisionGrid->addWidget(FmwLabel, 0, 1);
+    revisionGrid->addWidget(PrinterMACCaptionLabel, 1, 0);
+    revisionGrid->addWidget(MacAddrLabel, 1, 1);
+    revisionGrid->setColumnStretch(0, 2);
+    revisionGrid->setColumnStretch(1, 3);
+    PrinterIDRefreshButton = pictureButton(PrinterIDGroupBox, "PrinterIDRefreshButton", "refresh.svg", 523, 400, 87, 65);
+
+    // ------------------------------------------------------------------ service
+    ServiceGroupBox = group(ServiceTabPage, "ServiceGroupBox", QStringLiteral("Service Menu"), 3, 3, 628, 495);
+    QGridLayout* serviceGrid = borderedGrid(ServiceGroupBox, "ServiceButtonGrid", 25, 59, 244, 380);
+    serviceGrid->setContentsMargins(4, 4, 4, 4);
+    serviceGrid->setSpacing(4);
+    struct ServiceEntry {
+        const char* name;
+        QPushButton** control;
+    };
+    const ServiceEntry serviceButtons[] = {
+        {"APAButton", &APAButton},           {"VizizuButton", &VizizuButton},
+        {"PHServiceButton", &PHServiceButton}, {"StrongCleanButton", &StrongCleanButton},
+        {"VezorStallButton", &VezorStallButton}, {"PageCountButton", &PageCountButton},
+        {"NozzlePatternButton", &NozzlePatternButton}, {"NWConfigButton", &NWConfigButton},
+        {"SpitOnPaperButton", &SpitOnPaperButton},
+    };
+    int serviceRow = 0;
+    for (const ServiceEntry& entry : serviceButtons) {
+        auto* serviceButton = new QPushButton;
+        serviceButton->setObjectName(QLatin1String(entry.name));
+        serviceButton->setFixedWidth(236);
+        serviceButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+        serviceGrid->addWidget(serviceButton, serviceRow++, 0);
+        *entry.control = serviceButton;
+    }
+    ServiceInfoTextBox = infoText(ServiceGroupBox, "ServiceInfoTextBox", 294, 21, 328, 453);
+
+    // ------------------------------------------------------------------ about
+    groupBox5 = group(AboutTabPage, "groupBox5", QString(), 6, 3, 625, 456);
+    AboutCaptionLabel = label(groupBox5, "AboutCaptionLabel", QString(), 112, 64, 400, 30);
+    QFont captionFont = windowFont;
+    captionFont.setPointSizeF(15.75);
+    captionFont.setBold(true);
+    AboutCaptionLabel->setFont(captionFont);
+    AboutCaptionLabel->setAlignment(Qt::AlignCenter);
+    VersionLabel = label(groupBox5, "VersionLabel", QString(), 62, 95, 500, 20);
+    VersionLabel->setAlignment(Qt::AlignCenter);
+    VersionLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);  // quoted in service calls
+    CopyrightLabel = label(AboutTabPage, "CopyrightLabel", QString(), 3, 465, 628, 30);
+    CopyrightLabel->setAlignment(Qt::AlignCenter);
+
+    // ------------------------------------------------------------------ contact
+    groupBox16 = group(ContactTabPage, "groupBox16", QString(), 3, 3, 628, 495);
+    pictureBox1 = picture(groupBox16, "pictureBox1", "Logo.svg", 216, 32, 205, 56);
+    VMAddressLabel = label(groupBox16, "VMAddressLabel", QString(), 212, 155, 0, 0);
+    VMContactLabel = label(groupBox16, "VMContactLabel", QString(), 213, 296, 0, 0);
+    WebLinkLabel = place(new QLabel(groupBox16), "WebLinkLabel", 213, 406, 0, 0);
+    WebLinkLabel->setTextFormat(Qt::RichText);
+    WebLinkLabel->setOpenExternalLinks(false);  // opened through the Browser seam
+    WebLinkLabel->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    QFont contactFont = windowFont;
+    contactFont.setPointSizeF(9.75);
+    for (QLabel* contact : {VMAddressLabel, VMContactLabel, WebLinkLabel})
+        contact->setFont(contactFont);
+
+    // ------------------------------------------------------------------ advanced settings
+    QWidget* a = AdvancedTabPage;
+    FeaturesGroupBox = group(a, "FeaturesGroupBox", QStringLiteral("Features"), 6, 8, 625, 445);
+    groupBox1 = group(FeaturesGroupBox, "groupBox1", QString(), 6, 21, 279, 89);
+    PPSCheckBox = check(groupBox1, "PPSCheckBox", QStringLiteral("Manual PPS"), 6, 20, 252, 27);
+    PPSComboBox = dropDown(groupBox1, "PPSComboBox", 6, 53, 202, 24);
+    PPSComboBox->addItems({QStringLiteral("LOW"), QStringLiteral("MEDIUM"), QStringLiteral("HIGH")});
+    PPSComboBox->setEnabled(false);
+    groupBox2 = group(FeaturesGroupBox, "groupBox2", QString(), 6, 116, 279, 100);
+    SkewToleranceCheckBox = check(groupBox2, "SkewToleranceCheckBox", QStringLiteral("Skew tolerance"), 6, 21, 252, 27);
+    SkewToleranceUpDown = numberBox(groupBox2, "SkewToleranceUpDown", 0.0, 5.0, 6, 64, 75, 22);
+    SkewToleranceUpDown->setEnabled(false);
+    label1 = label(groupBox2, "label1", QStringLiteral("(mm)"), 87, 66, 38, 16);
+    groupBox3 = group(FeaturesGroupBox, "groupBox3", QString(), 6, 222, 279, 48);
+    PreloadCheckBox = check(groupBox3, "PreloadCheckBox", QStringLiteral("Auto preload"), 6, 15, 252, 27);
+    groupBox7 = group(FeaturesGroupBox, "groupBox7", QString(), 6, 276, 279, 48);
+    slowEdgeDetectionCheckbox =
+        check(groupBox7, "slowEdgeDetectionCheckbox", QStringLiteral("slowEdgeDetection"), 6, 18, 267, 20);
+    AdvFeaturesInfoTextBox = infoText(FeaturesGroupBox, "AdvFeaturesInfoTextBox", 297, 19, 323, 419);
+    GetSettingsButton = button(a, "GetSettingsButton", QStringLiteral("READ SETTINGS"), 18, 459, 202, 36);
+    SetSettingsButton = button(a, "SetSettingsButton", QStringLiteral("WRITE SETTINGS"), 383, 459, 202, 36);
+    SetSettingsButton->setEnabled(false);
+    Advanced_logoutButton = pictureButton(a, "Advanced_logoutButton", "logout.svg", 595, 459, 36, 36);
+
+    // ------------------------------------------------------------------ timers (started by the load step)
     DevIDPollTimer = new QTimer(this);
     DevIDPollTimer->setObjectName(QStringLiteral("DevIDPollTimer"));
+    DevIDPollTimer->setInterval(1000);
     MSBlinkTimer = new QTimer(this);
     MSBlinkTimer->setObjectName(QStringLiteral("MSBlinkTimer"));
+    MSBlinkTimer->setInterval(500);
 }

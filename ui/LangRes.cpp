@@ -1,8 +1,54 @@
 #include "ui/LangRes.h"
 
-StringTable StringTable::fromText(const QString& /*fileText*/) { return {}; }
+#include <QFile>
+#include <QStringDecoder>
+
+namespace {
+
+QString decodeText(const QByteArray& bytes) {
+    // A byte-order mark selects the encoding; without one the file is UTF-8.
+    QStringDecoder decoder(QStringConverter::encodingForData(bytes).value_or(QStringConverter::Utf8));
+    QString text = decoder.decode(bytes);
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    return text;
+}
+
+StringTable loadTable(const QString& resourcePath) {
+    QFile file(resourcePath);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return StringTable::fromText(decodeText(file.readAll()));
+}
+
+}  // namespace
+
+StringTable StringTable::fromText(const QString& fileText) {
+    StringTable table;
+    QString text = fileText;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    for (const QString& line : lines) {
+        if (line.startsWith(QLatin1Char('#')))
+            continue;
+        const qsizetype equals = line.indexOf(QLatin1Char('='));
+        if (equals <= 0)
+            continue;
+        const QString key = line.left(equals).trimmed();
+        if (key.isEmpty())
+            continue;
+        // The text is kept as written, trailing blanks included; "\r\n" is the translator's line break.
+        QString value = line.mid(equals + 1);
+        value.replace(QStringLiteral("\\r\\n"), QStringLiteral("\r\n"));
+        table.texts_.insert(key, value);
+    }
+    return table;
+}
+
 QString StringTable::GetString(const QString& key) const { return texts_.value(key); }
 QStringList StringTable::keys() const { return texts_.keys(); }
 
-LangRes::LangRes() = default;
+LangRes::LangRes()
+    : tables_{loadTable(QStringLiteral(":/strings/RZN4000.EN")), loadTable(QStringLiteral(":/strings/RZN4000.DE"))} {}
+
 const StringTable& LangRes::operator[](int language) const { return tables_[language == 1 ? 1 : 0]; }

@@ -1,0 +1,45 @@
+#include "ui/MainTabControl.h"
+
+#include "app/Form1.h"
+
+#include <QPainter>
+#include <QStyleOptionTab>
+#include <QStylePainter>
+
+MainTabBar::MainTabBar(Form1& form, QWidget* parent) : QTabBar(parent), form_(form) {
+    setObjectName(QStringLiteral("MainTabBar"));
+    setExpanding(false);
+    setUsesScrollButtons(false);
+    setElideMode(Qt::ElideNone);
+    setDrawBase(false);
+}
+
+QSize MainTabBar::tabSizeHint(int) const { return {ItemWidth, ItemHeight}; }
+QSize MainTabBar::minimumTabSizeHint(int) const { return {ItemWidth, ItemHeight}; }
+
+void MainTabBar::paintEvent(QPaintEvent*) {
+    QStylePainter painter(this);
+    for (int index = 0; index < count(); ++index) {
+        const QRect bounds = tabRect(index);
+        // A plain tab first, so that the strip reads even where the owner drawing paints nothing;
+        // the owner drawing then paints the whole item over it, background first.
+        QStyleOptionTab option;
+        initStyleOption(&option, index);
+        painter.drawControl(QStyle::CE_TabBarTabShape, option);
+        painter.save();
+        painter.setPen(palette().color(isTabEnabled(index) ? QPalette::Active : QPalette::Disabled,
+                                       QPalette::ButtonText));
+        painter.drawText(bounds.adjusted(3, 6, -3, -6), Qt::AlignCenter | Qt::TextWordWrap, tabText(index));
+        painter.restore();
+
+        painter.save();
+        painter.setClipRect(bounds);
+        form_.MainTabControl_DrawItem(painter, index, bounds, index == currentIndex());
+        painter.restore();
+    }
+}
+
+MainTabWidget::MainTabWidget(Form1& form, QWidget* parent) : QTabWidget(parent) {
+    setTabBar(new MainTabBar(form, this));
+    setTabPosition(QTabWidget::West);
+}
