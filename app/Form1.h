@@ -17,11 +17,14 @@
 #include <QWidget>
 
 #include <array>
+#include <memory>
+#include <optional>
 
 class QPainter;
 class QRect;
 class QStyleOptionTab;
 class QShowEvent;
+class ServiceProgress;
 
 class Form1 : public QWidget, public Form1Controls {
     Q_OBJECT
@@ -77,6 +80,11 @@ public:
     void Advanced_logoutButton_Click();
     void App_OpenWebLink();
     void WebLinkLabel_LinkClicked();
+    // Ties the tab strip, the log-out button, the web link and the Advanced page's controls to
+    // their handlers; the constructor calls it once the controls exist.
+    void connectNavigationAndSettings();
+    // The page of MainTabControl at a tab index (0 to 7), by name, whatever the strip holds.
+    QWidget* mainPage(int index) const;
 
     // ------------------------------------------------ command channel (link/CommandChannel.cpp)
     bool Printer_SendCommand(const QByteArray& CmdStr);
@@ -104,6 +112,11 @@ public:
     QString UserSelectedUSBPrinterStr = QStringLiteral("Default");
     int USBPnPDetected = 0;
     bool USBRefreshInProgress = false;
+    // Opens a path through the USB seam. A node that exists but cannot be opened (no access,
+    // held by another program) is told to the operator once, until the path opens again.
+    std::unique_ptr<UsbDevice> openUsbPath(const QString& path);
+    bool usbNoAccessTold = false;
+    bool usbBusyTold = false;
 
     // ----------------------------------------------------- TCP transport (link/TcpTransport.cpp)
     bool Socket_TCPSendData(const QByteArray& pTCPMessage);
@@ -128,10 +141,22 @@ public:
     bool USBDiconnectSoundPlayed = false;
     quint32 EventHandlerStartTick = 0;
     bool EventHandlerWaitStarted = false;
+    int TabStripRepaints = 0;  // how often the poll repainted the tab strip (it does so on change only)
+    // Ties the port radio buttons to their handlers; runs once however often it is called (the
+    // port-setting load calls it before it sets the buttons).
+    void setupConnectionControls();
+
+private:
+    void App_SetConnected(bool connected);
+    bool connectionControlsSetUp_ = false;
+
+public:
 
     // ------------------------------------------------------------ SNMP access (net/SnmpAccess.cpp)
     void Eth_GetLocalIPAddressAndSubnetMask(QString& LocalIPAddrAndSubnetStr);
     int SNMP_GetDeviceID(QString& DevIDBufferStr, const QString& str_DeviceIPAddr);
+    // Ping (net/Ping.cpp, declared with discovery): the missing ICMP permission is told once.
+    bool pingNotPermittedTold = false;
 
     // ------------------------------------------------------------- discovery (net/Discovery.cpp)
     void EthScanButton_Click();
@@ -175,8 +200,11 @@ public:
     bool Printer_EthReadPrinterNameAndCheckForRZN4000(const QString& str_PrinterIPAddrStr,
                                                       QString& str_PrinterSerialNumParam);
 
-    QString PrinterName;
+    QString PrinterName;  // null until the first reading
     QString PrinterSerialNumStr;
+    QString PrinterMfgStr;
+    QString PrinterModelStr;
+    QString PrinterDesStr;
 
     // ------------------------------------------------------ machine state (state/MachineState.cpp)
     int Printer_GetPrinterMS(bool ReadDevID);
@@ -184,11 +212,36 @@ public:
 
     int Printer_MachineState = 0;
     QString PrinterMSString;
+    QString PrinterMSErrorStr;
+    bool MSErrorSoundPlayed = false;
 
     // ---------------------------------------------- supplies and error status (state/Supplies.cpp)
     bool Printer_GetPrintheadStatus(bool ReadDevID);
     bool Printer_GetOEMDevStatus(bool ReadDevID);
     void App_DisplayPrinterStatusInfo();
+
+    // Media flags of the OEM device status (0 or 1), read by the service routines.
+    int MediaInFrontTray = 0;
+    int MediaPreLoaded = 0;
+    int WaitingForMediaInsert = 0;
+    int ErrorNoMedia = 0;
+    int NoGripOnMedia = 0;
+    // The rest of the OEM device status; RearSheetFeederSKU is read by the identification page.
+    int WaitingForMediaRemoval = 0;
+    int RearSheetFeederSKU = 0;
+    int ErrorSkewTolerance = 0;
+    int ErrorRefilledInkK = 0, ErrorRefilledInkC = 0, ErrorRefilledInkM = 0, ErrorRefilledInkY = 0;
+    int ErrorExpiredInkK = 0, ErrorExpiredInkC = 0, ErrorExpiredInkM = 0, ErrorExpiredInkY = 0;
+    int ErrorWrongInkCodeK = 0, ErrorWrongInkCodeC = 0, ErrorWrongInkCodeM = 0, ErrorWrongInkCodeY = 0;
+    int ErrorCodeVal = 0;
+
+    // Printhead and ink records of the status field.
+    int KY_PenType = 0, KY_PenHealth = 0;
+    int MC_PenType = 0, MC_PenHealth = 0;
+    int K_InkType = 0, K_inkLevelTrig = 0, K_InkHealth = 0, K_inkOEMField = 0, K_inkLevel = 0;
+    int C_InkType = 0, C_inkLevelTrig = 0, C_InkHealth = 0, C_inkOEMField = 0, C_inkLevel = 0;
+    int M_InkType = 0, M_inkLevelTrig = 0, M_InkHealth = 0, M_inkOEMField = 0, M_inkLevel = 0;
+    int Y_InkType = 0, Y_inkLevelTrig = 0, Y_InkHealth = 0, Y_inkOEMField = 0, Y_inkLevel = 0;
 
     // ---------------------------------------- identification page (state/IdentificationPage.cpp)
     void App_GetPrinterID();
@@ -268,7 +321,6 @@ private:
     bool marginRangeWarned_ = false;
 
 public:
-
     // --------------------------------------------- media settings (functions/MediaSettings.cpp)
     bool App_ReadSettings();
     void App_WriteSettings();
@@ -292,6 +344,51 @@ public:
     void PageCountButton_Click();
     void SpitOnPaperButton_Click();
     void VezorStallButton_Click();
+    // Connects the service buttons to their handlers; once, after buildControls.
+    void wireServiceButtons();
+    bool serviceRoutineRunning() const { return serviceRun_ != nullptr; }
+
+private:
+    // How the alignment routine ended: a marked exit also marks the margin labels.
+    enum class AlignmentExit { Plain, Marked };
+    enum class ServiceStop { None, Cancelled, Lost };
+    // One run of the service frame. Only one exists at a time.
+    struct ServiceRun {
+        QString name;                        // the routine's button caption
+        quint32 startTick = 0;
+        bool printerSilent = false;          // the last device-ID reading failed
+        quint32 silentSince = 0;             // tick of the first failed reading in a row
+        ServiceStop stop = ServiceStop::None;
+        ServiceProgress* progress = nullptr;  // shown once a long wait begins
+        QList<QPair<QWidget*, bool>> lockedControls;  // disabled for the run, with their former state
+    };
+    std::unique_ptr<ServiceRun> serviceRun_;
+
+    // functions/Alignment.cpp
+    AlignmentExit App_PrintheadAlignment(int int_ServiceType);
+    AlignmentExit alignmentAbort();
+
+    // functions/ServiceRoutines.cpp
+    void servicePageCount();
+    void serviceReportPrint(int int_ServiceType);
+    void serviceLockControls();
+    void serviceUnlockControls();
+    void serviceEndRun(bool switched, bool restored, qint32 savedLeft, qint32 savedTop);
+    bool serviceStopped() const;
+    void serviceNoteReading();
+    void serviceUpdateProgress();
+    void serviceShowProgress();
+    // The waits of the routines: Printer_WaitForStateChange in slices of at most a second, so that
+    // Cancel and a silent printer end the routine promptly. -1 once the routine must end.
+    int serviceWait(int from, int to, quint32 limitMs);
+    bool serviceWaitForIdle();
+    bool serviceLetMessagesThrough();   // false once the routine must end
+    bool servicePause(quint32 milliseconds);
+    bool serviceRefreshMediaFlags();    // false once the routine must end
+    MessageAnswer serviceMessage(const QString& text, MessageIcon icon, MessageButtons buttons);
+    std::optional<qint32> serviceQueryNumber(const QByteArray& query);
+
+public:
 
 protected:
     void showEvent(QShowEvent* event) override;

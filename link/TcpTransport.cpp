@@ -1,7 +1,212 @@
 #include "app/Form1.h"
+#include "link/CommandFrame.h"
 
-// Placeholder definitions, replaced by the real operations as each subsystem lands.
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstring>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
 
-bool Form1::Socket_TCPSendData(const QByteArray& /*pTCPMessage*/) { return false; }
-int Form1::Socket_TCPGetPrinterResponse(QByteArray& /*ReadBuffer*/, int /*ReadSize*/, const QByteArray& /*RespCmdStr*/) { return {}; }
-bool Form1::Socket_SendPCLFile(const QByteArray& /*DataBuff*/, qsizetype /*DataByteSize*/) { return false; }
+namespace {
+
+constexpr quint16 printerPort = 9100;
+constexpr int sendTimeoutMs = 200;
+constexpr int receiveTimeoutMs = 200;
+// The print job is written in bounded steps; this many steps in a row without a byte taken
+// (10 s) means the printer has stopped taking the job.
+constexpr int printJobStallSteps = 50;
+
+QString errorText(int error, const QString& address) {
+    if (error == EDESTADDRREQ)
+        return QStringLiteral("\"%1\" is not an IPv4 address.").arg(address);
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+bool isTimeout(int error) { return error == ETIMEDOUT || error == EAGAIN || error == EWOULDBLOCK; }
+
+bool setTimeout(int fd, int option, int milliseconds) {
+    timeval value{milliseconds / 1000, (milliseconds % 1000) * 1000};
+    return ::setsockopt(fd, SOL_SOCKET, option, &value, sizeof value) == 0;
+}
+
+// One connection to the printer's port 9100; shut down and closed on every way out.
+class PrinterConnection {
+public:
+    ~PrinterConnection() { close(); }
+
+    // 0 when connected, else the error number (EDESTADDRREQ: the text is no IPv4 address).
+    int connect(const QString& address) {
+        sockaddr_in peer{};
+        peer.sin_family = AF_INET;
+        peer.sin_port = htons(printerPort);
+        if (::inet_pton(AF_INET, address.trimmed().toLatin1().constData(), &peer.sin_addr) != 1)
+            return EDESTADDRREQ;
+        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd_ < 0)
+            return errno;
+        int result;
+        do
+            result = ::connect(fd_, reinterpret_cast<const sockaddr*>(&peer), sizeof peer);
+        while (result < 0 && errno == EINTR);
+        if (result < 0)
+            return errno;
+        connected_ = true;
+        return 0;
+    }
+
+    // Sends every byte, each step bounded by the send time-out. 0 or the error number of the
+    // step that failed; `sent` counts the bytes taken.
+    int sendAll(const char* data, qsizetype size, qsizetype& sent, int stallSteps, EventPump* events) {
+        sent = 0;
+        int idleSteps = 0;
+        while (sent < size) {
+            if (!setTimeout(fd_, SO_SNDTIMEO, sendTimeoutMs))
+                return errno;
+            const ssize_t n = ::send(fd_, data + sent, size_t(size - sent), MSG_NOSIGNAL);
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                if (!isTimeout(errno) || ++idleSteps >= stallSteps)
+                    return errno;
+            } else {
+                sent += n;
+                idleSteps = 0;
+            }
+            if (events)
+                events->processEvents();
+        }
+        return 0;
+    }
+
+    // One receive with the receive time-out: the count, 0 at the end, or -1 with errno set.
+    ssize_t receive(char* into, qsizetype room) {
+        if (room <= 0)
+            return 0;
+        if (!setTimeout(fd_, SO_RCVTIMEO, receiveTimeoutMs))
+            return -1;
+        ssize_t n;
+        do
+            n = ::recv(fd_, into, size_t(room), 0);
+        while (n < 0 && errno == EINTR);
+        return n;
+    }
+
+    // false when the socket could not be released.
+    bool close() {
+        if (fd_ < 0)
+            return true;
+        if (connected_)
+            ::shutdown(fd_, SHUT_RDWR);
+        connected_ = false;
+        const bool closed = ::close(fd_) == 0 || errno == EINTR;
+        fd_ = -1;
+        return closed;
+    }
+
+private:
+    int fd_ = -1;
+    bool connected_ = false;
+};
+
+QString tooLongText(const QByteArray& command) {
+    return QStringLiteral("The command is too long to send (%1 bytes; at most %2).")
+        .arg(CommandFrame::commandText(command).size())
+        .arg(CommandFrame::MaxCommandLength);
+}
+
+}  // namespace
+
+bool Form1::Socket_TCPSendData(const QByteArray& pTCPMessage) {
+    if (SNMPAgentIPAddressStr.isEmpty()) {
+        App_ShowMessage(Text("EmptyIPText"), Text("DialogErrorText"), MessageIcon::Error);
+        return false;
+    }
+    const std::optional<QByteArray> block = CommandFrame::tcpBlock(pTCPMessage);
+    if (!block) {
+        App_ShowMessage(tooLongText(pTCPMessage), Text("DialogErrorText"), MessageIcon::Error);
+        return false;
+    }
+    PrinterConnection connection;
+    int error = connection.connect(SNMPAgentIPAddressStr);
+    bool sent = false;
+    if (error == 0) {
+        qsizetype count = 0;
+        error = connection.sendAll(block->constData(), block->size(), count, 1, nullptr);
+        sent = error == 0;
+    }
+    if (error != 0 && !isTimeout(error))
+        App_ShowMessage(errorText(error, SNMPAgentIPAddressStr), Text("DialogErrorText"), MessageIcon::Error);
+    if (!connection.close())
+        App_ShowMessage(Text("SocketCloseErrorText"), Text("DialogErrorText"), MessageIcon::Error);
+    return sent;
+}
+
+int Form1::Socket_TCPGetPrinterResponse(QByteArray& ReadBuffer, int /*ReadSize*/, const QByteArray& RespCmdStr) {
+    if (SNMPAgentIPAddressStr.isEmpty()) {
+        App_ShowMessage(Text("EmptyIPText"), Text("DialogErrorText"), MessageIcon::Error);
+        return -1;
+    }
+    const std::optional<QByteArray> block = CommandFrame::tcpBlock(RespCmdStr);
+    if (!block) {
+        App_ShowMessage(tooLongText(RespCmdStr), Text("DialogErrorText"), MessageIcon::Error);
+        return -1;
+    }
+    char reply[CommandFrame::BlockSize] = {};
+    int count = -1;
+    PrinterConnection connection;
+    int error = connection.connect(SNMPAgentIPAddressStr);
+    if (error == 0) {
+        qsizetype sent = 0;
+        error = connection.sendAll(block->constData(), block->size(), sent, 1, nullptr);
+    }
+    if (error == 0) {
+        count = 0;
+        for (;;) {
+            const ssize_t n = connection.receive(reply + count, qsizetype(sizeof reply) - count);
+            if (n < 0)
+                error = errno;
+            if (n <= 0)
+                break;
+            count += int(n);
+        }
+    }
+    if (error != 0 && !isTimeout(error))
+        App_ShowMessage(QStringLiteral("SocketException: ") + errorText(error, SNMPAgentIPAddressStr), Text("DialogErrorText"),
+                        MessageIcon::Error);
+    if (!connection.close())
+        App_ShowMessage(Text("SocketCloseErrorText"), Text("DialogErrorText"), MessageIcon::Error);
+    if (count <= 0)
+        return count;
+    // The reply and its zero stay within the caller's buffer; a longer reply is cut there.
+    const int delivered = int(qMin<qsizetype>(count, ReadBuffer.size() - 1));
+    if (delivered <= 0)
+        return 0;
+    std::copy(reply, reply + delivered, ReadBuffer.data());
+    ReadBuffer[delivered] = '\0';
+    return delivered;
+}
+
+bool Form1::Socket_SendPCLFile(const QByteArray& DataBuff, qsizetype DataByteSize) {
+    if (SNMPAgentIPAddressStr.isEmpty())
+        return true;
+    const qsizetype size = qBound<qsizetype>(0, DataByteSize, DataBuff.size());
+    const QString caption = QStringLiteral("Exception");
+    PrinterConnection connection;
+    int error = connection.connect(SNMPAgentIPAddressStr);
+    qsizetype sent = 0;
+    if (error == 0)
+        error = connection.sendAll(DataBuff.constData(), size, sent, printJobStallSteps, &platform.events);
+    connection.close();
+    if (error == 0)
+        return true;
+    if (isTimeout(error) && sent > 0)
+        App_ShowMessage(QStringLiteral("The printer stopped taking the print job after %1 of %2 bytes.")
+                            .arg(sent)
+                            .arg(size),
+                        caption, MessageIcon::Error);
+    else
+        App_ShowMessage(errorText(error, SNMPAgentIPAddressStr), caption, MessageIcon::Error);
+    return false;
+}

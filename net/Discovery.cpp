@@ -332,5 +332,3 @@ void Form1::Eth_AutoConnectEthDevice() {
     }
 }
 
-bool Form1::Socket_PingDeviceIP(const QString& /*Str_DeviceIPAddress*/, int /*timeoutMilliseconds*/) { return false; }
-bool Form1::Socket_PingPrinter() { return false; }

@@ -7,6 +7,7 @@
 #include "sim/VirtualPrinter.h"
 
 #include <QCoreApplication>
+#include <QFile>
 
 #include <cerrno>
 #include <cstdio>
@@ -18,10 +19,11 @@
 namespace {
 
 void usage() {
-    std::fputs("usage: wrt84-gadget-printer --device PATH [--serial SN]\n"
+    std::fputs("usage: wrt84-gadget-printer --device PATH [--serial SN] [--record FILE]\n"
                "       wrt84-gadget-printer --print-device-id [--serial SN]\n"
                "Plays a wRT84 printer on a USB printer gadget's device node; logs each command to\n"
-               "standard error. --print-device-id prints the device-ID string and exits.\n",
+               "standard error. --record appends every byte received to FILE. --print-device-id\n"
+               "prints the device-ID string and exits.\n",
                stderr);
 }
 
@@ -44,6 +46,7 @@ int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
     QString device;
     QString serial;
+    QString record;
     bool printDeviceId = false;
     const QStringList args = application.arguments();
     for (int i = 1; i < args.size(); ++i) {
@@ -51,6 +54,8 @@ int main(int argc, char** argv) {
             device = args[++i];
         else if (args[i] == QLatin1String("--serial") && i + 1 < args.size())
             serial = args[++i];
+        else if (args[i] == QLatin1String("--record") && i + 1 < args.size())
+            record = args[++i];
         else if (args[i] == QLatin1String("--print-device-id"))
             printDeviceId = true;
         else {
@@ -78,6 +83,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "wrt84-gadget-printer: cannot open %s: %s\n", qPrintable(device), std::strerror(errno));
         return 1;
     }
+    QFile recordFile(record);
+    if (!record.isEmpty() && !recordFile.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
+        std::fprintf(stderr, "wrt84-gadget-printer: cannot write %s\n", qPrintable(record));
+        return 1;
+    }
     char buffer[4096];
     for (;;) {
         qint64 due = printer.replyDueIn();
@@ -88,8 +98,11 @@ int main(int argc, char** argv) {
             break;
         if (ready > 0 && (request.revents & POLLIN)) {
             ssize_t n = ::read(fd, buffer, sizeof buffer);
-            if (n > 0)
+            if (n > 0) {
+                if (recordFile.isOpen())
+                    recordFile.write(buffer, n);
                 printer.receive(QByteArray(buffer, int(n)));
+            }
             else if (n < 0 && errno != EINTR && errno != EAGAIN) {
                 // Unbound gadget: wait until the host side is back.
                 ::usleep(100 * 1000);

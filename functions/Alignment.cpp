@@ -1,0 +1,168 @@
+#include "app/Form1.h"
+
+#include "functions/ServiceRules.h"
+
+namespace {
+
+constexpr int Idle = 0;
+constexpr int PrintingJob = 2;
+constexpr int PrintingReports = 4;
+constexpr int CancelingJob = 5;
+constexpr int OutOfMedia = 9;
+
+}  // namespace
+
+// The printer prints its alignment pages in state 4; the routine follows it through paper
+// problems and an abort on the printer's own cancel button, then reads the two results.
+Form1::AlignmentExit Form1::App_PrintheadAlignment(int int_ServiceType) {
+    const MessageAnswer start = serviceMessage(
+        service::alignmentStartPrompt(Text("String_CalibMsg"), Text("String_CheckMargins"),
+                                      Text("String_InsertMedia"), MediaInFrontTray != 0),
+        MessageIcon::Information, MessageButtons::OkCancel);
+    if (start != MessageAnswer::Ok)
+        return AlignmentExit::Plain;
+
+    if (!MediaInFrontTray)
+        serviceShowProgress();
+    while (!MediaInFrontTray) {
+        if (!serviceLetMessagesThrough() || !servicePause(1000) || !serviceRefreshMediaFlags())
+            return AlignmentExit::Plain;
+        if (MediaInFrontTray)
+            break;
+        // Flags from a reading that failed are stale: asking for paper again would only repeat
+        // the last answer.
+        if (!MediaPreLoaded && !PrinterDevIDStr.isEmpty())
+            serviceMessage(Text("String_InsertMedia"), MessageIcon::Information, MessageButtons::Ok);
+    }
+
+    const QByteArray startCommand = int_ServiceType == service::Alignment1
+                                        ? QByteArrayLiteral("uifp.multi_button_push 3;")
+                                        : QByteArrayLiteral("uifp.multi_button_push 146;");
+    if (!App_GetMarginsFromPrinter())
+        return AlignmentExit::Plain;
+    if (serviceWait(PrintingJob, Idle, 5000) < 0)
+        return AlignmentExit::Plain;
+    if (!Printer_SendCommand(startCommand))
+        return AlignmentExit::Plain;
+    serviceShowProgress();
+    if (serviceWait(Idle, PrintingReports, 5000) < 0)
+        return AlignmentExit::Plain;
+    int state = serviceWait(PrintingReports, Idle, 1000);
+    if (state < 0)
+        return AlignmentExit::Plain;
+
+    bool aborted = false;
+    if (state != Idle) {
+        for (;;) {
+            // W1
+            const int s = Printer_MachineState;
+            if (s != PrintingReports && s != OutOfMedia) {
+                if (serviceWait(PrintingReports, Idle, 1000) < 0)
+                    return AlignmentExit::Plain;
+                break;
+            }
+            // W2
+            if (!serviceLetMessagesThrough() || !serviceRefreshMediaFlags())
+                return AlignmentExit::Plain;
+            if (WaitingForMediaInsert || ErrorNoMedia || NoGripOnMedia) {
+                // W3: a paper problem while the pages print.
+                if (serviceMessage(Text("String_InsertMedia"), MessageIcon::Error, MessageButtons::OkCancel) !=
+                    MessageAnswer::Ok)
+                    return serviceStopped() ? AlignmentExit::Plain : alignmentAbort();
+                if (Printer_MachineState == OutOfMedia) {
+                    state = serviceWait(OutOfMedia, PrintingReports, 1000);
+                    if (state < 0)
+                        return AlignmentExit::Plain;
+                    while (state != PrintingReports) {
+                        if (!serviceLetMessagesThrough())
+                            return AlignmentExit::Plain;
+                        if (Printer_MachineState == CancelingJob) {
+                            aborted = true;
+                            while ((state = serviceWait(CancelingJob, Idle, 1000)) != Idle) {
+                                if (state < 0 || !serviceLetMessagesThrough())
+                                    return AlignmentExit::Plain;
+                            }
+                            break;
+                        }
+                        state = serviceWait(OutOfMedia, PrintingReports, 1000);
+                        if (state < 0)
+                            return AlignmentExit::Plain;
+                    }
+                    if (!aborted) {
+                        while (ErrorNoMedia) {
+                            if (!serviceLetMessagesThrough() || !servicePause(100) ||
+                                !serviceRefreshMediaFlags())
+                                return AlignmentExit::Plain;
+                        }
+                    }
+                } else if (WaitingForMediaInsert) {
+                    do {
+                        if (!serviceLetMessagesThrough())
+                            return AlignmentExit::Plain;
+                        state = serviceWait(PrintingReports, Idle, 1000);
+                        if (state < 0)
+                            return AlignmentExit::Plain;
+                        if (state == CancelingJob) {
+                            aborted = true;
+                            break;
+                        }
+                        if (!serviceRefreshMediaFlags())
+                            return AlignmentExit::Plain;
+                    } while (WaitingForMediaInsert);
+                }
+            }
+            // W4
+            if (!serviceLetMessagesThrough())
+                return AlignmentExit::Plain;
+            state = serviceWait(PrintingReports, Idle, 1000);
+            if (state < 0)
+                return AlignmentExit::Plain;
+            if (state == Idle)
+                break;
+        }
+    }
+
+    if (aborted) {
+        serviceMessage(Text("String_PHcalibFail"), MessageIcon::Error, MessageButtons::Ok);
+        return AlignmentExit::Marked;
+    }
+
+    // Result
+    if (!serviceWaitForIdle())
+        return AlignmentExit::Plain;
+    const std::optional<qint32> result1 = serviceQueryNumber(QByteArrayLiteral("ds2.get 70197;"));
+    if (!result1)
+        return AlignmentExit::Marked;
+    const std::optional<qint32> result2 = serviceQueryNumber(QByteArrayLiteral("ds2.get 71462;"));
+    if (!result2)
+        return AlignmentExit::Marked;
+    if (serviceStopped())
+        return AlignmentExit::Plain;
+    if (service::alignmentSucceeded(*result1, *result2))
+        serviceMessage(Text("String_PHcalibOk"), MessageIcon::Information, MessageButtons::Ok);
+    else
+        serviceMessage(Text("String_PHcalibFail") + QStringLiteral("\r\n") +
+                           service::alignmentFailureDetail(*result1, *result2),
+                       MessageIcon::Error, MessageButtons::Ok);
+    return AlignmentExit::Marked;
+}
+
+// The operator gave up at the paper prompt: the job can only be cancelled on the printer itself.
+Form1::AlignmentExit Form1::alignmentAbort() {
+    serviceMessage(Text("String_CalibAbortMsg"), MessageIcon::Information, MessageButtons::Ok);
+    serviceShowProgress();
+    if (serviceWait(PrintingReports, CancelingJob, 1000) < 0)
+        return AlignmentExit::Plain;
+    const int s = Printer_MachineState;
+    int state;
+    while ((state = serviceWait(s, CancelingJob, 1000)) != CancelingJob) {
+        if (state < 0 || !serviceLetMessagesThrough())
+            return AlignmentExit::Plain;
+    }
+    while ((state = serviceWait(CancelingJob, Idle, 1000)) != Idle) {
+        if (state < 0 || !serviceLetMessagesThrough())
+            return AlignmentExit::Plain;
+    }
+    serviceMessage(Text("String_PHcalibFail"), MessageIcon::Error, MessageButtons::Ok);
+    return AlignmentExit::Marked;
+}

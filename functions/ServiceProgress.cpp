@@ -1,0 +1,73 @@
+#include "functions/ServiceProgress.h"
+
+#include "functions/ServiceTexts.h"
+
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using service::TextId;
+
+ServiceProgress::ServiceProgress(QWidget* owner, const QString& caption, const QString& routineName,
+                                 int language)
+    : QWidget(owner, Qt::Dialog), language_(language) {
+    setObjectName(QString::fromLatin1(WindowName));
+    setWindowTitle(caption);
+    setAttribute(Qt::WA_DeleteOnClose, false);
+
+    auto* nameLabel = new QLabel(routineName, this);
+    nameLabel->setObjectName(QStringLiteral("ServiceRoutineLabel"));
+    nameLabel->setTextFormat(Qt::PlainText);
+    QFont bold = nameLabel->font();
+    bold.setBold(true);
+    nameLabel->setFont(bold);
+
+    auto* noticeLabel = new QLabel(service::text(TextId::ProgressWait, language), this);
+    noticeLabel->setTextFormat(Qt::PlainText);
+    noticeLabel->setWordWrap(true);
+
+    // The state text comes from the printer: shown as plain text.
+    stateLabel_ = new QLabel(this);
+    stateLabel_->setObjectName(QStringLiteral("ServiceStateLabel"));
+    stateLabel_->setTextFormat(Qt::PlainText);
+    elapsedLabel_ = new QLabel(this);
+    elapsedLabel_->setObjectName(QStringLiteral("ServiceElapsedLabel"));
+    elapsedLabel_->setTextFormat(Qt::PlainText);
+
+    cancelButton_ = new QPushButton(service::text(TextId::CancelButton, language), this);
+    cancelButton_->setObjectName(QString::fromLatin1(CancelButtonName));
+    QObject::connect(cancelButton_, &QPushButton::clicked, this, [this] {
+        cancelRequested_ = true;
+        cancelButton_->setEnabled(false);
+    });
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cancelButton_);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(nameLabel);
+    layout->addWidget(noticeLabel);
+    layout->addWidget(stateLabel_);
+    layout->addWidget(elapsedLabel_);
+    layout->addLayout(buttons);
+    setMinimumWidth(380);
+}
+
+void ServiceProgress::showProgress(const QString& stateText, const QString& elapsedText) {
+    stateLabel_->setText(service::text(TextId::ProgressState, language_) + stateText);
+    elapsedLabel_->setText(service::text(TextId::ProgressElapsed, language_) + elapsedText);
+    if (!isVisible()) {
+        show();
+        raise();
+    }
+}
+
+void ServiceProgress::closeEvent(QCloseEvent* event) {
+    // The routine decides when the window goes; the operator's close is a request to stop.
+    cancelRequested_ = true;
+    cancelButton_->setEnabled(false);
+    event->ignore();
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+// The printer's network side for one IPv4 address: raw TCP on port 9100 and the SNMPv1 agent on
+// UDP port 161. The agent also hears the discovery probe sent to 255.255.255.255 and to the
+// multicast group, and answers from its own address. Serves on a thread of its own; everything
+// that touches the printer from outside goes through withPrinter(), under the server's lock.
+
+#include "sim/VirtualPrinter.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+#include <mutex>
+#include <thread>
+
+namespace sim {
+
+struct LanOptions {
+    QString address;                  // the printer's IPv4 address, bound for TCP and SNMP
+    quint16 tcpPort = 9100;
+    quint16 snmpPort = 161;
+    QByteArray community = "public";
+    bool hearBroadcast = true;        // also listen on 0.0.0.0 for broadcast and multicast
+    QString multicastGroup = QStringLiteral("224.0.1.60"); // empty: join no group
+    int idleConnectionMs = 60000;     // a silent connection is closed after this long
+};
+
+class LanServer {
+public:
+    LanServer(VirtualPrinter& printer, LanOptions options);
+    ~LanServer();
+    LanServer(const LanServer&) = delete;
+    LanServer& operator=(const LanServer&) = delete;
+
+    // Creates and binds the sockets; false with a reason when one cannot be made.
+    bool open(QString* error);
+    void start();
+    void stop();
+
+    template <typename F> auto withPrinter(F&& action) {
+        std::lock_guard<std::mutex> guard(mutex_);
+        return action(printer_);
+    }
+
+    // One line per connection, datagram and command; called on the server thread.
+    std::function<void(const QString&)> log;
+
+private:
+    struct Connection;
+    void run();
+    void note(const QString& line);
+    void acceptConnection();
+    bool serviceConnection(Connection& connection, bool readable); // false: close it
+    void answerDatagram(int socket);
+
+    VirtualPrinter& printer_;
+    LanOptions options_;
+    std::mutex mutex_;
+    std::thread thread_;
+    int listenSocket_ = -1;
+    int snmpSocket_ = -1;
+    int wildcardSocket_ = -1;
+    int wakePipe_[2] = {-1, -1};
+    bool running_ = false;
+};
+
+} // namespace sim
