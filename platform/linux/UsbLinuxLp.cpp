@@ -166,7 +166,9 @@ void UsbLinuxLp::setDeviceChangeHandler(std::function<void()> handler) {
     handler_ = std::move(handler);
     if (monitor_ || !udev_ || !handler_)
         return;
-    monitor_ = udev_monitor_new_from_netlink(udev_, "udev");
+    // Without a udev daemon (a minimal system, the USB lab's VM) only the kernel's own events come.
+    const bool udevDaemonRuns = ::access("/run/udev/control", F_OK) == 0;
+    monitor_ = udev_monitor_new_from_netlink(udev_, udevDaemonRuns ? "udev" : "kernel");
     if (!monitor_)
         return;  // no device events here (a container without udev): the list button still works
     if (udev_monitor_filter_add_match_subsystem_devtype(monitor_, "usbmisc", nullptr) < 0 ||

@@ -115,7 +115,7 @@ ensure_initramfs
 
 # One folder for this run, shared writable with the VM: the command, the device ID, the results.
 run_dir=$(mktemp -d "$cache/run.XXXXXX")
-trap 'rm -rf "$run_dir"' EXIT
+[ -n "${USBLAB_KEEP:-}" ] && echo "usb-lab: keeping $run_dir" >&2 || trap 'rm -rf "$run_dir"' EXIT
 {
   printf 'cd %q\n' "$PWD"
   printf 'exec'; printf ' %q' "$@"; printf '\n'

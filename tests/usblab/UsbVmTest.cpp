@@ -1,0 +1,209 @@
+// Runs inside the USB lab's virtual machine (usb-lab.sh), against the kernel's real printer
+// driver and a printer gadget played by wrt84-gadget-printer: the program's Linux USB code, not
+// the virtual bus. Outside the VM (no USBLAB_GADGET) every test skips.
+
+#include "app/Form1.h"
+#include "platform/fakes/FakeDesktop.h"
+#include "platform/linux/QtDesktop.h"
+#include "platform/linux/UsbLinuxLp.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+const char familyEntry[] = "TarvelinwRT84_TV84A0012345";
+const char lpPath[] = "/dev/usb/lp0";
+
+QString labDir() { return qEnvironmentVariable("USBLAB_DIR"); }
+
+bool runGadget(const char* action) {
+    const QByteArray command = "sh " + labDir().toLocal8Bit() + "/gadget.sh " + action;
+    return std::system(command.constData()) == 0;
+}
+
+// Waits on the real clock, letting Qt deliver events (the udev monitor), until `done` holds.
+template <typename Condition>
+bool waitFor(Condition done, int limitMs = 5000) {
+    QtClock clock;
+    const quint32 start = clock.tickCount();
+    while (!done()) {
+        if (clock.tickCount() - start > quint32(limitMs))
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        clock.sleep(10);
+    }
+    return true;
+}
+
+class UsbVm : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (qEnvironmentVariableIsEmpty("USBLAB_GADGET"))
+            GTEST_SKIP() << "runs only inside the USB lab's virtual machine (tests/usblab/usb-lab.sh)";
+        ASSERT_TRUE(waitFor([] { return QFile::exists(QString::fromLatin1(lpPath)); }));
+        ASSERT_TRUE(dir.isValid());
+        previous = QDir::currentPath();
+        QDir::setCurrent(dir.path());
+        form = std::make_unique<Form1>(
+            Platform{clock, events, dialogs, sounds, cursor, browser, usb, pinger, net});
+    }
+    void TearDown() override {
+        form.reset();
+        if (!previous.isEmpty())
+            QDir::setCurrent(previous);
+    }
+
+    // Lists the printers and chooses the family printer, as the operator does.
+    void choosePrinter() {
+        form->EnumerateMultiUSBPorts(true);
+        ASSERT_EQ(form->USBPrinterListComboBox->count(), 1);
+        form->USBPrinterListComboBox->setCurrentIndex(0);
+        form->USB_PrinterSelectionChanged();
+        ASSERT_EQ(form->PrinterDevFilePath, QString::fromLatin1(lpPath));
+    }
+
+    QTemporaryDir dir;
+    QString previous;
+    QtClock clock;
+    QtEventPump events;
+    ScriptedDialogs dialogs;
+    FakeSounds sounds;
+    FakeCursor cursor;
+    FakeBrowser browser;
+    UsbLinuxLp usb;
+    FakePinger pinger;
+    FakeNetInterfaces net;
+    std::unique_ptr<Form1> form;
+};
+
+TEST_F(UsbVm, EnumerationFindsThePrinterAndListsItsEntry) {
+    const std::optional<QStringList> paths = usb.presentPrinterPaths();
+    ASSERT_TRUE(paths.has_value());
+    EXPECT_EQ(*paths, QStringList{QString::fromLatin1(lpPath)});
+
+    form->EnumerateMultiUSBPorts(true);
+    ASSERT_EQ(form->USBPrinterListComboBox->count(), 1);
+    EXPECT_EQ(form->USBPrinterListComboBox->itemText(0), QString::fromLatin1(familyEntry));
+}
+
+TEST_F(UsbVm, DeviceIdComesThroughTheDriversRequest) {
+    std::unique_ptr<UsbDevice> device = usb.open(QString::fromLatin1(lpPath));
+    ASSERT_TRUE(device);
+    const std::optional<QByteArray> id = device->deviceId();
+    ASSERT_TRUE(id.has_value());
+    EXPECT_TRUE(id->startsWith("MFG:Tarvelin;MDL:wRT84;")) << id->constData();
+    EXPECT_TRUE(id->contains(";SN:TV84A0012345;")) << id->constData();
+    EXPECT_TRUE(id->contains(";S:")) << id->constData();
+}
+
+TEST_F(UsbVm, FramedQueryIsAnsweredWithinTheReadRules) {
+    choosePrinter();
+    ASSERT_TRUE(form->USB_WriteCommandBytes("udw.get_fw_rev;"));
+    QByteArray reply(132, '\0');
+    const int count = form->USB_ReadBytes(reply, 128);
+    ASSERT_GT(count, 0);
+    EXPECT_EQ(reply.left(count), QByteArray("WR84.2611.B3;"));
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+}
+
+TEST_F(UsbVm, ReadWithNothingSentEndsAfterTheFirstByteLimit) {
+    choosePrinter();
+    QByteArray reply(132, '\0');
+    const quint32 start = clock.tickCount();
+    EXPECT_EQ(form->USB_ReadBytes(reply, 128), 0);
+    const quint32 elapsed = clock.tickCount() - start;
+    EXPECT_GE(elapsed, 1000u);
+    EXPECT_LT(elapsed, 10000u);  // bounded, with room for a slow emulated machine
+}
+
+TEST_F(UsbVm, PrintJobArrivesWhole) {
+    choosePrinter();
+    // Plain bytes that are no printer language: the printer records them and prints nothing.
+    QByteArray job;
+    for (int i = 0; i < 100 * 1024 + 77; ++i)
+        job.append(char('a' + i % 26));
+    // The printer appends everything it receives to this file (it keeps it open: never remove it).
+    const QString record = labDir() + QStringLiteral("/printer-received");
+    const qint64 before = QFileInfo(record).size();
+    ASSERT_TRUE(form->USB_WritePCLFileBytes(job, job.size()));
+    ASSERT_TRUE(waitFor([&] { return QFileInfo(record).size() >= before + job.size(); }));
+    QFile received(record);
+    ASSERT_TRUE(received.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(received.seek(before));
+    EXPECT_EQ(received.readAll(), job);
+}
+
+TEST_F(UsbVm, UnplugAndPlugAgainWhileChosen) {
+    choosePrinter();
+    ASSERT_TRUE(form->RefreshUSBPort());
+    form->USBPnPDetected = 0;
+    usb.setDeviceChangeHandler([this] { form->WndProc_DeviceChange(); });
+
+    ASSERT_TRUE(runGadget("unplug"));
+    EXPECT_TRUE(waitFor([this] { return form->USBPnPDetected == 1; })) << "no device-change event";
+    EXPECT_TRUE(waitFor([] { return !QFile::exists(QString::fromLatin1(lpPath)); }));
+    EXPECT_FALSE(form->RefreshUSBPort());
+    EXPECT_EQ(form->USBPnPDetected, 0);  // the presence test re-read the (empty) list
+    EXPECT_EQ(form->USBPrinterListComboBox->count(), 0);
+
+    ASSERT_TRUE(runGadget("plug"));
+    EXPECT_TRUE(waitFor([this] { return form->USBPnPDetected == 1; })) << "no device-change event";
+    ASSERT_TRUE(waitFor([] { return QFile::exists(QString::fromLatin1(lpPath)); }));
+    EXPECT_TRUE(form->RefreshUSBPort());
+    ASSERT_EQ(form->USBPrinterListComboBox->count(), 1);
+    EXPECT_EQ(form->USBPrinterListComboBox->currentText(), QString::fromLatin1(familyEntry));
+    EXPECT_EQ(form->PrinterDevFilePath, QString::fromLatin1(lpPath));
+}
+
+TEST_F(UsbVm, BusyDeviceIsToldOnce) {
+    choosePrinter();
+    const int holder = ::open(lpPath, O_RDWR);
+    ASSERT_GE(holder, 0);
+    UsbOpenError error = UsbOpenError::None;
+    EXPECT_EQ(usb.open(QString::fromLatin1(lpPath), &error), nullptr);
+    EXPECT_EQ(error, UsbOpenError::Busy);
+    EXPECT_FALSE(form->RefreshUSBPort());
+    EXPECT_FALSE(form->RefreshUSBPort());
+    ::close(holder);
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_TRUE(dialogs.shown[0].text.contains(QStringLiteral("another program"))) << qPrintable(dialogs.shown[0].text);
+    EXPECT_TRUE(form->RefreshUSBPort());
+}
+
+// Root may open any node, so the user without access is played by a child that gives up root.
+TEST_F(UsbVm, DeviceNodeWithoutAccessIsToldOnce) {
+    choosePrinter();
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (setgid(65534) != 0 || setuid(65534) != 0)
+            _exit(10);
+        UsbOpenError error = UsbOpenError::None;
+        if (usb.open(QString::fromLatin1(lpPath), &error) != nullptr || error != UsbOpenError::PermissionDenied)
+            _exit(11);
+        form->RefreshUSBPort();
+        form->RefreshUSBPort();
+        if (dialogs.shown.size() != 1 || !dialogs.shown[0].text.contains(QStringLiteral("\"lp\"")))
+            _exit(12);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "10: could not drop root, 11: open was not refused for "
+                                         "permission, 12: not told exactly once";
+}
+
+}  // namespace
