@@ -117,6 +117,8 @@ public:
     std::unique_ptr<UsbDevice> openUsbPath(const QString& path);
     bool usbNoAccessTold = false;
     bool usbBusyTold = false;
+    // Ties the printer list and the list button to their handlers; calling it again is harmless.
+    void connectUsbControls();
 
     // ----------------------------------------------------- TCP transport (link/TcpTransport.cpp)
     bool Socket_TCPSendData(const QByteArray& pTCPMessage);

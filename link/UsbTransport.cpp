@@ -4,6 +4,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QSignalBlocker>
 
 namespace {
@@ -221,3 +222,9 @@ void Form1::USB_PrinterSelectionChanged() {
 }
 
 void Form1::UsbEnumerateButton_Click() { EnumerateMultiUSBPorts(true); }
+
+void Form1::connectUsbControls() {
+    connect(USBPrinterListComboBox, &QComboBox::currentIndexChanged, this,
+            &Form1::USBPrinterListComboBox_SelectedIndexChanged, Qt::UniqueConnection);
+    connect(UsbEnumerateButton, &QPushButton::clicked, this, &Form1::UsbEnumerateButton_Click, Qt::UniqueConnection);
+}
