@@ -59,6 +59,13 @@ int boundSocket(int type, in_addr address, quint16 port, QString* error) {
     return s;
 }
 
+quint16 boundPort(int socket) {
+    sockaddr_in local{};
+    socklen_t size = sizeof local;
+    getsockname(socket, reinterpret_cast<sockaddr*>(&local), &size);
+    return ntohs(local.sin_port);
+}
+
 } // namespace
 
 struct LanServer::Connection {
@@ -96,11 +103,13 @@ bool LanServer::open(QString* error) {
         *error = QStringLiteral("TCP port %1 of %2: %3").arg(options_.tcpPort).arg(options_.address, reason);
         return false;
     }
+    options_.tcpPort = boundPort(listenSocket_);
     snmpSocket_ = boundSocket(SOCK_DGRAM, address, options_.snmpPort, &reason);
     if (snmpSocket_ < 0) {
         *error = QStringLiteral("UDP port %1 of %2: %3").arg(options_.snmpPort).arg(options_.address, reason);
         return false;
     }
+    options_.snmpPort = boundPort(snmpSocket_);
     if (options_.hearBroadcast) {
         // Datagrams to 255.255.255.255 and to a group reach only a socket bound to the wildcard.
         in_addr any{};

@@ -37,6 +37,9 @@ public:
     bool open(QString* error);
     void start();
     void stop();
+    // The ports bound (useful when the options asked for port 0, any free port).
+    quint16 tcpPort() const { return options_.tcpPort; }
+    quint16 snmpPort() const { return options_.snmpPort; }
 
     template <typename F> auto withPrinter(F&& action) {
         std::lock_guard<std::mutex> guard(mutex_);
