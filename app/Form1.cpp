@@ -64,6 +64,7 @@ Form1::Form1(const Platform& platform_, QWidget* parent) : QWidget(parent), plat
     MarginTabControl->tabBar()->setEnabled(false);
 
     setFixedSize(819, 603);
+    connectNavigationAndSettings();
 }
 
 Form1::~Form1() {

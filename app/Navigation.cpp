@@ -1,12 +1,146 @@
 #include "app/Form1.h"
+#include "app/Login.h"
 
-// Placeholder definitions, replaced by the real operations as each subsystem lands.
+#include <BuildSettings.h>
 
-void Form1::MainTabControl_DrawItem(QPainter& /*painter*/, int /*index*/, const QRect& /*bounds*/, bool /*selected*/) {}
-void Form1::MainTabControl_Selecting() {}
-void Form1::App_ActivateMainMenuButtons(bool /*ActivateButtons*/) {}
-void Form1::App_Login() {}
-void Form1::App_LogOut() {}
-void Form1::Advanced_logoutButton_Click() {}
-void Form1::App_OpenWebLink() {}
-void Form1::WebLinkLabel_LinkClicked() {}
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QToolButton>
+
+#include <iterator>
+
+namespace {
+
+// Pages that need a ready printer: their tabs are drawn grey while none is connected.
+constexpr int pagesNeedingPrinter[] = {1, 3, 4, 7};
+// Pages that App_ActivateMainMenuButtons switches; page 7 belongs to the login.
+constexpr int pagesAlwaysEnabled[] = {0, 2, 5, 6};
+constexpr int pagesEnabledWhenConnected[] = {1, 3, 4};
+
+const QColor greyTabText = QColor::fromRgba(0xFF848383);
+const QColor greyTabBackground = QColor(188, 188, 188);
+
+bool needsPrinter(int index) {
+    for (int page : pagesNeedingPrinter)
+        if (page == index)
+            return true;
+    return false;
+}
+
+// An ARGB colour written as eight hexadecimal digits.
+QColor colourFromArgbText(const QString& text, const QColor& fallback) {
+    bool ok = false;
+    const uint argb = text.toUInt(&ok, 16);
+    return ok ? QColor::fromRgba(argb) : fallback;
+}
+
+QFont tabFont() {
+    QFont font;
+    // Arial is rarely installed on Linux; Liberation Sans has the same metrics.
+    font.setFamilies({QStringLiteral("Arial"), QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(14);
+    font.setBold(true);
+    return font;
+}
+
+}  // namespace
+
+void Form1::MainTabControl_DrawItem(QPainter& painter, int index, const QRect& bounds, bool selected) {
+    const QPalette palette = MainTabControl->palette();
+    QColor textColour;
+    if (!Connected && needsPrinter(index)) {
+        painter.fillRect(bounds, greyTabBackground);
+        textColour = greyTabText;
+    } else if (selected) {
+        painter.fillRect(bounds, colourFromArgbText(ColorScheme2, palette.color(QPalette::Base)));
+        textColour = colourFromArgbText(ColorScheme, palette.color(QPalette::Highlight));
+    } else {
+        painter.fillRect(bounds, palette.color(QPalette::Button));
+        textColour = palette.color(QPalette::ButtonText);
+    }
+    painter.save();
+    painter.setFont(tabFont());
+    painter.setPen(textColour);
+    painter.drawText(bounds, Qt::AlignCenter, MainTabControl->tabText(index));
+    painter.restore();
+}
+
+void Form1::MainTabControl_Selecting() {
+    if (MainTabControl->currentWidget() == AdvancedTabPage)
+        App_Login();
+}
+
+QWidget* Form1::mainPage(int index) const {
+    QWidget* const pages[] = {PrinterSelectTabPage, MarginTabPage,  StatusTabPage,  PrinterIDTabPage,
+                              ServiceTabPage,       AboutTabPage,   ContactTabPage, AdvancedTabPage};
+    return index >= 0 && index < int(std::size(pages)) ? pages[index] : nullptr;
+}
+
+void Form1::App_ActivateMainMenuButtons(bool ActivateButtons) {
+    for (int page : pagesAlwaysEnabled)
+        mainPage(page)->setEnabled(true);
+    for (int page : pagesEnabledWhenConnected)
+        mainPage(page)->setEnabled(ActivateButtons);
+}
+
+void Form1::App_Login() {
+    if (!LoginSuccess) {
+        AdvancedTabPage->setEnabled(false);
+        Login dialog(*this, this);
+        dialog.Login_LoadForm();
+        platform.dialogs.execModal(dialog);
+    }
+    if (LoginSuccess) {
+        MainTabControl->setCurrentWidget(AdvancedTabPage);
+        AdvancedTabPage->setEnabled(true);
+    } else {
+        MainTabControl->setCurrentWidget(StatusTabPage);
+    }
+}
+
+void Form1::App_LogOut() {
+    if (!LoginSuccess) {
+        App_Login();
+        return;
+    }
+    LoginSuccess = false;
+    if (MainTabControl->currentWidget() == AdvancedTabPage) {
+        App_DisplayPrinterStatusInfo();
+        MainTabControl->setCurrentWidget(StatusTabPage);
+    }
+}
+
+void Form1::Advanced_logoutButton_Click() {
+    App_LogOut();
+}
+
+void Form1::App_OpenWebLink() {
+    WebLinkLabel->setProperty("visited", true);
+    // A visited link takes the palette's visited colour, as in a browser.
+    QPalette visited = WebLinkLabel->palette();
+    visited.setColor(QPalette::Link, visited.color(QPalette::LinkVisited));
+    WebLinkLabel->setPalette(visited);
+    if (!platform.browser.openUrl(QString::fromUtf8(BuildSettings::makerWebAddress)))
+        App_ShowMessage(Text("WebsiteFailMsg"), Text("String_MessageCaption"), MessageIcon::Error);
+}
+
+void Form1::WebLinkLabel_LinkClicked() {
+    App_OpenWebLink();
+}
+
+void Form1::connectNavigationAndSettings() {
+    connect(MainTabControl, &QTabWidget::currentChanged, this, [this] { MainTabControl_Selecting(); });
+    connect(Advanced_logoutButton, &QAbstractButton::clicked, this, [this] { Advanced_logoutButton_Click(); });
+    connect(WebLinkLabel, &QLabel::linkActivated, this, [this] { WebLinkLabel_LinkClicked(); });
+    connect(PPSCheckBox, &QCheckBox::toggled, this, [this] { PPSCheckBox_CheckedChanged(); });
+    connect(SkewToleranceCheckBox, &QCheckBox::toggled, this, [this] { SkewToleranceCheckBox_CheckedChanged(); });
+    connect(PreloadCheckBox, &QCheckBox::toggled, this, [this] { PreloadCheckBox_CheckedChanged(); });
+    connect(GetSettingsButton, &QAbstractButton::clicked, this, [this] { GetSettingsButton_Click(); });
+    connect(SetSettingsButton, &QAbstractButton::clicked, this, [this] { SetSettingsButton_Click(); });
+}

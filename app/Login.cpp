@@ -1,0 +1,286 @@
+#include "app/Login.h"
+
+#include "app/Form1.h"
+#include "app/Password.h"
+
+#include <BuildSettings.h>
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
+#include <QPushButton>
+#include <QSaveFile>
+
+namespace {
+
+// Caption of the password file's error boxes; the same in both languages.
+const QString fileErrorCaption = QStringLiteral("Veldmark RZN4000");
+
+// The password file is read up to this size: its first line is all that counts.
+constexpr qint64 maxPasswordFileRead = 64 * 1024;
+
+struct LoginTexts {
+    const char* password;
+    const char* newPassword;
+    const char* change;
+    const char* login;
+    const char* cancel;
+    const char* wrongPassword;  // accessible name of the mark
+};
+
+const LoginTexts textsByLanguage[] = {
+    {"Admin password", "New password", "Change", "Login", "Cancel", "Wrong password"},
+    {"Admin Kennwort", "Neu Passwort", "Ändern", "Anmelden", "Abbrechen", "Falsches Kennwort"},
+};
+
+const LoginTexts& textsOf(int language) {
+    return textsByLanguage[language == 1 ? 1 : 0];
+}
+
+QString buttonStyle(const char* pressedColour) {
+    return QStringLiteral("QPushButton { background: white; color: black; border: 1px solid black; }"
+                          "QPushButton:hover { background: silver; }"
+                          "QPushButton:pressed { background: %1; }")
+        .arg(QLatin1String(pressedColour));
+}
+
+QPixmap wrongPasswordMark() {
+    QPixmap mark(31, 20);
+    mark.fill(Qt::transparent);
+    QPainter painter(&mark);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(200, 30, 30));
+    painter.drawEllipse(QRectF(6.5, 0.5, 19, 19));
+    painter.setPen(QPen(Qt::white, 2.5, Qt::SolidLine, Qt::RoundCap));
+    painter.drawLine(QPointF(11.5, 5.5), QPointF(20.5, 14.5));
+    painter.drawLine(QPointF(20.5, 5.5), QPointF(11.5, 14.5));
+    return mark;
+}
+
+}  // namespace
+
+Login::Login(Form1& form, QWidget* parent) : QDialog(parent), form_(form) {
+    setObjectName(QStringLiteral("Login"));
+    setWindowTitle(QStringLiteral("Login"));
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    setFixedSize(400, 200);
+    setAutoFillBackground(true);
+    QPalette black = palette();
+    black.setColor(QPalette::Window, Qt::black);
+    setPalette(black);
+
+    PWChangePanel = new QFrame(this);
+    PWChangePanel->setObjectName(QStringLiteral("PWChangePanel"));
+    PWChangePanel->setGeometry(1, 1, 398, 198);
+    PWChangePanel->setAutoFillBackground(true);
+    QPalette white = PWChangePanel->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    white.setColor(QPalette::WindowText, Qt::black);
+    white.setColor(QPalette::Base, Qt::white);
+    white.setColor(QPalette::Text, Qt::black);
+    PWChangePanel->setPalette(white);
+
+    panel1 = new QFrame(PWChangePanel);
+    panel1->setObjectName(QStringLiteral("panel1"));
+    panel1->setGeometry(0, 0, 398, 50);
+    panel1->setAutoFillBackground(true);
+    QPalette header = panel1->palette();
+    header.setColor(QPalette::Window, QColor(40, 80, 150));
+    header.setColor(QPalette::WindowText, Qt::white);
+    panel1->setPalette(header);
+
+    LoginCaptionLabel = new QLabel(panel1);
+    LoginCaptionLabel->setObjectName(QStringLiteral("LoginCaptionLabel"));
+    LoginCaptionLabel->setTextFormat(Qt::PlainText);
+    QFont captionFont;
+    captionFont.setFamilies({QStringLiteral("Microsoft Sans Serif"), QStringLiteral("Liberation Sans"),
+                             QStringLiteral("DejaVu Sans")});
+    captionFont.setStyleHint(QFont::SansSerif);
+    captionFont.setPointSizeF(11.25);
+    LoginCaptionLabel->setFont(captionFont);
+    LoginCaptionLabel->setText(form.MessageBoxCaption);
+    LoginCaptionLabel->move(11, 8);
+    LoginCaptionLabel->adjustSize();
+
+    pictureBox1 = new QLabel(panel1);
+    pictureBox1->setObjectName(QStringLiteral("pictureBox1"));
+    pictureBox1->setGeometry(299, 7, 77, 36);
+    pictureBox1->setAlignment(Qt::AlignCenter);
+    // The same logo as the contact page's.
+    if (form.pictureBox1) {
+        const QPixmap logo = form.pictureBox1->pixmap();
+        if (!logo.isNull())
+            pictureBox1->setPixmap(logo.scaled(pictureBox1->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    }
+
+    PwLabel = new QLabel(PWChangePanel);
+    PwLabel->setObjectName(QStringLiteral("PwLabel"));
+    PwLabel->setGeometry(39, 71, 100, 23);
+    PwLabel->setText(QStringLiteral("Admin Password"));
+
+    PWMaskedTextBox = new QLineEdit(PWChangePanel);
+    PWMaskedTextBox->setObjectName(QStringLiteral("PWMaskedTextBox"));
+    PWMaskedTextBox->setGeometry(39, 97, 215, 20);
+    PWMaskedTextBox->setEchoMode(QLineEdit::Password);
+    PWMaskedTextBox->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
+
+    WrongPWPicBox = new QLabel(PWChangePanel);
+    WrongPWPicBox->setObjectName(QStringLiteral("WrongPWPicBox"));
+    WrongPWPicBox->setGeometry(279, 97, 31, 20);
+    WrongPWPicBox->setPixmap(wrongPasswordMark());
+    WrongPWPicBox->hide();
+
+    PWChangeCheckBox = new QCheckBox(PWChangePanel);
+    PWChangeCheckBox->setObjectName(QStringLiteral("PWChangeCheckBox"));
+    PWChangeCheckBox->setText(QStringLiteral("Change"));
+    PWChangeCheckBox->move(42, 137);
+    PWChangeCheckBox->adjustSize();
+
+    LoginButton = new QPushButton(PWChangePanel);
+    LoginButton->setObjectName(QStringLiteral("LoginButton"));
+    LoginButton->setGeometry(146, 153, 108, 34);
+    LoginButton->setText(QStringLiteral("Login"));
+    LoginButton->setFlat(true);
+    LoginButton->setStyleSheet(buttonStyle("green"));
+    LoginButton->setDefault(true);
+
+    CancelButton = new QPushButton(PWChangePanel);
+    CancelButton->setObjectName(QStringLiteral("CancelButton"));
+    CancelButton->setGeometry(279, 153, 108, 34);
+    CancelButton->setText(QStringLiteral("Cancel"));
+    CancelButton->setFlat(true);
+    CancelButton->setStyleSheet(buttonStyle("crimson"));
+    CancelButton->setAutoDefault(false);
+
+    connect(LoginButton, &QPushButton::clicked, this, &Login::Login_VerifyPassword);
+    connect(CancelButton, &QPushButton::clicked, this, &Login::CancelButton_Click);
+    PWMaskedTextBox->setFocus();
+}
+
+void Login::Login_LoadForm() {
+    const LoginTexts& texts = textsOf(form_.SelectedLanguage);
+    PwLabel->setText(QString::fromUtf8(texts.password));
+    PWChangeCheckBox->setText(QString::fromUtf8(texts.change));
+    PWChangeCheckBox->adjustSize();
+    LoginButton->setText(QString::fromUtf8(texts.login));
+    CancelButton->setText(QString::fromUtf8(texts.cancel));
+    WrongPWPicBox->setAccessibleName(QString::fromUtf8(texts.wrongPassword));
+    if (QWidget* owner = parentWidget()) {
+        const QPoint centre = owner->mapToGlobal(owner->rect().center());
+        move(centre - rect().center());
+    }
+}
+
+QString Login::newPasswordCaption() const {
+    return QString::fromUtf8(textsOf(form_.SelectedLanguage).newPassword);
+}
+
+bool Login::inSetMode() const {
+    return PwLabel->text() == newPasswordCaption();
+}
+
+void Login::Login_VerifyPassword() {
+    form_.LoginSuccess = false;
+    const QString entry = PWMaskedTextBox->text();
+
+    if (inSetMode()) {
+        Login_SavePassword(entry);
+        form_.LoginSuccess = true;
+        accept();
+        return;
+    }
+
+    bool success = false;
+    QString storedLine;
+    if (Login_LoadPassword(storedLine)) {
+        success = passwordMatchesStoredLine(entry, storedLine);
+        // A password in the clear from an older version does not stay on disk once it is known.
+        if (success && storedPasswordKind(storedLine) == StoredPasswordKind::Clear)
+            Login_SavePassword(entry);
+    } else {
+        success = passwordsEqual(entry, QString::fromUtf8(BuildSettings::adminDefaultPassword));
+    }
+    if (success)
+        form_.LoginSuccess = true;
+
+    if (success && PWChangeCheckBox->isChecked()) {
+        PWMaskedTextBox->clear();
+        PwLabel->setText(newPasswordCaption());
+        PWChangeCheckBox->hide();
+        PWChangeCheckBox->setChecked(false);
+        PWMaskedTextBox->setFocus();
+    } else if (success) {
+        accept();
+    } else {
+        WrongPWPicBox->show();
+        PWMaskedTextBox->selectAll();
+        PWMaskedTextBox->setFocus();
+    }
+}
+
+void Login::CancelButton_Click() {
+    reject();
+}
+
+QString Login::passwordFolder() {
+    return QStringLiteral("RZN4000Ref");
+}
+
+QString Login::passwordFilePath() {
+    return passwordFolder() + QStringLiteral("/pw.txt");
+}
+
+void Login::showFileError(const QString& description) {
+    form_.App_ShowMessage(description, fileErrorCaption, MessageIcon::Error);
+}
+
+bool Login::Login_LoadPassword(QString& storedLine) {
+    QFile file(passwordFilePath());
+    if (!file.exists())
+        return false;
+    if (!file.open(QIODevice::ReadOnly)) {
+        showFileError(file.errorString());
+        return false;
+    }
+    const QByteArray contents = file.read(maxPasswordFileRead);
+    if (file.error() != QFileDevice::NoError) {
+        showFileError(file.errorString());
+        return false;
+    }
+    const QString line = firstLineOfPasswordFile(contents);
+    if (line.isEmpty())
+        return false;
+    storedLine = line;
+    return true;
+}
+
+void Login::Login_SavePassword(const QString& text) {
+    QDir workDir = QDir::current();
+    if (!workDir.exists(passwordFolder()) && !workDir.mkdir(passwordFolder())) {
+        // Saying nothing would let the administrator believe the new password is in force.
+        showFileError(QStringLiteral("The folder \"%1\" cannot be created.").arg(passwordFolder()));
+        return;
+    }
+    QString line;
+    if (!text.isEmpty()) {
+        line = hashPassword(text);
+        if (line.isEmpty()) {
+            showFileError(QStringLiteral("Not enough memory to protect the password; it was not changed."));
+            return;
+        }
+    }
+    QSaveFile file(passwordFilePath());
+    if (!file.open(QIODevice::WriteOnly)) {
+        showFileError(file.errorString());
+        return;
+    }
+    file.write(passwordFileContents(line));
+    if (!file.commit())
+        showFileError(file.errorString());
+}
