@@ -11,6 +11,11 @@ void showPlain(QLabel* label, const QString& text) {
 
 const QString lineBreak = QStringLiteral("\r\n");
 
+// The texts are built with CR LF; a label breaks lines at LF alone.
+QString shownLines(QString text) {
+    return text.replace(lineBreak, QStringLiteral("\n"));
+}
+
 // " K", " C", " M", " Y" for each ink whose flag is set.
 QString inkLetters(const supplies::InkFlags& flags) {
     QString letters;
@@ -149,6 +154,6 @@ void Form1::App_DisplayPrinterStatusInfo() {
     if (WaitingForMediaRemoval)
         mediaText += Text("String_WaitForMediaRemoval") + lineBreak;
 
-    showPlain(PrinterErrorInfoLabel, errorText);
-    showPlain(PrinterStatusInfoLabel, mediaText);
+    showPlain(PrinterErrorInfoLabel, shownLines(errorText));
+    showPlain(PrinterStatusInfoLabel, shownLines(mediaText));
 }
