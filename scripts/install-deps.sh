@@ -12,6 +12,7 @@ packages=(
   snmp snmpd iproute2 iputils-ping procps
   fonts-dejavu-core fonts-liberation
   clang-14 libclang-rt-14-dev
+  qemu-system-x86 busybox-static cpio
 )
 
 missing=()
