@@ -434,10 +434,16 @@ TEST_F(ServiceTest, NoSecondRoutineStartsInsideARunningOne) {
     EXPECT_EQ(messageTexts().last(), text("String_PHcalibOk"));
 }
 
-TEST_F(ServiceTest, SkewMotorRecoveryIsOneFlowWithoutFrame) {
-    form->VezorStallButton_Click();
-    EXPECT_EQ(done(), QStringList{"flow 7 4 0 0"});
+TEST_F(ServiceTest, TheButtonsStartTheirRoutines) {
+    ASSERT_TRUE(form->VezorStallButton->isEnabled());
+    form->VezorStallButton->click();
+    EXPECT_EQ(done(), QStringList{"flow 7 4 0 0"}) << "skew motor recovery: one flow, no frame";
     EXPECT_TRUE(harness.dialogs.shown.isEmpty());
+
+    printer().clearCommandsReceived();
+    form->PageCountButton->click();
+    EXPECT_TRUE(done().contains(QStringLiteral("flow 10 0 0 0")));
+    EXPECT_EQ(harness.dialogs.shown.size(), 1);
 }
 
 }  // namespace
