@@ -1,0 +1,161 @@
+// The command channel over the in-process virtual printer: the checks before a command, the
+// reply and the result, and the wait for a state change, on both ports.
+
+#include "sim/LanServer.h"
+#include "tests/link/LoopbackPeers.h"
+#include "tests/support/FormHarness.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRadioButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The window started with the family printer chosen on USB.
+class CommandChannel : public ::testing::Test {
+protected:
+    CommandChannel() {
+        QDir().mkpath(QStringLiteral("wRT84Ref"));
+        QFile file(QStringLiteral("wRT84Ref/PortSetting.txt"));
+        file.open(QIODevice::WriteOnly);
+        file.write("USB:TarvelinwRT84_TV84A0012345\r\n");
+        file.close();
+        harness.load();
+        printer().clearCommandsReceived();
+        harness.dialogs.shown.clear();
+    }
+    sim::VirtualPrinter& printer() { return *harness.printer; }
+    void forceState(std::optional<int> state) { printer().model().forcedState = state; }
+
+    FormHarness harness;
+    Form1& form = harness.form();
+};
+
+TEST_F(CommandChannel, IdlePrinterTakesTheCommand) {
+    ASSERT_EQ(form.PrinterName, QStringLiteral("TarvelinwRT84"));
+    EXPECT_TRUE(form.Printer_SendCommand("uifp.multi_button_push 18;"));
+    EXPECT_EQ(printer().commandsReceived(), QStringList{QStringLiteral("uifp.multi_button_push 18;")});
+}
+
+TEST_F(CommandChannel, PrinterThatIsNotIdleOrNotThereGetsNothing) {
+    forceState(2);
+    EXPECT_FALSE(form.Printer_SendCommand("uifp.multi_button_push 18;"));
+    QString reply = QStringLiteral("stale");
+    form.Printer_GetResponse(reply, 128, "udw.get_fw_rev;");
+    EXPECT_TRUE(reply.isEmpty());
+    EXPECT_TRUE(printer().commandsReceived().isEmpty());
+
+    forceState(std::nullopt);
+    harness.usb.unplug(QStringLiteral("/dev/usb/lp0"));
+    EXPECT_FALSE(form.Printer_SendCommand("uifp.multi_button_push 18;"));
+    qint32 result = 77;
+    EXPECT_FALSE(form.Printer_GetCmdResult(result));
+    EXPECT_EQ(result, 77);
+}
+
+TEST_F(CommandChannel, PrinterOfAnotherFamilyGetsNothing) {
+    form.PrinterName = QStringLiteral("TarvelinwRT84 Pro");
+    EXPECT_FALSE(form.Printer_SendCommand("uifp.multi_button_push 18;"));
+    EXPECT_TRUE(printer().commandsReceived().isEmpty());
+}
+
+TEST_F(CommandChannel, ReplyAndResultOverUsb) {
+    QString reply;
+    form.Printer_GetResponse(reply, 128, "udw.get_fw_rev;");
+    EXPECT_EQ(reply, printer().model().firmwareRevision + QLatin1Char(';'));
+
+    form.Printer_SendCommand("fm.push_value 5;fm.push_value 0;fm.push_value 0;fm.push_value 0;fm.flow 451;fm.pop;");
+    qint32 result = -99;
+    EXPECT_TRUE(form.Printer_GetCmdResult(result));
+    EXPECT_NE(result, -99);
+    EXPECT_TRUE(printer().commandsReceived().contains(QStringLiteral("fm.get_variable 343;")));
+}
+
+TEST_F(CommandChannel, ResultReplyWithoutANumberIsNoResult) {
+    qint32 result = 77;
+    printer().model().replyFaults.noTerminator = true;
+    EXPECT_FALSE(form.Printer_GetCmdResult(result));
+    printer().model().replyFaults = {};
+    printer().model().replyFaults.missing = true;
+    EXPECT_FALSE(form.Printer_GetCmdResult(result));
+    EXPECT_EQ(result, 77);
+}
+
+TEST_F(CommandChannel, OversizedReplyIsCutAtTheBuffer) {
+    printer().model().replyFaults.oversize = true;
+    QString reply;
+    form.Printer_GetResponse(reply, 128, "udw.get_fw_rev;");
+    EXPECT_EQ(reply.size(), 131);
+    EXPECT_TRUE(reply.startsWith(printer().model().firmwareRevision));
+}
+
+TEST_F(CommandChannel, WaitReturnsAtOnceForTheExpectedOrAnotherState) {
+    forceState(2);
+    const quint32 start = harness.clock.tickCount();
+    EXPECT_EQ(form.Printer_WaitForStateChange(0, 2, 500), 2);
+    forceState(5);
+    EXPECT_EQ(form.Printer_WaitForStateChange(4, 0, 1000), 5);
+    EXPECT_EQ(harness.clock.tickCount() - start, 0u);  // one reading each, no pause
+}
+
+TEST_F(CommandChannel, WaitForAStateThatNeverComesEndsPastTheLimitWithTheLastState) {
+    const quint32 start = harness.clock.tickCount();
+    EXPECT_EQ(form.Printer_WaitForStateChange(0, 2, 500), 0);
+    const quint32 waited = harness.clock.tickCount() - start;
+    EXPECT_GT(waited, 500u);
+    EXPECT_LE(waited, 700u);
+}
+
+TEST_F(CommandChannel, ThirdStateOrAFailedReadingInsideTheWaitDoesNotEndIt) {
+    forceState(4);
+    int readings = 0;
+    harness.events.hook = [&] {
+        ++readings;
+        if (readings == 2)
+            forceState(5);
+        if (readings == 4)
+            harness.usb.faults(QStringLiteral("/dev/usb/lp0")).deviceIdFails = true;
+        if (readings == 5)
+            harness.usb.faults(QStringLiteral("/dev/usb/lp0")).deviceIdFails = false;
+        if (readings == 6)
+            forceState(0);
+    };
+    EXPECT_EQ(form.Printer_WaitForStateChange(4, 0, 5000), 0);
+    EXPECT_GE(readings, 6);
+
+    // Past the limit the last reading is returned, whatever it is.
+    harness.events.hook = [&] { forceState(5); };
+    forceState(4);
+    EXPECT_EQ(form.Printer_WaitForStateChange(4, 0, 1000), 5);
+}
+
+TEST_F(CommandChannel, FailedFirstReadingEndsTheWaitAtOnce) {
+    harness.usb.faults(QStringLiteral("/dev/usb/lp0")).deviceIdFails = true;
+    EXPECT_EQ(form.Printer_WaitForStateChange(0, 2, 500), 239);
+}
+
+TEST_F(CommandChannel, OverTheLanAQueryIsSentWhateverTheState) {
+    const QString address = loopback::uniqueAddress();
+    sim::VirtualPrinter lanPrinter(harness.clock);
+    sim::LanOptions options;
+    options.address = address;
+    options.hearBroadcast = false;
+    options.snmpPort = 0;
+    sim::LanServer server(lanPrinter, options);
+    QString error;
+    if (!server.open(&error))
+        GTEST_SKIP() << error.toStdString();
+    server.start();
+    harness.pinger.results[address] = PingResult::Reply;
+    form.SNMPAgentIPAddressStr = address;
+    form.EthRadioButton->setChecked(true);
+    form.PrinterName = QStringLiteral("TarvelinwRT84");
+    form.Printer_MachineState = 2;
+    QString reply;
+    form.Printer_GetResponse(reply, 128, "udw.get_fw_rev;");
+    EXPECT_EQ(reply, lanPrinter.model().firmwareRevision + QLatin1Char(';'));
+}
+
+}  // namespace
