@@ -55,8 +55,10 @@ void Form1::App_ExecuteServiceCommands(int int_ServiceType) {
         platform.cursor.restore();
         return;
     }
-    const qint32 savedLeft = tenthsOf(LeftMarginUpDown->value());
-    const qint32 savedTop = tenthsOf(TopMarginUpDown->value());
+    // The values read, not the fields: a field clamps a margin beyond its range, and writing the
+    // clamped value back would change what the printer held.
+    const qint32 savedLeft = marginsReadIntoFields_ ? marginsReadLeft_ : tenthsOf(LeftMarginUpDown->value());
+    const qint32 savedTop = marginsReadIntoFields_ ? marginsReadTop_ : tenthsOf(TopMarginUpDown->value());
 
     serviceRun_ = std::make_unique<ServiceRun>();
     serviceRun_->name = Text(service::captionKey(int_ServiceType));

@@ -2,6 +2,7 @@
 #include "tests/support/FormHarness.h"
 
 #include <QDir>
+#include <QDoubleSpinBox>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -133,6 +134,17 @@ TEST_F(ServiceTest, SavedMarginsComeBackAsTheyWere) {
         EXPECT_EQ(model().leftMargin, c.left);
         EXPECT_EQ(model().topMargin, c.top);
     }
+}
+
+TEST_F(ServiceTest, AMarginBeyondTheFieldsRangeIsRestoredAsThePrinterHeldIt) {
+    ASSERT_TRUE(model().setFlowRevision(QStringLiteral("MR1.0")));  // fields narrowed to 25.0 mm
+    model().leftMargin = 253;
+    form->MarginReadButton_Click();  // a read from an older printer narrows the fields
+    printer().clearCommandsReceived();
+    form->PageCountButton_Click();
+    EXPECT_EQ(done(), (QStringList{"flow 1 50 50 3", "flow 10 0 0 0", "flow 1 253 20 3"}));
+    EXPECT_EQ(model().leftMargin, 253);
+    EXPECT_DOUBLE_EQ(form->LeftMarginUpDown->value(), 25.0) << "the field could not hold it";
 }
 
 TEST_F(ServiceTest, AButtonPressedWhileThePrinterIsBusySendsNothingAndSaysNothing) {
