@@ -32,6 +32,8 @@
 #   WRT84_LAB_DIR           the run's folder: printerN.log (the printer's log, one line per
 #                           command and datagram), printerN.out (answers to control commands),
 #                           printerN.ctl (write control lines here, e.g. echo cancel > ...ctl)
+# COMMAND is root in its namespace: it may change that namespace's settings, for example
+# sysctl -w net.ipv4.ping_group_range="0 2147483647" for unprivileged ICMP sockets.
 # The exit status is COMMAND's, or 2 when the lab could not be set up.
 
 set -u
