@@ -38,14 +38,17 @@ void setNonBlocking(int socket) {
     fcntl(socket, F_SETFL, fcntl(socket, F_GETFL) | O_NONBLOCK);
 }
 
-int boundSocket(int type, in_addr address, quint16 port, QString* error) {
+// With `reuse` a second socket may share the port: needed for a wildcard listener beside the
+// printer's own address, and for a TCP listener after TIME_WAIT.
+int boundSocket(int type, in_addr address, quint16 port, bool reuse, QString* error) {
     const int s = ::socket(AF_INET, type | SOCK_CLOEXEC, 0);
     if (s < 0) {
         *error = errorText();
         return -1;
     }
     const int on = 1;
-    setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    if (reuse)
+        setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
     sockaddr_in local{};
     local.sin_family = AF_INET;
     local.sin_addr = address;
@@ -98,13 +101,15 @@ bool LanServer::open(QString* error) {
         *error = QStringLiteral("\"%1\" is not an IPv4 address").arg(options_.address);
         return false;
     }
-    listenSocket_ = boundSocket(SOCK_STREAM, address, options_.tcpPort, &reason);
-    if (listenSocket_ < 0 || ::listen(listenSocket_, 16) != 0) {
+    listenSocket_ = boundSocket(SOCK_STREAM, address, options_.tcpPort, true, &reason);
+    if (listenSocket_ >= 0 && ::listen(listenSocket_, 16) != 0)
+        reason = errorText();
+    if (listenSocket_ < 0 || !reason.isEmpty()) {
         *error = QStringLiteral("TCP port %1 of %2: %3").arg(options_.tcpPort).arg(options_.address, reason);
         return false;
     }
     options_.tcpPort = boundPort(listenSocket_);
-    snmpSocket_ = boundSocket(SOCK_DGRAM, address, options_.snmpPort, &reason);
+    snmpSocket_ = boundSocket(SOCK_DGRAM, address, options_.snmpPort, options_.hearBroadcast, &reason);
     if (snmpSocket_ < 0) {
         *error = QStringLiteral("UDP port %1 of %2: %3").arg(options_.snmpPort).arg(options_.address, reason);
         return false;
@@ -114,7 +119,7 @@ bool LanServer::open(QString* error) {
         // Datagrams to 255.255.255.255 and to a group reach only a socket bound to the wildcard.
         in_addr any{};
         any.s_addr = htonl(INADDR_ANY);
-        wildcardSocket_ = boundSocket(SOCK_DGRAM, any, options_.snmpPort, &reason);
+        wildcardSocket_ = boundSocket(SOCK_DGRAM, any, options_.snmpPort, true, &reason);
         if (wildcardSocket_ < 0) {
             *error = QStringLiteral("UDP port %1 of 0.0.0.0: %2").arg(options_.snmpPort).arg(reason);
             return false;

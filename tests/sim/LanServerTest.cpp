@@ -161,3 +161,21 @@ TEST_F(LanServerTest, SnmpAgentAnswersFromItsAddressAndLogsEachDatagram) {
     ASSERT_EQ(logged.filter(QStringLiteral("snmp ")).size(), 2);
     EXPECT_TRUE(logged.filter(QStringLiteral("snmp "))[1].contains(QStringLiteral("wrong community")));
 }
+
+TEST_F(LanServerTest, SecondPrinterOnTheSameAddressAndPortIsRefused) {
+    VirtualPrinter twin(clock);
+    LanOptions options;
+    options.address = QString::fromLatin1(Loopback);
+    options.tcpPort = 0;
+    options.snmpPort = server->snmpPort();
+    options.hearBroadcast = false;
+    LanServer second(twin, options);
+    QString error;
+    EXPECT_FALSE(second.open(&error));
+    EXPECT_TRUE(error.contains(QStringLiteral("UDP port"))) << error.toStdString();
+    options.snmpPort = 0;
+    options.address = QStringLiteral("127.0.0.300");
+    LanServer third(twin, options);
+    EXPECT_FALSE(third.open(&error));
+    EXPECT_TRUE(error.contains(QStringLiteral("not an IPv4 address")));
+}
