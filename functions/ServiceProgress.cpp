@@ -60,6 +60,10 @@ void ServiceProgress::showProgress(const QString& stateText, const QString& elap
     stateLabel_->setText(service::text(TextId::ProgressState, language_) + stateText);
     elapsedLabel_->setText(service::text(TextId::ProgressElapsed, language_) + elapsedText);
     if (!isVisible()) {
+        // Over the middle of the main window, where the operator looks.
+        adjustSize();
+        if (QWidget* owner = parentWidget())
+            move(owner->mapToGlobal(owner->rect().center()) - rect().center());
         show();
         raise();
     }

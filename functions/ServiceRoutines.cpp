@@ -265,6 +265,9 @@ bool Form1::serviceRefreshMediaFlags() {
 MessageAnswer Form1::serviceMessage(const QString& text, MessageIcon icon, MessageButtons buttons) {
     if (serviceStopped())
         return MessageAnswer::Cancel;
+    // A prompt is the operator's turn: the progress window steps aside until the next wait.
+    if (serviceRun_ && serviceRun_->progress)
+        serviceRun_->progress->hide();
     return App_ShowMessage(text, MessageBoxCaption, icon, buttons);
 }
 
