@@ -134,11 +134,13 @@ void Form1::serviceEndRun(bool switched, bool restored, qint32 savedLeft, qint32
                     stop == ServiceStop::Cancelled ? MessageIcon::Information : MessageIcon::Error);
 }
 
+// The service buttons and everything that writes margins or settings. The two reads go too: a
+// successful read enables its page's write button, which would reopen the door mid-routine.
 void Form1::serviceLockControls() {
     for (QWidget* control : std::initializer_list<QWidget*>{
              APAButton, VizizuButton, PHServiceButton, NozzlePatternButton, NWConfigButton, StrongCleanButton,
-             PageCountButton, SpitOnPaperButton, VezorStallButton, MarginWriteButton, LeftMarginButton,
-             TopMarginButton, SetSettingsButton}) {
+             PageCountButton, SpitOnPaperButton, VezorStallButton, MarginReadButton, MarginWriteButton,
+             LeftMarginButton, TopMarginButton, GetSettingsButton, SetSettingsButton, setIPandSubBtn}) {
         if (!control)
             continue;
         serviceRun_->lockedControls.append({control, control->isEnabled()});

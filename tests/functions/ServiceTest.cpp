@@ -379,6 +379,7 @@ TEST_F(ServiceTest, CancelInTheProgressWindowEndsTheRoutineAtOnce) {
            [&] {
                EXPECT_FALSE(form->APAButton->isEnabled());
                EXPECT_FALSE(form->MarginWriteButton->isEnabled());
+               EXPECT_FALSE(form->GetSettingsButton->isEnabled());
                cancelledAt = now();
                commandsAtCancel = printer().commandsReceived().size();
                progressCancel()->click();
@@ -398,6 +399,8 @@ TEST_F(ServiceTest, CancelInTheProgressWindowEndsTheRoutineAtOnce) {
     EXPECT_FALSE(form->serviceRoutineRunning());
     EXPECT_TRUE(form->APAButton->isEnabled());
     EXPECT_TRUE(form->MarginWriteButton->isEnabled());
+    EXPECT_TRUE(form->GetSettingsButton->isEnabled());
+    EXPECT_FALSE(form->SetSettingsButton->isEnabled()) << "disabled before the routine: stays so";
     EXPECT_EQ(form->findChild<QWidget*>(QString::fromLatin1(ServiceProgress::WindowName)), nullptr);
     EXPECT_EQ(harness.cursor.depth, 0);
     harness.clock.advance(20 * 60000);
