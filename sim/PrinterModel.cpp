@@ -253,6 +253,16 @@ void PrinterModel::sync() {
     }
     if (!poweredOn_)
         return;
+    if (receivingData_ && !pausedNow_ && now_ - lastJobData_ >= timings.jobDataTimeout) {
+        // The host stopped in the middle of a job: print what came, as a printer's I/O timeout does.
+        receivingData_ = false;
+        pagesLeft_ = 1;
+        const qint64 saved = now_;
+        now_ = lastJobData_ + timings.jobDataTimeout;
+        startNextPage();
+        phaseEnd_ = now_ + pageDuration();
+        now_ = saved;
+    }
     while (busy() && !pausedNow_ && !waitingForMedia_ && !receivingData_ && now_ >= phaseEnd_) {
         const qint64 ended = phaseEnd_;
         if (activity_ == Activity::Canceling || activity_ == Activity::Cleaning) {
@@ -322,8 +332,14 @@ bool PrinterModel::beginPrintJob() {
         return false;
     activity_ = Activity::PrintJob;
     receivingData_ = true;
+    lastJobData_ = now_;
     pagesLeft_ = 0;
     return true;
+}
+
+void PrinterModel::noteJobData() {
+    if (receivingData_)
+        lastJobData_ = now();
 }
 
 void PrinterModel::endPrintJobData(int pages) {

@@ -60,6 +60,7 @@ struct Timings {
     int autoCleaning = 90000;
     int strongCleaning = 240000;
     int preload = 2000;        // from loading a sheet to having it preloaded
+    int jobDataTimeout = 30000; // a job whose data stops this long prints what came
 };
 
 // Faults in the way the printer answers; the commands still take effect.
@@ -172,6 +173,7 @@ public:
     bool startCleaning(int i0, int i1, int i2, int i3);
     // A print job: begins when its first bytes arrive, prints once its data has ended.
     bool beginPrintJob();
+    void noteJobData(); // bytes of the job arrived
     void endPrintJobData(int pages);
     Activity activity();
 
@@ -221,6 +223,7 @@ private:
     qint64 phaseEnd_ = 0;          // end of the running page, cleaning or cancel
     bool waitingForMedia_ = false; // a page is due but the tray is empty
     bool receivingData_ = false;   // a print job whose data is still arriving
+    qint64 lastJobData_ = 0;
     int pagesLeft_ = 0;
     int pagesPrinted_ = 0;
     bool pausedNow_ = false;

@@ -52,6 +52,8 @@ void VirtualPrinter::note(const QString& line) {
 void VirtualPrinter::receive(const QByteArray& bytes) {
     if (!model_.poweredOn())
         return;
+    if (jobOpen_)
+        model_.noteJobData();
     for (qsizetype i = 0; i < bytes.size(); ++i) {
         if (skipData_ > 0) {
             const qint64 take = std::min<qint64>(skipData_, bytes.size() - i);

@@ -196,3 +196,14 @@ TEST_F(VirtualPrinterTest, GarbageAndOverlongCommandsDoNotDisturbTheNextFrame) {
     printer.receive("\x1B%Pudw.get_fw_rev"); // cut short by the next frame
     EXPECT_EQ(ask("ds2.get 71462;"), QByteArray("2;"));
 }
+
+TEST_F(VirtualPrinterTest, JobWhoseDataStopsIsPrintedAfterTheTimeoutAndTheNextFrameIsUnderstood) {
+    printer.model().loadPaper();
+    printer.receive("\x1B%-12345X@PJL ENTER LANGUAGE=PCL3GUI\n\x1B*r1A\x1B*b4WAB");
+    clock.advance(printer.model().timings.jobDataTimeout - 1);
+    EXPECT_EQ(printer.model().machineState(), StateCode::PrintingJob);
+    printer.receive("CD"); // data still coming keeps the job open
+    clock.advance(printer.model().timings.jobDataTimeout + printer.model().timings.jobPage);
+    EXPECT_EQ(printer.model().machineState(), StateCode::Idle);
+    EXPECT_EQ(ask("udw.get_fw_rev;"), QByteArray("WR84.2611.B3;"));
+}
