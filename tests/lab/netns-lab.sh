@@ -13,6 +13,8 @@
 #   --printers N        family printers (wrt84-virtual-printer), default 1
 #   --foreign M         virtual printers with another make's identity, default 0
 #   --snmp-only K       hosts that answer SNMP but are no printers (net-snmp's snmpd), default 0
+#   --snmpd-device-id TEXT  the SNMP-only hosts publish TEXT as their device-ID string (a
+#                       real agent, not ours, for checking the program's query)
 #   --profile FILE      profile for every family printer (see wrt84-virtual-printer --help);
 #                       each printer still gets its own serial number first
 #   --printer-bin PATH  the virtual printer executable (default: $WRT84_VIRTUAL_PRINTER, or
@@ -70,13 +72,14 @@ case "${1:-}" in
     *) usage >&2; exit 2 ;;
 esac
 
-printers=1 foreign=0 snmponly=0 profile="" keepdir=""
+printers=1 foreign=0 snmponly=0 profile="" keepdir="" snmpd_id=""
 bin="${WRT84_VIRTUAL_PRINTER:-}"
 while [ $# -gt 0 ]; do
     case "$1" in
         --printers) printers="$2"; shift 2 ;;
         --foreign) foreign="$2"; shift 2 ;;
         --snmp-only) snmponly="$2"; shift 2 ;;
+        --snmpd-device-id) snmpd_id="$2"; shift 2 ;;
         --profile) profile="$2"; shift 2 ;;
         --printer-bin) bin="$2"; shift 2 ;;
         --keep-dir) keepdir="$2"; shift 2 ;;
@@ -222,6 +225,10 @@ for i in $(seq "$snmponly"); do
     ip -n "$ns" addr add "$MCAST_GROUP/32" dev eth0 autojoin
     mkdir -p "$dir/snmp$i"
     printf 'agentAddress udp:161\nrocommunity public default\n' >"$dir/snmp$i/snmpd.conf"
+    if [ -n "$snmpd_id" ]; then
+        case "$snmpd_id" in *'"'*|*$'\n'*) fail "--snmpd-device-id must not hold a quote or a line break" ;; esac
+        printf 'override .1.3.6.1.4.1.11.2.3.9.1.1.7.0 octet_str "%s"\n' "$snmpd_id" >>"$dir/snmp$i/snmpd.conf"
+    fi
     SNMP_PERSISTENT_DIR="$dir/snmp$i" ip netns exec "$ns" snmpd -f -Lf "$dir/snmp$i.log" -C \
         -c "$dir/snmp$i/snmpd.conf" -m "" -p "$dir/snmp$i/snmpd.pid" >/dev/null 2>&1 &
     pids+=($!)
