@@ -150,12 +150,12 @@ void Form1::buildControls() {
     setAutoFillBackground(true);
 
     DERadioButton = radio(this, "DERadioButton", QStringLiteral("DE"), 11, 2, 74, 30);
-    DERadioButton->setIcon(QIcon(svgPixmap(QStringLiteral(":/images/flag-de.svg"), QSize(30, 18))));
-    DERadioButton->setIconSize(QSize(30, 18));
+    DERadioButton->setIcon(QIcon(svgPixmap(QStringLiteral(":/images/flag-de.svg"), QSize(24, 15))));
+    DERadioButton->setIconSize(QSize(24, 15));
     DERadioButton->setChecked(true);
     ENRadioButton = radio(this, "ENRadioButton", QStringLiteral("EN"), 97, 2, 74, 30);
-    ENRadioButton->setIcon(QIcon(svgPixmap(QStringLiteral(":/images/flag-en.svg"), QSize(30, 18))));
-    ENRadioButton->setIconSize(QSize(30, 18));
+    ENRadioButton->setIcon(QIcon(svgPixmap(QStringLiteral(":/images/flag-en.svg"), QSize(24, 15))));
+    ENRadioButton->setIconSize(QSize(24, 15));
 
     auto* tabs = new MainTabWidget(*this, this);
     MainTabControl = place<QTabWidget>(tabs, "MainTabControl", 12, 38, 795, 509);

@@ -26,6 +26,8 @@ StringTable loadTable(const QString& resourcePath) {
 StringTable StringTable::fromText(const QString& fileText) {
     StringTable table;
     QString text = fileText;
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
     const QStringList lines = text.split(QLatin1Char('\n'));
     for (const QString& line : lines) {

@@ -1,7 +1,300 @@
-#include "app/Form1.h"
+#include "tests/support/FormHarness.h"
+
+#include <QtWidgets>
 
 #include <gtest/gtest.h>
 
-TEST(Window, HasFixedClientArea) {
+namespace {
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QStringList dropDownItems(QComboBox* box) {
+    QStringList items;
+    for (int i = 0; i < box->count(); ++i)
+        items << box->itemText(i);
+    return items;
+}
+
+}  // namespace
+
+TEST(StartUp, FirstRunInAnEmptyFolder) {
+    FormHarness harness(false);
+    Form1& form = harness.load();
+
+    EXPECT_TRUE(QFileInfo(harness.workDir() + "/wRT84Ref").isDir());
+    EXPECT_EQ(form.MainTabControl->currentWidget(), form.PrinterSelectTabPage);
+    EXPECT_TRUE(form.USBRadioButton->isChecked());
+    EXPECT_TRUE(form.PreConfiguredPrintersDropDown->isHidden());
+    EXPECT_EQ(form.PreConfiguredPrintersDropDown->count(), 0);
+    EXPECT_TRUE(form.DevIDPollTimer->isActive());
+    EXPECT_FALSE(form.MSBlinkTimer->isActive());
+    EXPECT_EQ(form.SelectedLanguage, 1);
+    EXPECT_EQ(form.MainTabControl->tabText(0), "Drucker auswählen");
+    EXPECT_EQ(form.UserSelectedUSBPrinterStr, "Default");
+    for (QLabel* picture : {form.USBConnectedPic, form.USBDisconnectedPic, form.TCPConnectedPic, form.TCPDisconnectedPic})
+        EXPECT_EQ(picture->pos(), QPoint(702, 9)) << picture->objectName().toStdString();
+    // Nothing but the settings folder is written at start.
+    EXPECT_EQ(QDir(harness.workDir() + "/wRT84Ref").entryList(QDir::Files), QStringList());
+}
+
+TEST(StartUp, LoadRunsOnceWhenTheWindowIsShownAfterwards) {
+    FormHarness harness(false);
+    writeFile(harness.workDir() + "/wRT84Ref/printer.lst", "10.0.0.7 Hall B\n");
+    Form1& form = harness.load();
+    form.show();
+    EXPECT_EQ(form.PreConfiguredPrintersDropDown->count(), 1);
+}
+
+TEST(StartUp, SettingsFolderThatCannotBeCreatedIsReportedAndStartUpGoesOn) {
+    FormHarness harness(false);
+    writeFile(harness.workDir() + "/wRT84Ref", "a file where the folder belongs");
+    Form1& form = harness.load();
+
+    ASSERT_FALSE(harness.dialogs.shown.isEmpty());
+    const MessageRequest& box = harness.dialogs.shown.front();
+    // The folder comes before the language is applied: the caption is still English.
+    EXPECT_EQ(box.caption, "EXCEPTION ERROR");
+    EXPECT_EQ(box.icon, MessageIcon::Error);
+    EXPECT_EQ(box.buttons, MessageButtons::Ok);
+    EXPECT_TRUE(box.text.contains("wRT84Ref")) << box.text.toStdString();
+    EXPECT_TRUE(form.DevIDPollTimer->isActive());
+}
+
+struct PrinterListCase {
+    const char* name;
+    QByteArray file;
+    QStringList items;      // the drop-down's texts
+    QStringList addresses;  // what choosing each entry puts into the address field
+};
+
+class PrinterList : public ::testing::TestWithParam<PrinterListCase> {};
+
+TEST_P(PrinterList, EntriesAndTheirAddresses) {
+    const PrinterListCase& c = GetParam();
+    FormHarness harness(false);
+    writeFile(harness.workDir() + "/wRT84Ref/printer.lst", c.file);
+    Form1& form = harness.load();
+    QComboBox* dropDown = form.PreConfiguredPrintersDropDown;
+
+    EXPECT_EQ(dropDownItems(dropDown), c.items);
+    EXPECT_EQ(dropDown->isHidden(), c.items.isEmpty());
+    EXPECT_EQ(form.PreConfiguredPrinterList.size(), c.items.size());
+    // Filling the list chooses nothing.
+    EXPECT_EQ(dropDown->currentIndex(), -1);
+    EXPECT_EQ(form.manualIpTextBox->text(), "");
+    for (int i = 0; i < c.addresses.size(); ++i) {
+        dropDown->setCurrentIndex(i);
+        EXPECT_EQ(form.manualIpTextBox->text(), c.addresses[i]) << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, PrinterList,
+    ::testing::Values(
+        PrinterListCase{"valid", "10.0.0.7 Hall B\r\n", {"10.0.0.7  Hall B"}, {"10.0.0.7"}},
+        PrinterListCase{"leadingZerosDisappear",
+                        "192.168.001.020 Line 3 printer\r\n",
+                        {"192.168.1.20  Line 3 printer"},
+                        {"192.168.1.20"}},
+        PrinterListCase{"labelKeptAsWritten", "10.1.2.3  two  blanks \n", {"10.1.2.3   two  blanks "}, {"10.1.2.3"}},
+        PrinterListCase{"noBlankOrLeadingBlankOnly", "10.0.0.7\n 10.0.0.8 Hall C\n", {}, {}},
+        PrinterListCase{"invalidAddressesSkipped",
+                        "10.0.0.256 Too big\n10.0.0 Three parts\nprinter.local Name\n10.0.0.9 Good\n1.2.3.4.5 Five\n",
+                        {"10.0.0.9  Good"},
+                        {"10.0.0.9"}},
+        PrinterListCase{"orderKeptAndLineEndsMixed",
+                        "10.0.0.1 One\r10.0.0.2 Two\n10.0.0.3 Three\r\n\r\n",
+                        {"10.0.0.1  One", "10.0.0.2  Two", "10.0.0.3  Three"},
+                        {"10.0.0.1", "10.0.0.2", "10.0.0.3"}},
+        PrinterListCase{"byteOrderMarkAndUmlauts",
+                        "\xEF\xBB\xBF"
+                        "10.0.0.5 Büro Süd\n",
+                        {QString::fromUtf8("10.0.0.5  Büro Süd")},
+                        {"10.0.0.5"}},
+        PrinterListCase{"emptyFile", "", {}, {}}),
+    [](const ::testing::TestParamInfo<PrinterListCase>& info) { return std::string(info.param.name); });
+
+TEST(StartUp, TypingIntoThePreConfiguredDropDownChangesNoAddress) {
+    FormHarness harness(false);
+    writeFile(harness.workDir() + "/wRT84Ref/printer.lst", "10.0.0.7 Hall B\n10.0.0.8 Hall C\n");
+    Form1& form = harness.load();
+    form.show();
+    form.manualIpTextBox->setText("192.168.5.5");
+    // As with the LAN port chosen and a printer of the family answering.
+    form.PrinterSelectTabPage->setEnabled(true);
+    form.EthGroupBox->setEnabled(true);
+    QComboBox* dropDown = form.PreConfiguredPrintersDropDown;
+    dropDown->setFocus();
+    for (const QChar character : QStringLiteral("10.0.0.9 typed")) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(character));
+        QApplication::sendEvent(dropDown->lineEdit(), &press);
+    }
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(dropDown->lineEdit(), &enter);
+
+    EXPECT_EQ(dropDown->currentText(), "10.0.0.9 typed");
+    EXPECT_EQ(dropDown->count(), 2);  // typed text becomes no entry
+    EXPECT_EQ(form.manualIpTextBox->text(), "192.168.5.5");
+}
+
+TEST(DeviceChange, NotificationsSetTheFlagOnce) {
+    FormHarness harness(true);
+    Form1& form = harness.form();
+    EXPECT_EQ(form.USBPnPDetected, 0);
+    harness.usb.unplug("/dev/usb/lp0");
+    EXPECT_EQ(form.USBPnPDetected, 1);
+    harness.usb.replug("/dev/usb/lp0");
+    EXPECT_EQ(form.USBPnPDetected, 1);
+}
+
+TEST(DeviceChange, NoNotificationReachesAClosedWindow) {
+    FormHarness harness(true);
+    {
+        Form1 window(harness.platform());
+    }
+    harness.usb.unplug("/dev/usb/lp0");  // would run the handler of the destroyed window
     SUCCEED();
+}
+
+namespace {
+
+struct Caption {
+    const char* control;
+    const char* english;
+    const char* german;
+};
+
+const Caption Captions[] = {
+    {"PrinterSelectTabPage", "Printer selection", "Drucker auswählen"},
+    {"MarginTabPage", "Standard settings", "Standard Einstellungen"},
+    {"AdvancedTabPage", "Advanced settings", "Erweiterte Einstellungen"},
+    {"StatusTabPage", "Status", "Status"},
+    {"PrinterIDTabPage", "Printer ID", "Drucker ID"},
+    {"ServiceTabPage", "Service", "Service"},
+    {"AboutTabPage", "About", "Über"},
+    {"ContactTabPage", "Contact", "Kontakt"},
+    {"MarginGroupBox", "Margins", "Ränder"},
+    {"AppListLabel", "Application list", "Anwendungs Liste"},
+    {"AppListSaveLabel", "Application list", "Anwendungs Liste"},
+    {"ApplistEditCheckBox", "Edit list", "Liste bearbeiten"},
+    {"AppListAddButton", "Add", "Hinzufügen"},
+    {"AppListDeleteButton", "Delete", "Löschen"},
+    {"PrinterRadioButton", "Printer", "Drucker"},
+    {"AppRadioButton", "Saved application", "Gespeicherte Anwendung"},
+    {"MarginReadButton", "READ", "Lesen"},
+    {"AppListSaveButton", "SAVE", "Speichern"},
+    {"MarginWriteButton", "WRITE", "Schreiben"},
+    {"MarginListCreateLabel",
+     "Add: Write application name and press Add button\n\nDelete: Select application name from list and press "
+     "Delete button",
+     nullptr},
+    {"FeaturesGroupBox", "Features", "Eigenschaften"},
+    {"PPSCheckBox", "Manual PPS ON", "Manual PPS An"},
+    {"SkewToleranceCheckBox", "Skew tolerance ON", "Secure feed An"},
+    {"PreloadCheckBox", "Preload ON", "Preload An"},
+    {"SetSettingsButton", "WRITE SETTINGS", "Einstellungen speichern"},
+    {"GetSettingsButton", "READ SETTINGS", "Einstellungen auslesen"},
+    {"AdvFeaturesInfoTextBox", nullptr, nullptr},
+    {"slowEdgeDetectionCheckbox", "Edge Detection (pre-printed Paper)", "Kantenerkennung (vorbedrucktes Papier)"},
+    {"UsbSelectFromListLabel", "Select from list", "Aus Liste wählen"},
+    {"UsbEnumerateButton", "SEARCH", "Suchen"},
+    {"EthSelectFromListLabel", "Select from list", "Aus Liste wählen"},
+    {"EthScanButton", "SEARCH", "Suchen"},
+    {"SystemIPLabel", "System IP: ", "System IP-Adresse: "},
+    {"ManualIPConnectButton", "Manual IP", "Manuelle IP"},
+    {"setIPandSubBtn", "Save network configuration", "Netzwerkkonfiguration speichern"},
+    {"SupplyStatusGroupBox", "Supply status", "Versorgungsstatus"},
+    {"ErrorStatusGroupBox", "Error Status", "Fehlerstatus"},
+    {"PrinterIDGroupBox", "Printer identification", "Drucker Identifizierung"},
+    {"MfgCaptionLabel", "Manufacturer", "Hersteller"},
+    {"ModelCaptionLabel", "Model", "Model"},
+    {"SerialCaptionLabel", "Serial number", "Seriennummer"},
+    {"FmwCaptionLabel", "Firmware revision", "Firmware Revision"},
+    {"ServiceGroupBox", "Service menu", "Service Menü"},
+    {"APAButton", "PRINTHEAD ALIGNMENT 1", "Druckkopf Ausrichtung 1"},
+    {"VizizuButton", "PRINTHEAD ALIGNMENT 2", "Druckkopfausrichtung 2"},
+    {"PHServiceButton", "PRINTHEAD AUTO CLEANING", "Autom. Druckkopfreinigung"},
+    {"NozzlePatternButton", "PRINT NOZZLE PATTERN", "Drucke Düsenmuster"},
+    {"NWConfigButton", "PRINT NW CONFIG", "Drucke NW Konfiguration"},
+    {"VezorStallButton", "RECOVER SKEW MOTOR", "Skew Motor wiederherstellen"},
+    {"ServiceInfoTextBox", nullptr, nullptr},
+    {"PageCountButton", "TOTAL PAGE COUNT", "Seitenzähler"},
+    {"StrongCleanButton", "STRONG CLEANING", "Starke Reinigung"},
+    {"SpitOnPaperButton", "SPIT INK ON PAPER", "Reinigung auf Papier"},
+};
+
+QString shownCaption(Form1& form, const char* name) {
+    QWidget* control = form.findChild<QWidget*>(QLatin1String(name));
+    if (!control)
+        return QStringLiteral("<no control>");
+    if (const int tab = form.MainTabControl->indexOf(control); tab >= 0)
+        return form.MainTabControl->tabText(tab);
+    if (auto* button = qobject_cast<QAbstractButton*>(control))
+        return button->text();
+    if (auto* label = qobject_cast<QLabel*>(control))
+        return label->text();
+    if (auto* group = qobject_cast<QGroupBox*>(control))
+        return group->title();
+    if (auto* text = qobject_cast<QPlainTextEdit*>(control))
+        return text->toPlainText();
+    return QStringLiteral("<no caption>");
+}
+
+void expectCaptions(Form1& form, bool english) {
+    for (const Caption& caption : Captions) {
+        const QString shown = shownCaption(form, caption.control);
+        const char* expected = english ? caption.english : caption.german;
+        EXPECT_FALSE(shown.isEmpty()) << caption.control;
+        if (expected)
+            EXPECT_EQ(shown, QString::fromUtf8(expected)) << caption.control;
+    }
+}
+
+}  // namespace
+
+TEST(Language, WindowComesUpInGermanAndSwitchesEveryCaption) {
+    FormHarness harness(false);
+    Form1& form = harness.load();
+    expectCaptions(form, false);
+    const QString germanHelp = form.ServiceInfoTextBox->toPlainText();
+    EXPECT_TRUE(form.CopyrightLabel->text().startsWith("Tarvelin GmbH "));
+    EXPECT_TRUE(form.CopyrightLabel->text().contains("Alle Rechte vorbehalten"));
+
+    form.ENRadioButton->click();
+    EXPECT_EQ(form.SelectedLanguage, 0);
+    expectCaptions(form, true);
+    EXPECT_NE(form.ServiceInfoTextBox->toPlainText(), germanHelp);
+    EXPECT_TRUE(form.ServiceInfoTextBox->toPlainText().startsWith("PRINTHEAD ALIGNMENT (1 & 2):\n"));
+    EXPECT_FALSE(form.AdvFeaturesInfoTextBox->toPlainText().contains('\r'));
+    EXPECT_TRUE(form.CopyrightLabel->text().contains("All rights reserved"));
+
+    form.DERadioButton->click();
+    EXPECT_EQ(form.SelectedLanguage, 1);
+    expectCaptions(form, false);
+    EXPECT_EQ(form.ServiceInfoTextBox->toPlainText(), germanHelp);
+}
+
+TEST(Language, MessagesAfterTheSwitchAreInTheNewLanguage) {
+    FormHarness harness(false);
+    Form1& form = harness.load();
+    harness.dialogs.shown.clear();
+
+    form.App_ShowMessage(form.Text("USBErrorMsg"), form.Text("DialogErrorText"), MessageIcon::Error,
+                         MessageButtons::OkCancel);
+    form.ENRadioButton->click();
+    form.App_ShowMessage(form.Text("USBErrorMsg"), form.Text("DialogErrorText"), MessageIcon::Error,
+                         MessageButtons::OkCancel);
+
+    ASSERT_EQ(harness.dialogs.shown.size(), 2);
+    EXPECT_EQ(harness.dialogs.shown[0].caption, "Fehler");
+    EXPECT_EQ(harness.dialogs.shown[0].cancelText, "Abbrechen");
+    EXPECT_EQ(harness.dialogs.shown[1].caption, "Error");
+    EXPECT_EQ(harness.dialogs.shown[1].text, "Printer USB Error!");
+    EXPECT_EQ(harness.dialogs.shown[1].cancelText, "Cancel");
+    EXPECT_EQ(form.Text("NoSuchKey"), QString());
 }

@@ -1,0 +1,301 @@
+#include "tests/support/FormHarness.h"
+#include "ui/MainTabControl.h"
+
+#include <QtWidgets>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct ControlKind {
+    const char* className;
+    std::vector<const char*> names;
+};
+
+// Every control the other parts of the window use, by kind.
+const std::vector<ControlKind>& controlKinds() {
+    static const std::vector<ControlKind> kinds = {
+        {"QRadioButton",
+         {"DERadioButton", "ENRadioButton", "USBRadioButton", "EthRadioButton", "BroadcastRadioButton",
+          "MulticastRadioButton", "PrinterRadioButton", "AppRadioButton"}},
+        {"QTabWidget", {"MainTabControl", "MarginTabControl"}},
+        {"QGroupBox",
+         {"USBGroupBox", "EthGroupBox", "groupBox4", "groupBox6", "MarginGroupBox", "SupplyStatusGroupBox",
+          "ErrorStatusGroupBox", "PrinterIDGroupBox", "ServiceGroupBox", "groupBox5", "groupBox16",
+          "FeaturesGroupBox", "groupBox1", "groupBox2", "groupBox3", "groupBox7"}},
+        {"QComboBox",
+         {"USBPrinterListComboBox", "EthSelectComboBox", "PreConfiguredPrintersDropDown", "AppListComboBox",
+          "AppListSaveComboBox", "AppListEditComboBox", "PPSComboBox"}},
+        {"QLineEdit", {"setIPTextBox", "setSubTextBox", "manualIpTextBox"}},
+        {"QPushButton",
+         {"UsbEnumerateButton", "setIPandSubBtn", "EthScanButton", "ManualIPConnectButton", "BackButton",
+          "NextButton", "MarginReadButton", "TopMarginButton", "LeftMarginButton", "MarginWriteButton",
+          "AppListSaveButton", "AppListAddButton", "AppListDeleteButton", "APAButton", "VizizuButton",
+          "PHServiceButton", "StrongCleanButton", "VezorStallButton", "PageCountButton", "NozzlePatternButton",
+          "NWConfigButton", "SpitOnPaperButton", "GetSettingsButton", "SetSettingsButton"}},
+        {"QToolButton", {"PrinterIDRefreshButton", "Advanced_logoutButton"}},
+        {"QCheckBox",
+         {"ApplistEditCheckBox", "PPSCheckBox", "SkewToleranceCheckBox", "PreloadCheckBox",
+          "slowEdgeDetectionCheckbox"}},
+        {"QDoubleSpinBox", {"LeftMarginUpDown", "TopMarginUpDown", "SkewToleranceUpDown"}},
+        {"QPlainTextEdit", {"ServiceInfoTextBox", "AdvFeaturesInfoTextBox"}},
+        {"QLabel",
+         {"PrinterNameLabel", "SerialNumberLabel", "PrinterMSLabel", "TCPDisconnectedPic", "TCPConnectedPic",
+          "USBDisconnectedPic", "USBConnectedPic", "UsbSelectFromListLabel", "PrinterIPLabel", "PrinterSUBLabel",
+          "EthSelectFromListLabel", "SystemIPLabel", "AppListLabel", "TopMarginValLabel", "LeftMarginValLabel",
+          "label2", "label5", "label4", "MarginPageLabel", "UpPicBox", "DownPicBox", "LeftPicBox", "RightPicBox",
+          "AppListSaveLabel", "MarginListCreateLabel", "KY_PH_PartNumLabel", "KYPenHealthLabel",
+          "MC_PH_PartNumLabel", "MCPenHealthLabel", "K_Ink_PartNumLabel", "KInkHealthLabel", "KInkLevelLabel",
+          "Y_Ink_PartNumLabel", "YInkHealthLabel", "YInkLevelLabel", "M_Ink_PartNumLabel", "MInkHealthLabel",
+          "MInkLevelLabel", "C_Ink_PartNumLabel", "CInkHealthLabel", "CInkLevelLabel", "PrinterErrorInfoLabel",
+          "PrinterStatusInfoLabel", "MfgCaptionLabel", "ModelCaptionLabel", "SerialCaptionLabel", "MfgLabel",
+          "ModelNameLabel", "SerialLabel", "FmwCaptionLabel", "PrinterMACCaptionLabel", "FmwLabel",
+          "MacAddrLabel", "AboutCaptionLabel", "VersionLabel", "CopyrightLabel", "pictureBox1",
+          "VMAddressLabel", "VMContactLabel", "WebLinkLabel", "label1"}},
+        {"QFrame",
+         {"StatusPanel", "panel10", "panel14", "panel1", "panel13", "AppMarginPanel", "panel12", "panel9",
+          "panel8", "panel11", "ApplistComboEditPanel", "panel2", "panel4", "panel6", "panel3", "panel7",
+          "panel5"}},
+        {"QWidget",
+         {"PrinterSelectTabPage", "MarginTabPage", "StatusTabPage", "PrinterIDTabPage", "ServiceTabPage",
+          "AboutTabPage", "ContactTabPage", "AdvancedTabPage", "ReadTabPage", "SetTabPage", "ListTabPage"}},
+        {"QTimer", {"DevIDPollTimer", "MSBlinkTimer"}},
+    };
+    return kinds;
+}
+
+// Controls that sit inside a named container.
+const std::pair<const char*, const char*> Containers[] = {
+    {"USBRadioButton", "panel10"}, {"EthRadioButton", "panel10"}, {"UsbEnumerateButton", "USBGroupBox"},
+    {"setIPTextBox", "USBGroupBox"}, {"setSubTextBox", "USBGroupBox"}, {"setIPandSubBtn", "USBGroupBox"},
+    {"groupBox4", "EthGroupBox"}, {"groupBox6", "EthGroupBox"}, {"SystemIPLabel", "EthGroupBox"},
+    {"BroadcastRadioButton", "panel14"}, {"MulticastRadioButton", "panel14"}, {"EthScanButton", "groupBox4"},
+    {"EthSelectComboBox", "groupBox4"}, {"ManualIPConnectButton", "groupBox6"}, {"manualIpTextBox", "groupBox6"},
+    {"PreConfiguredPrintersDropDown", "groupBox6"}, {"panel1", "MarginGroupBox"}, {"MarginTabControl", "panel1"},
+    {"BackButton", "panel1"}, {"NextButton", "panel1"}, {"PrinterRadioButton", "panel13"},
+    {"AppMarginPanel", "panel13"}, {"AppListComboBox", "AppMarginPanel"}, {"panel9", "panel12"},
+    {"TopMarginValLabel", "panel12"}, {"LeftMarginValLabel", "panel12"}, {"MarginPageLabel", "panel8"},
+    {"AppListSaveComboBox", "panel11"}, {"AppListEditComboBox", "ApplistComboEditPanel"},
+    {"AppListAddButton", "ApplistComboEditPanel"}, {"PPSComboBox", "groupBox1"},
+    {"SkewToleranceUpDown", "groupBox2"}, {"PreloadCheckBox", "groupBox3"},
+    {"slowEdgeDetectionCheckbox", "groupBox7"}, {"AboutCaptionLabel", "groupBox5"},
+    {"pictureBox1", "groupBox16"}, {"KYPenHealthLabel", "panel2"}, {"CInkLevelLabel", "panel5"},
+};
+
+QWidget* widget(Form1& form, const char* name) { return form.findChild<QWidget*>(QLatin1String(name)); }
+
+bool insideContainer(QWidget* control, const char* container) {
+    for (QWidget* parent = control->parentWidget(); parent; parent = parent->parentWidget())
+        if (parent->objectName() == QLatin1String(container))
+            return true;
+    return false;
+}
+
+}  // namespace
+
+TEST(Layout, EveryControlExistsByNameWithItsKind) {
+    FormHarness harness(false);
+    Form1& form = harness.form();
+    for (const ControlKind& kind : controlKinds()) {
+        for (const char* name : kind.names) {
+            const QList<QObject*> found = form.findChildren<QObject*>(QLatin1String(name));
+            ASSERT_EQ(found.size(), 1) << name;
+            EXPECT_TRUE(found.front()->inherits(kind.className)) << name << " is no " << kind.className;
+        }
+    }
+    for (const auto& [control, container] : Containers)
+        EXPECT_TRUE(insideContainer(widget(form, control), container)) << control << " not in " << container;
+}
+
+TEST(Layout, WindowHasAFixedClientAreaAndItsTitle) {
+    FormHarness harness(false);
+    Form1& form = harness.form();
+    EXPECT_EQ(form.minimumSize(), QSize(819, 603));
+    EXPECT_EQ(form.maximumSize(), QSize(819, 603));
+    EXPECT_EQ(form.windowTitle(), "Tarvelin wRT84 Servokit");
+    EXPECT_FALSE(form.windowIcon().isNull());
+    EXPECT_EQ(form.palette().color(QPalette::Window), QColor(80, 80, 80));
+    EXPECT_EQ(form.MainTabControl->geometry(), QRect(12, 38, 795, 509));
+    EXPECT_EQ(form.StatusPanel->geometry(), QRect(0, 553, 821, 50));
+}
+
+TEST(Layout, TabStripOnTheLeftWithEightFixedSizePagesInOrder) {
+    FormHarness harness(false);
+    Form1& form = harness.form();
+    form.show();
+    const char* const pages[] = {"PrinterSelectTabPage", "MarginTabPage", "StatusTabPage", "PrinterIDTabPage",
+                                 "ServiceTabPage", "AboutTabPage", "ContactTabPage", "AdvancedTabPage"};
+    QTabWidget* tabs = form.MainTabControl;
+    EXPECT_EQ(tabs->tabPosition(), QTabWidget::West);
+    ASSERT_EQ(tabs->count(), 8);
+    for (int index = 0; index < 8; ++index) {
+        EXPECT_EQ(tabs->widget(index)->objectName(), QLatin1String(pages[index]));
+        EXPECT_EQ(tabs->tabBar()->tabRect(index).size(), QSize(150, 63)) << index;
+    }
+    // All eight items fit the strip, one below the other.
+    EXPECT_LE(tabs->tabBar()->tabRect(7).bottom(), tabs->height());
+    EXPECT_EQ(tabs->tabBar()->tabRect(1).top(), tabs->tabBar()->tabRect(0).bottom() + 1);
+}
+
+TEST(Layout, MarginWizardShowsNoTabHeaders) {
+    FormHarness harness(false);
+    Form1& form = harness.form();
+    form.show();
+    EXPECT_EQ(form.MarginTabControl->count(), 3);
+    EXPECT_FALSE(form.MarginTabControl->tabBar()->isVisible());
+    EXPECT_EQ(form.MarginTabControl->widget(0), form.ReadTabPage);
+    EXPECT_EQ(form.MarginTabControl->widget(1), form.SetTabPage);
+    EXPECT_EQ(form.MarginTabControl->widget(2), form.ListTabPage);
+}
+
+TEST(Layout, InitialStatesAsCreated) {
+    FormHarness harness(false);
+    Form1& form = harness.form();
+
+    for (const char* name : {"DERadioButton", "USBRadioButton", "BroadcastRadioButton", "PrinterRadioButton"})
+        EXPECT_TRUE(qobject_cast<QAbstractButton*>(widget(form, name))->isChecked()) << name;
+    for (const char* name : {"ENRadioButton", "EthRadioButton", "MulticastRadioButton", "AppRadioButton",
+                             "ApplistEditCheckBox", "PPSCheckBox", "SkewToleranceCheckBox", "PreloadCheckBox",
+                             "slowEdgeDetectionCheckbox"})
+        EXPECT_FALSE(qobject_cast<QAbstractButton*>(widget(form, name))->isChecked()) << name;
+
+    for (const char* name :
+         {"TCPDisconnectedPic", "TCPConnectedPic", "USBDisconnectedPic", "USBConnectedPic", "UsbSelectFromListLabel",
+          "EthSelectFromListLabel", "BackButton", "NextButton", "AppMarginPanel", "UpPicBox", "DownPicBox",
+          "LeftPicBox", "RightPicBox", "TopMarginButton", "LeftMarginButton", "ApplistComboEditPanel",
+          "MarginListCreateLabel"})
+        EXPECT_TRUE(widget(form, name)->isHidden()) << name;
+    for (const char* name : {"USBGroupBox", "EthGroupBox", "SystemIPLabel", "PPSComboBox", "SkewToleranceUpDown",
+                             "SetSettingsButton"})
+        EXPECT_TRUE(widget(form, name)->testAttribute(Qt::WA_ForceDisabled)) << name;  // disabled itself
+    for (const char* name : {"GetSettingsButton", "UsbEnumerateButton", "MarginReadButton", "AdvancedTabPage"})
+        EXPECT_FALSE(widget(form, name)->testAttribute(Qt::WA_ForceDisabled)) << name;
+
+    EXPECT_TRUE(form.PreConfiguredPrintersDropDown->isEditable());
+    EXPECT_TRUE(form.AppListEditComboBox->isEditable());
+    EXPECT_FALSE(form.USBPrinterListComboBox->isEditable());
+    EXPECT_EQ(form.AppListComboBox->count(), 2);
+    EXPECT_EQ(form.AppListComboBox->itemText(0), "Laser printer");
+    EXPECT_EQ(form.AppListComboBox->itemText(1), "Alignment/Druckkopfausrichtung");
+    EXPECT_EQ(form.PPSComboBox->count(), 3);
+    EXPECT_EQ(form.PPSComboBox->itemText(2), "HIGH");
+
+    struct Range {
+        QDoubleSpinBox* box;
+        double minimum, maximum;
+    };
+    for (const Range& range : {Range{form.LeftMarginUpDown, -204.7, 204.7}, Range{form.TopMarginUpDown, -204.7, 204.7},
+                               Range{form.SkewToleranceUpDown, 0.0, 5.0}}) {
+        EXPECT_DOUBLE_EQ(range.box->minimum(), range.minimum) << range.box->objectName().toStdString();
+        EXPECT_DOUBLE_EQ(range.box->maximum(), range.maximum);
+        EXPECT_DOUBLE_EQ(range.box->singleStep(), 0.1);
+        EXPECT_EQ(range.box->decimals(), 1);
+    }
+    EXPECT_EQ(form.TopMarginValLabel->text(), "y.y");
+    EXPECT_EQ(form.LeftMarginValLabel->text(), "x.x");
+    EXPECT_EQ(form.MfgLabel->text(), "?");
+    EXPECT_EQ(form.KY_PH_PartNumLabel->text(), "KY");
+    EXPECT_EQ(form.KInkLevelLabel->text(), "%");
+    EXPECT_TRUE(form.ServiceInfoTextBox->isReadOnly());
+    EXPECT_TRUE(form.AdvFeaturesInfoTextBox->isReadOnly());
+
+    EXPECT_EQ(form.DevIDPollTimer->interval(), 1000);
+    EXPECT_EQ(form.MSBlinkTimer->interval(), 500);
+    EXPECT_FALSE(form.DevIDPollTimer->isActive());
+    EXPECT_FALSE(form.MSBlinkTimer->isActive());
+}
+
+TEST(Layout, FixedTextsOfTheAboutAndContactPages) {
+    FormHarness harness(false);
+    Form1& form = harness.form();
+    EXPECT_EQ(form.AboutCaptionLabel->text(), "Tarvelin wRT84");
+    EXPECT_TRUE(QRegularExpression("^Build-Version:[0-9a-f]{40}$").match(form.VersionLabel->text()).hasMatch())
+        << form.VersionLabel->text().toStdString();
+    EXPECT_EQ(form.VMAddressLabel->text().count('\n'), 3);
+    EXPECT_EQ(form.VMContactLabel->text().count('\n'), 2);
+    EXPECT_FALSE(form.pictureBox1->pixmap().isNull());
+    EXPECT_FALSE(form.USBConnectedPic->pixmap().isNull());
+    EXPECT_EQ(form.MessageBoxCaption, "Tarvelin wRT84");
+    EXPECT_EQ(form.CompanyName, "Tarvelin GmbH ");
+    EXPECT_EQ(form.settingsPath, "wRT84Ref/");
+    EXPECT_EQ(form.ColorScheme, "FFE18228");
+    EXPECT_EQ(form.ColorScheme2, "FFFFFFFF");
+}
+
+namespace {
+
+// The room a control gives its caption, and the caption's own width, in pixels.
+struct Fit {
+    QString text;
+    int needed = 0;
+    int room = 0;
+};
+
+int widestLine(const QFontMetrics& metrics, const QString& text) {
+    int widest = 0;
+    for (const QString& line : text.split('\n'))
+        widest = std::max(widest, metrics.horizontalAdvance(line));
+    return widest;
+}
+
+std::optional<Fit> captionFit(QWidget* control) {
+    if (auto* label = qobject_cast<QLabel*>(control)) {
+        if (label->wordWrap() || label->text().isEmpty() || label->textFormat() == Qt::RichText)
+            return std::nullopt;
+        return Fit{label->text(), widestLine(label->fontMetrics(), label->text()), label->contentsRect().width()};
+    }
+    if (auto* button = qobject_cast<QPushButton*>(control)) {
+        if (button->text().isEmpty())
+            return std::nullopt;
+        return Fit{button->text(), button->fontMetrics().horizontalAdvance(button->text()) + 8, button->width()};
+    }
+    if (auto* check = qobject_cast<QAbstractButton*>(control); check && !qobject_cast<QToolButton*>(control)) {
+        if (check->text().isEmpty())
+            return std::nullopt;
+        return Fit{check->text(), check->sizeHint().width(), check->width()};
+    }
+    if (auto* box = qobject_cast<QGroupBox*>(control)) {
+        if (box->title().isEmpty())
+            return std::nullopt;
+        return Fit{box->title(), box->fontMetrics().horizontalAdvance(box->title()) + 12, box->width()};
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+// Translations run longer than the texts the layout was drawn for: every caption must fit.
+TEST(Layout, EveryCaptionFitsItsControlInBothLanguages) {
+    FormHarness harness(false);
+    Form1& form = harness.load();
+    form.show();
+    for (QLayout* layout : form.findChildren<QLayout*>())
+        layout->activate();  // the grids of pages not shown yet
+    // Controls that later parts show with their own texts are checked in both states.
+    form.UsbSelectFromListLabel->show();
+    form.EthSelectFromListLabel->show();
+    form.AppMarginPanel->show();
+    form.ApplistComboEditPanel->show();
+    for (QRadioButton* language : {form.ENRadioButton, form.DERadioButton}) {
+        language->setChecked(true);
+        for (QWidget* control : form.findChildren<QWidget*>()) {
+            if (control->parentWidget() == form.StatusPanel)
+                continue;  // the status bar shows what the printer reports, not captions
+            if (const auto fit = captionFit(control))
+                EXPECT_LE(fit->needed, fit->room) << control->objectName().toStdString() << " clips \""
+                                                  << fit->text.toStdString() << "\" (language "
+                                                  << form.SelectedLanguage << ")";
+        }
+    }
+    if (const QByteArray folder = qgetenv("SERVOKIT_PAGE_SHOTS"); !folder.isEmpty()) {
+        // For review: every page and margin step as a picture.
+        form.resize(819, 603);
+        for (int page = 0; page < form.MainTabControl->count(); ++page) {
+            form.MainTabControl->setCurrentIndex(page);
+            for (int step = 0; step < (page == 1 ? 3 : 1); ++step) {
+                form.MarginTabControl->setCurrentIndex(step);
+                form.grab().save(QStringLiteral("%1/page%2-%3.png").arg(QString::fromLocal8Bit(folder)).arg(page).arg(step));
+            }
+        }
+    }
+}
