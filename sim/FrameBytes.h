@@ -6,7 +6,8 @@ namespace sim::frame {
 inline constexpr char Esc = '\x1B';
 inline constexpr char CommandModeOpen[] = "\x1B%P";
 inline constexpr char CommandModeQuit[] = "udw.quit";
-inline constexpr char PrinterReset[] = "\x1B" "E";
+inline constexpr char PrinterReset[] = "\x1B"
+                                       "E";
 inline constexpr char UniversalExit[] = "\x1B%-12345X";
 inline constexpr char UniversalExitValue[] = "-12345";
 } // namespace sim::frame

@@ -20,7 +20,8 @@ namespace sim {
 namespace {
 
 qint64 steadyMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
@@ -80,7 +81,8 @@ struct LanServer::Connection {
     bool peerClosed = false;
 };
 
-LanServer::LanServer(VirtualPrinter& printer, LanOptions options) : printer_(printer), options_(std::move(options)) {}
+LanServer::LanServer(VirtualPrinter& printer, LanOptions options)
+    : printer_(printer), options_(std::move(options)) {}
 
 LanServer::~LanServer() {
     stop();
@@ -126,7 +128,8 @@ bool LanServer::open(QString* error) {
         }
         if (!options_.multicastGroup.isEmpty()) {
             ip_mreqn group{};
-            if (inet_pton(AF_INET, options_.multicastGroup.toLatin1().constData(), &group.imr_multiaddr) != 1) {
+            if (inet_pton(AF_INET, options_.multicastGroup.toLatin1().constData(), &group.imr_multiaddr) !=
+                1) {
                 *error = QStringLiteral("\"%1\" is not a multicast group").arg(options_.multicastGroup);
                 return false;
             }
@@ -192,7 +195,8 @@ void LanServer::run() {
         if (fds[1].revents & POLLIN) {
             sockaddr_in peer{};
             socklen_t size = sizeof peer;
-            const int s = ::accept4(listenSocket_, reinterpret_cast<sockaddr*>(&peer), &size, SOCK_CLOEXEC | SOCK_NONBLOCK);
+            const int s = ::accept4(listenSocket_, reinterpret_cast<sockaddr*>(&peer), &size,
+                                    SOCK_CLOEXEC | SOCK_NONBLOCK);
             if (s >= 0) {
                 std::lock_guard<std::mutex> guard(mutex_);
                 if (!printer_.model().poweredOn()) {
@@ -286,7 +290,8 @@ void LanServer::answerDatagram(int socket) {
     std::lock_guard<std::mutex> guard(mutex_);
     const SnmpExchange exchange = answerSnmp(QByteArray(buffer, n), options_.community, printer_.model());
     note(QStringLiteral("snmp %1%2, %3 bytes: %4")
-             .arg(peerText(peer), socket == wildcardSocket_ ? QStringLiteral(" (broadcast or multicast)") : QString())
+             .arg(peerText(peer),
+                  socket == wildcardSocket_ ? QStringLiteral(" (broadcast or multicast)") : QString())
              .arg(n)
              .arg(exchange.summary));
     if (exchange.reply) {

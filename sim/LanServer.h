@@ -17,13 +17,13 @@
 namespace sim {
 
 struct LanOptions {
-    QString address;                  // the printer's IPv4 address, bound for TCP and SNMP
+    QString address; // the printer's IPv4 address, bound for TCP and SNMP
     quint16 tcpPort = 9100;
     quint16 snmpPort = 161;
     QByteArray community = "public";
-    bool hearBroadcast = true;        // also listen on 0.0.0.0 for broadcast and multicast
+    bool hearBroadcast = true; // also listen on 0.0.0.0 for broadcast and multicast
     QString multicastGroup = QStringLiteral("224.0.1.60"); // empty: join no group
-    int idleConnectionMs = 60000;     // a silent connection is closed after this long
+    int idleConnectionMs = 60000;                          // a silent connection is closed after this long
 };
 
 class LanServer {

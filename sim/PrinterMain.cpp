@@ -100,7 +100,8 @@ int main(int argc, char** argv) {
         } else if (arg == QLatin1String("--no-broadcast")) {
             options.hearBroadcast = false;
         } else {
-            std::fprintf(stderr, "wrt84-virtual-printer: unknown or incomplete option \"%s\" (see --help)\n", argv[i]);
+            std::fprintf(stderr, "wrt84-virtual-printer: unknown or incomplete option \"%s\" (see --help)\n",
+                         argv[i]);
             return 2;
         }
     }
@@ -146,7 +147,9 @@ int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
 
     server.start();
-    logLine(address, QStringLiteral("serving TCP port %1 and SNMP port %2").arg(options.tcpPort).arg(options.snmpPort));
+    logLine(
+        address,
+        QStringLiteral("serving TCP port %1 and SNMP port %2").arg(options.tcpPort).arg(options.snmpPort));
 
     bool inputOpen = true;
     QByteArray pending;

@@ -81,7 +81,8 @@ QString PrinterModel::flowRevisionText() const {
 qint32 PrinterModel::flowRevisionWord() const {
     const quint32 first = flowLetters.size() > 0 ? flowLetters[0].unicode() & 0xFF : 0;
     const quint32 second = flowLetters.size() > 1 ? flowLetters[1].unicode() & 0xFF : 0;
-    const quint32 word = (first << 24) | (second << 16) | (quint32(flowMajor & 0xFF) << 8) | quint32(flowMinor & 0xFF);
+    const quint32 word =
+        (first << 24) | (second << 16) | (quint32(flowMajor & 0xFF) << 8) | quint32(flowMinor & 0xFF);
     return static_cast<qint32>(word);
 }
 
@@ -112,8 +113,8 @@ qint32 PrinterModel::marginWord() const {
     const int topMagnitude = std::abs(topMargin);
     quint32 word = 0;
     if (usesOlderMarginPacking()) {
-        word = quint32(leftMagnitude & 0xFF) | (leftMargin < 0 ? 0x100u : 0u) | (quint32(topMagnitude & 0xFF) << 9) |
-               (topMargin < 0 ? 0x20000u : 0u);
+        word = quint32(leftMagnitude & 0xFF) | (leftMargin < 0 ? 0x100u : 0u) |
+               (quint32(topMagnitude & 0xFF) << 9) | (topMargin < 0 ? 0x20000u : 0u);
     } else {
         word = quint32(leftMagnitude & 0x7FF) | (leftMargin < 0 ? 0x800u : 0u) |
                (quint32(topMagnitude & 0x7FF) << 12) | (topMargin < 0 ? 0x800000u : 0u);
@@ -554,7 +555,8 @@ QByteArray PrinterModel::statusValue() {
 QByteArray PrinterModel::oemStatusItem() {
     sync();
     const int removal = (waitingForRemoval_ ? 1 : 0) | (rearSheetFeeder ? 2 : 0);
-    const int tray = (sheets_ > 0 ? 1 : 0) | (waitingForMedia_ ? 2 : 0) | (noGrip_ ? 4 : 0) | (preloaded_ ? 8 : 0);
+    const int tray =
+        (sheets_ > 0 ? 1 : 0) | (waitingForMedia_ ? 2 : 0) | (noGrip_ ? 4 : 0) | (preloaded_ ? 8 : 0);
     int refilled = 0, expired = 0, wrong = 0;
     for (int i = 0; i < 4; ++i) {
         refilled |= cartridges[i].present && cartridges[i].refilled ? 1 << i : 0;

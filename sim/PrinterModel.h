@@ -36,9 +36,9 @@ enum class Printhead { KY = 0, MC = 1 };
 
 struct Cartridge {
     bool present = true;
-    int type = 0x31;    // any value but 64 (no cartridge)
-    int health = 0;     // 0 OK, 1 do-not-use, 2 incorrect, 3 failed
-    int level = 80;     // percent; 0 is empty
+    int type = 0x31; // any value but 64 (no cartridge)
+    int health = 0;  // 0 OK, 1 do-not-use, 2 incorrect, 3 failed
+    int level = 80;  // percent; 0 is empty
     bool refilled = false;
     bool expired = false;
     bool wrongInk = false;
@@ -46,30 +46,30 @@ struct Cartridge {
 
 struct PrintheadUnit {
     bool present = true;
-    int type = 0x11;    // any value but 0 and 128 (no printhead)
-    int health = 0;     // 0 OK, 1 fair, 2 incorrect, 3 bad
+    int type = 0x11; // any value but 0 and 128 (no printhead)
+    int health = 0;  // 0 OK, 1 fair, 2 incorrect, 3 bad
 };
 
 // How long the printer's work takes, in milliseconds.
 struct Timings {
-    int initializing = 5000;   // after power on
-    int reportPage = 15000;    // nozzle pattern, network page
+    int initializing = 5000; // after power on
+    int reportPage = 15000;  // nozzle pattern, network page
     int alignmentPage = 30000;
-    int jobPage = 20000;       // a print job, after its last byte arrived
+    int jobPage = 20000; // a print job, after its last byte arrived
     int canceling = 3000;
     int autoCleaning = 90000;
     int strongCleaning = 240000;
-    int preload = 2000;        // from loading a sheet to having it preloaded
+    int preload = 2000;         // from loading a sheet to having it preloaded
     int jobDataTimeout = 30000; // a job whose data stops this long prints what came
 };
 
 // Faults in the way the printer answers; the commands still take effect.
 struct ReplyFaults {
-    int delayMs = 0;             // a reply becomes readable only this much later
-    int splitMs = 0;             // >0: the second half of a reply comes this much after the first
-    bool missing = false;        // queries are not answered at all
-    bool noTerminator = false;   // replies lack their ";"
-    bool oversize = false;       // replies are padded beyond 256 bytes
+    int delayMs = 0;                 // a reply becomes readable only this much later
+    int splitMs = 0;                 // >0: the second half of a reply comes this much after the first
+    bool missing = false;            // queries are not answered at all
+    bool noTerminator = false;       // replies lack their ";"
+    bool oversize = false;           // replies are padded beyond 256 bytes
     bool keepConnectionOpen = false; // TCP: the connection stays open after a reply
 };
 
@@ -96,7 +96,7 @@ public:
     QString flowLetters = QStringLiteral("MR"); // two ASCII letters
     int flowMajor = 1;
     int flowMinor = 2;
-    qint32 sourceRevision = 4711;  // 0 or 1 means none
+    qint32 sourceRevision = 4711; // 0 or 1 means none
     // "MR1.1", "BT2.5": false when the text is not two letters, major, ".", minor.
     bool setFlowRevision(const QString& text);
     QString flowRevisionText() const;
@@ -112,9 +112,9 @@ public:
     bool applyPendingAddress();
 
     // ---------------------------------------------------------------- stored values
-    int leftMargin = 30;  // tenths of a millimetre
+    int leftMargin = 30; // tenths of a millimetre
     int topMargin = 20;
-    int pps = 3;           // 0 low, 1 medium, 2 high, 3 automatic
+    int pps = 3; // 0 low, 1 medium, 2 high, 3 automatic
     bool skewCheck = false;
     int skewTolerance = 10; // tenths of a millimetre, as written (read back in five bits)
     bool autoPreload = false;
@@ -122,8 +122,8 @@ public:
     qint32 pageCount = 1234;
     qint32 configChanges = 0; // counts every stored change (SNMP configuration-change counter)
     std::array<int, 4> cleaningIntensities{5, 6, 7, 8}; // the printer's own, array 71578
-    qint32 alignment1Result = 1;  // "ds2.get 70197;", 1 is success
-    qint32 alignment2Result = 2;  // "ds2.get 71462;", 3 or less is success
+    qint32 alignment1Result = 1;                        // "ds2.get 70197;", 1 is success
+    qint32 alignment2Result = 2;                        // "ds2.get 71462;", 3 or less is success
     // What the next alignment run writes into its result.
     qint32 nextAlignment1Result = 1;
     qint32 nextAlignment2Result = 2;
@@ -179,10 +179,19 @@ public:
 
     // ---------------------------------------------------------------- what the printer reports
     int machineState();
-    int sheetsInTray() { sync(); return sheets_; }
-    bool mediaPreloaded() { sync(); return preloaded_; }
+    int sheetsInTray() {
+        sync();
+        return sheets_;
+    }
+    bool mediaPreloaded() {
+        sync();
+        return preloaded_;
+    }
     bool waitingForMediaInsert();
-    bool waitingForMediaRemoval() { sync(); return waitingForRemoval_; }
+    bool waitingForMediaRemoval() {
+        sync();
+        return waitingForRemoval_;
+    }
     // The IEEE 1284 device-ID text (no length prefix); always the current state.
     QByteArray deviceIdString();
     QByteArray statusValue();   // the hexadecimal value after ";S:"

@@ -11,9 +11,11 @@ namespace {
 
 std::optional<bool> toFlag(const QString& text) {
     const QString t = text.trimmed().toLower();
-    if (t == QLatin1String("on") || t == QLatin1String("1") || t == QLatin1String("true") || t == QLatin1String("yes"))
+    if (t == QLatin1String("on") || t == QLatin1String("1") || t == QLatin1String("true") ||
+        t == QLatin1String("yes"))
         return true;
-    if (t == QLatin1String("off") || t == QLatin1String("0") || t == QLatin1String("false") || t == QLatin1String("no"))
+    if (t == QLatin1String("off") || t == QLatin1String("0") || t == QLatin1String("false") ||
+        t == QLatin1String("no"))
         return false;
     return std::nullopt;
 }
@@ -27,7 +29,8 @@ std::optional<int> toInt(const QString& text, int low, int high) {
 }
 
 std::optional<Ink> toInk(const QString& text) {
-    static const QStringList names{QStringLiteral("K"), QStringLiteral("C"), QStringLiteral("M"), QStringLiteral("Y")};
+    static const QStringList names{QStringLiteral("K"), QStringLiteral("C"), QStringLiteral("M"),
+                                   QStringLiteral("Y")};
     const qsizetype i = names.indexOf(text.trimmed().toUpper());
     return i < 0 ? std::nullopt : std::optional<Ink>(static_cast<Ink>(i));
 }
@@ -116,8 +119,9 @@ const std::map<QString, Setting>& settings() {
                                               return true;
                                           }};
         t[QStringLiteral("firmware")] = {"TEXT", textSetter(&PrinterModel::firmwareRevision)};
-        t[QStringLiteral("flow-revision")] = {"LLmajor.minor, e.g. MR1.1",
-                                              [](PrinterModel& m, const QString& v) { return m.setFlowRevision(v); }};
+        t[QStringLiteral("flow-revision")] = {
+            "LLmajor.minor, e.g. MR1.1",
+            [](PrinterModel& m, const QString& v) { return m.setFlowRevision(v); }};
         t[QStringLiteral("source-revision")] = {"NUMBER", int32Setter(&PrinterModel::sourceRevision)};
         t[QStringLiteral("ip")] = {"IPV4 (0.0.0.0: no LAN)", textSetter(&PrinterModel::ipAddress)};
         t[QStringLiteral("mask")] = {"IPV4", textSetter(&PrinterModel::subnetMask)};
@@ -159,7 +163,8 @@ const std::map<QString, Setting>& settings() {
                                                           m.alignment2Result = m.nextAlignment2Result = *n;
                                                       return n.has_value();
                                                   }};
-        t[QStringLiteral("sheets")] = {"NUMBER of sheets in the front tray", [](PrinterModel& m, const QString& v) {
+        t[QStringLiteral("sheets")] = {"NUMBER of sheets in the front tray",
+                                       [](PrinterModel& m, const QString& v) {
                                            const auto n = toInt(v, 0, 1000);
                                            if (!n)
                                                return false;
@@ -247,10 +252,13 @@ const std::map<QString, Setting>& settings() {
             };
         };
         t[QStringLiteral("fault.delay")] = {"MS before a reply", fault(&ReplyFaults::delayMs, false)};
-        t[QStringLiteral("fault.split")] = {"MS between the two halves of a reply", fault(&ReplyFaults::splitMs, false)};
-        t[QStringLiteral("fault.missing")] = {"on|off (queries unanswered)", fault(&ReplyFaults::missing, true)};
+        t[QStringLiteral("fault.split")] = {"MS between the two halves of a reply",
+                                            fault(&ReplyFaults::splitMs, false)};
+        t[QStringLiteral("fault.missing")] = {"on|off (queries unanswered)",
+                                              fault(&ReplyFaults::missing, true)};
         t[QStringLiteral("fault.no-semicolon")] = {"on|off", fault(&ReplyFaults::noTerminator, true)};
-        t[QStringLiteral("fault.oversize")] = {"on|off (replies beyond 256 bytes)", fault(&ReplyFaults::oversize, true)};
+        t[QStringLiteral("fault.oversize")] = {"on|off (replies beyond 256 bytes)",
+                                               fault(&ReplyFaults::oversize, true)};
         t[QStringLiteral("fault.keep-open")] = {"on|off (TCP stays open after a reply)",
                                                 fault(&ReplyFaults::keepConnectionOpen, true)};
         t[QStringLiteral("time.report-page")] = {"MS", timingSetter(&Timings::reportPage)};
@@ -283,7 +291,8 @@ bool applySetting(PrinterModel& model, const QString& key, const QString& value,
 }
 
 bool loadProfileText(PrinterModel& model, const QString& text, QString* error) {
-    const QStringList lines = QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).split(QLatin1Char('\n'));
+    const QStringList lines =
+        QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).split(QLatin1Char('\n'));
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QString line = lines[i].trimmed();
         if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
@@ -332,7 +341,10 @@ struct Action {
 };
 
 QString stateLine(PrinterModel& m) {
-    return QStringLiteral("state %1, sheets %2, pages %3").arg(m.machineState()).arg(m.sheetsInTray()).arg(m.pageCount);
+    return QStringLiteral("state %1, sheets %2, pages %3")
+        .arg(m.machineState())
+        .arg(m.sheetsInTray())
+        .arg(m.pageCount);
 }
 
 const std::map<QString, Action>& actions() {
@@ -345,7 +357,8 @@ const std::map<QString, Action>& actions() {
             };
         };
         t[QStringLiteral("load-paper")] = {"[SHEETS]", [](VirtualPrinter& p, const QStringList& args) {
-                                               const auto n = args.isEmpty() ? 1 : toInt(args[0], 1, 1000).value_or(0);
+                                               const auto n =
+                                                   args.isEmpty() ? 1 : toInt(args[0], 1, 1000).value_or(0);
                                                if (n == 0)
                                                    return QStringLiteral("error: load-paper [SHEETS 1-1000]");
                                                p.model().loadPaper(n);
@@ -357,7 +370,8 @@ const std::map<QString, Action>& actions() {
         t[QStringLiteral("close-cover")] = {"", simple(&PrinterModel::closeCover)};
         t[QStringLiteral("jam")] = {"", simple(&PrinterModel::jam)};
         t[QStringLiteral("clear-jam")] = {"", simple(&PrinterModel::clearJam)};
-        t[QStringLiteral("out-of-media")] = {"(the tray empties during a print)", simple(&PrinterModel::runOutOfMedia)};
+        t[QStringLiteral("out-of-media")] = {"(the tray empties during a print)",
+                                             simple(&PrinterModel::runOutOfMedia)};
         t[QStringLiteral("take-printout")] = {"", simple(&PrinterModel::takePrintout)};
         t[QStringLiteral("power-off")] = {"", simple(&PrinterModel::powerOff)};
         t[QStringLiteral("power-on")] = {"", simple(&PrinterModel::powerOn)};
@@ -369,58 +383,66 @@ const std::map<QString, Action>& actions() {
                                             return stateLine(p.model());
                                         }};
         t[QStringLiteral("skew-error")] = {"on|off", [](VirtualPrinter& p, const QStringList& args) {
-                                               const auto f = args.size() == 1 ? toFlag(args[0]) : std::nullopt;
+                                               const auto f =
+                                                   args.size() == 1 ? toFlag(args[0]) : std::nullopt;
                                                if (!f)
                                                    return QStringLiteral("error: skew-error on|off");
                                                p.model().setSkewError(*f);
                                                return stateLine(p.model());
                                            }};
-        t[QStringLiteral("remove-cartridge")] = {"K|C|M|Y", [](VirtualPrinter& p, const QStringList& args) {
-                                                     const auto ink = args.size() == 1 ? toInk(args[0]) : std::nullopt;
-                                                     if (!ink)
-                                                         return QStringLiteral("error: remove-cartridge K|C|M|Y");
-                                                     p.model().cartridge(*ink).present = false;
-                                                     return stateLine(p.model());
-                                                 }};
-        t[QStringLiteral("insert-cartridge")] = {"K|C|M|Y", [](VirtualPrinter& p, const QStringList& args) {
-                                                     const auto ink = args.size() == 1 ? toInk(args[0]) : std::nullopt;
-                                                     if (!ink)
-                                                         return QStringLiteral("error: insert-cartridge K|C|M|Y");
-                                                     p.model().cartridge(*ink) = Cartridge{};
-                                                     p.model().cartridge(*ink).type = 0x31 + static_cast<int>(*ink);
-                                                     p.model().cartridge(*ink).level = 100;
-                                                     return stateLine(p.model());
-                                                 }};
-        t[QStringLiteral("empty-cartridge")] = {"K|C|M|Y", [](VirtualPrinter& p, const QStringList& args) {
-                                                    const auto ink = args.size() == 1 ? toInk(args[0]) : std::nullopt;
-                                                    if (!ink)
-                                                        return QStringLiteral("error: empty-cartridge K|C|M|Y");
-                                                    p.model().cartridge(*ink).level = 0;
-                                                    return stateLine(p.model());
-                                                }};
-        t[QStringLiteral("remove-printhead")] = {"KY|MC", [](VirtualPrinter& p, const QStringList& args) {
-                                                     const auto head = args.size() == 1 ? toHead(args[0]) : std::nullopt;
-                                                     if (!head)
-                                                         return QStringLiteral("error: remove-printhead KY|MC");
-                                                     p.model().printhead(*head).present = false;
-                                                     return stateLine(p.model());
-                                                 }};
-        t[QStringLiteral("insert-printhead")] = {"KY|MC", [](VirtualPrinter& p, const QStringList& args) {
-                                                     const auto head = args.size() == 1 ? toHead(args[0]) : std::nullopt;
-                                                     if (!head)
-                                                         return QStringLiteral("error: insert-printhead KY|MC");
-                                                     p.model().printhead(*head).present = true;
-                                                     return stateLine(p.model());
-                                                 }};
-        t[QStringLiteral("set")] = {"KEY VALUE (a profile setting)", [](VirtualPrinter& p, const QStringList& args) {
-                                        if (args.isEmpty())
-                                            return QStringLiteral("error: set KEY VALUE");
-                                        QString reason;
-                                        if (!applySetting(p.model(), args[0], args.mid(1).join(QLatin1Char(' ')), &reason))
-                                            return QStringLiteral("error: ") + reason;
-                                        return QStringLiteral("ok");
-                                    }};
-        t[QStringLiteral("show")] = {"(state and device-ID string)", [](VirtualPrinter& p, const QStringList&) {
+        t[QStringLiteral("remove-cartridge")] = {
+            "K|C|M|Y", [](VirtualPrinter& p, const QStringList& args) {
+                const auto ink = args.size() == 1 ? toInk(args[0]) : std::nullopt;
+                if (!ink)
+                    return QStringLiteral("error: remove-cartridge K|C|M|Y");
+                p.model().cartridge(*ink).present = false;
+                return stateLine(p.model());
+            }};
+        t[QStringLiteral("insert-cartridge")] = {
+            "K|C|M|Y", [](VirtualPrinter& p, const QStringList& args) {
+                const auto ink = args.size() == 1 ? toInk(args[0]) : std::nullopt;
+                if (!ink)
+                    return QStringLiteral("error: insert-cartridge K|C|M|Y");
+                p.model().cartridge(*ink) = Cartridge{};
+                p.model().cartridge(*ink).type = 0x31 + static_cast<int>(*ink);
+                p.model().cartridge(*ink).level = 100;
+                return stateLine(p.model());
+            }};
+        t[QStringLiteral("empty-cartridge")] = {
+            "K|C|M|Y", [](VirtualPrinter& p, const QStringList& args) {
+                const auto ink = args.size() == 1 ? toInk(args[0]) : std::nullopt;
+                if (!ink)
+                    return QStringLiteral("error: empty-cartridge K|C|M|Y");
+                p.model().cartridge(*ink).level = 0;
+                return stateLine(p.model());
+            }};
+        t[QStringLiteral("remove-printhead")] = {
+            "KY|MC", [](VirtualPrinter& p, const QStringList& args) {
+                const auto head = args.size() == 1 ? toHead(args[0]) : std::nullopt;
+                if (!head)
+                    return QStringLiteral("error: remove-printhead KY|MC");
+                p.model().printhead(*head).present = false;
+                return stateLine(p.model());
+            }};
+        t[QStringLiteral("insert-printhead")] = {
+            "KY|MC", [](VirtualPrinter& p, const QStringList& args) {
+                const auto head = args.size() == 1 ? toHead(args[0]) : std::nullopt;
+                if (!head)
+                    return QStringLiteral("error: insert-printhead KY|MC");
+                p.model().printhead(*head).present = true;
+                return stateLine(p.model());
+            }};
+        t[QStringLiteral("set")] = {
+            "KEY VALUE (a profile setting)", [](VirtualPrinter& p, const QStringList& args) {
+                if (args.isEmpty())
+                    return QStringLiteral("error: set KEY VALUE");
+                QString reason;
+                if (!applySetting(p.model(), args[0], args.mid(1).join(QLatin1Char(' ')), &reason))
+                    return QStringLiteral("error: ") + reason;
+                return QStringLiteral("ok");
+            }};
+        t[QStringLiteral("show")] = {"(state and device-ID string)",
+                                     [](VirtualPrinter& p, const QStringList&) {
                                          return stateLine(p.model()) + QStringLiteral(", device ID ") +
                                                 QString::fromLatin1(p.model().deviceIdString());
                                      }};

@@ -27,18 +27,20 @@ SnmpExchange answerSnmp(const QByteArray& datagram, const QByteArray& community,
     if (!message || message->tag != Tag::Sequence)
         return silent(QStringLiteral("not an SNMP message, silent"));
     const auto parts = readAll(message->value);
-    if (!parts || parts->size() != 3 || (*parts)[0].tag != Tag::Integer || (*parts)[1].tag != Tag::OctetString)
+    if (!parts || parts->size() != 3 || (*parts)[0].tag != Tag::Integer ||
+        (*parts)[1].tag != Tag::OctetString)
         return silent(QStringLiteral("malformed message, silent"));
     if (toInteger((*parts)[0].value) != 0)
         return silent(QStringLiteral("not SNMPv1, silent"));
     if ((*parts)[1].value != community)
-        return silent(QStringLiteral("wrong community \"%1\", silent").arg(QString::fromLatin1((*parts)[1].value)));
+        return silent(
+            QStringLiteral("wrong community \"%1\", silent").arg(QString::fromLatin1((*parts)[1].value)));
     const Element& pdu = (*parts)[2];
     if (pdu.tag != Tag::GetRequest && pdu.tag != Tag::GetNextRequest && pdu.tag != Tag::SetRequest)
         return silent(QStringLiteral("PDU type 0x%1 not answered").arg(pdu.tag, 2, 16, QLatin1Char('0')));
     const auto fields = readAll(pdu.value);
-    if (!fields || fields->size() != 4 || (*fields)[0].tag != Tag::Integer || (*fields)[3].tag != Tag::Sequence ||
-        !toInteger((*fields)[0].value))
+    if (!fields || fields->size() != 4 || (*fields)[0].tag != Tag::Integer ||
+        (*fields)[3].tag != Tag::Sequence || !toInteger((*fields)[0].value))
         return silent(QStringLiteral("malformed PDU, silent"));
     const auto bindings = readAll((*fields)[3].value);
     if (!bindings)
@@ -78,11 +80,12 @@ SnmpExchange answerSnmp(const QByteArray& datagram, const QByteArray& community,
     QByteArray reply = build(errorStatus, errorIndex, bindingList);
     if (reply.size() > MaxReply)
         reply = build(TooBig, 0, (*fields)[3].raw);
-    const QString what = pdu.tag == Tag::GetRequest ? QStringLiteral("GetRequest") : pdu.tag == Tag::GetNextRequest
-                                                                                   ? QStringLiteral("GetNextRequest")
-                                                                                   : QStringLiteral("SetRequest");
-    return {reply, QStringLiteral("%1 %2: %3").arg(what, names.join(QLatin1Char(' ')),
-                                                   errorStatus ? QStringLiteral("noSuchName") : QStringLiteral("answered"))};
+    const QString what = pdu.tag == Tag::GetRequest       ? QStringLiteral("GetRequest")
+                         : pdu.tag == Tag::GetNextRequest ? QStringLiteral("GetNextRequest")
+                                                          : QStringLiteral("SetRequest");
+    return {reply, QStringLiteral("%1 %2: %3")
+                       .arg(what, names.join(QLatin1Char(' ')),
+                            errorStatus ? QStringLiteral("noSuchName") : QStringLiteral("answered"))};
 }
 
 } // namespace sim

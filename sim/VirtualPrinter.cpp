@@ -257,7 +257,8 @@ void VirtualPrinter::runCommand(const QByteArray& rawText) {
     } else if (keyword == "nca.set_ip_addr") {
         const QList<QByteArray> parts = argument.split(',');
         if (parts.size() == 4 && parts[0].trimmed() == "ETH0" && parts[1].trimmed() == "PROT_IPV4")
-            model_.pendingAddress = {QString::fromLatin1(unquoted(parts[2])), QString::fromLatin1(unquoted(parts[3]))};
+            model_.pendingAddress = {QString::fromLatin1(unquoted(parts[2])),
+                                     QString::fromLatin1(unquoted(parts[3]))};
     } else if (keyword == "nca.reset_adaptors") {
         if (model_.applyPendingAddress()) {
             note(QStringLiteral("network address now %1 mask %2").arg(model_.ipAddress, model_.subnetMask));

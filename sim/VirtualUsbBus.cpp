@@ -18,7 +18,9 @@ struct VirtualUsbBus::Slot {
 // One open handle. The bus outlives every handle it gave out.
 class VirtualUsbDevice final : public UsbDevice {
 public:
-    VirtualUsbDevice(VirtualUsbBus& bus, VirtualUsbBus::Slot& slot) : bus_(bus), slot_(slot) { ++bus_.openHandles_; }
+    VirtualUsbDevice(VirtualUsbBus& bus, VirtualUsbBus::Slot& slot) : bus_(bus), slot_(slot) {
+        ++bus_.openHandles_;
+    }
     ~VirtualUsbDevice() override { --bus_.openHandles_; }
 
     bool write(const QByteArray& bytes) override {

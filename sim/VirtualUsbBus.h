@@ -32,13 +32,13 @@ public:
     VirtualPrinter& plug(const QString& path = QStringLiteral("/dev/usb/lp0"));
     // A device of another make that reports `deviceId` and answers nothing else.
     void plugForeign(const QString& path, const QByteArray& deviceId);
-    void unplug(const QString& path);  // the device disappears; the device-change handler runs
-    void replug(const QString& path);  // the same printer comes back; the handler runs
+    void unplug(const QString& path); // the device disappears; the device-change handler runs
+    void replug(const QString& path); // the same printer comes back; the handler runs
     VirtualPrinter* printer(const QString& path);
     UsbFaults& faults(const QString& path);
 
-    bool enumerationFails = false;   // presentPrinterPaths() cannot obtain the set
-    int readStepMilliseconds = 10;   // virtual time one empty read takes
+    bool enumerationFails = false; // presentPrinterPaths() cannot obtain the set
+    int readStepMilliseconds = 10; // virtual time one empty read takes
 
     // What the program did with a device, for assertions.
     QList<QByteArray> writes(const QString& path) const; // every write, as given

@@ -37,13 +37,15 @@ QString runInLab(const QStringList& labOptions) {
     if (check.exitStatus() != QProcess::NormalExit || check.exitCode() != 0)
         return QStringLiteral("skip:") + QString::fromLocal8Bit(check.readAll()).trimmed();
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    const QString filter = QStringLiteral("--gtest_filter=%1.%2").arg(QString::fromLatin1(info->test_suite_name()),
-                                                                   QString::fromLatin1(info->name()));
+    const QString filter =
+        QStringLiteral("--gtest_filter=%1.%2")
+            .arg(QString::fromLatin1(info->test_suite_name()), QString::fromLatin1(info->name()));
     QProcess lab;
     lab.setProcessChannelMode(QProcess::MergedChannels);
-    QStringList args{QStringLiteral("run"), QStringLiteral("--printer-bin"), QStringLiteral(WRT84_VIRTUAL_PRINTER_BIN)};
-    args << labOptions << QStringLiteral("--") << QStringLiteral("/proc/%1/exe").arg(QCoreApplication::applicationPid())
-         << filter;
+    QStringList args{QStringLiteral("run"), QStringLiteral("--printer-bin"),
+                     QStringLiteral(WRT84_VIRTUAL_PRINTER_BIN)};
+    args << labOptions << QStringLiteral("--")
+         << QStringLiteral("/proc/%1/exe").arg(QCoreApplication::applicationPid()) << filter;
     lab.start(QStringLiteral(WRT84_LAB_SCRIPT), args);
     if (!lab.waitForFinished(180000)) {
         lab.kill();
@@ -51,17 +53,19 @@ QString runInLab(const QStringList& labOptions) {
         return QStringLiteral("the lab did not finish:\n") + QString::fromLocal8Bit(lab.readAll());
     }
     if (lab.exitStatus() != QProcess::NormalExit || lab.exitCode() != 0)
-        return QStringLiteral("inside the lab (exit %1):\n%2").arg(lab.exitCode()).arg(QString::fromLocal8Bit(lab.readAll()));
+        return QStringLiteral("inside the lab (exit %1):\n%2")
+            .arg(lab.exitCode())
+            .arg(QString::fromLocal8Bit(lab.readAll()));
     return {};
 }
 
-#define RUN_IN_LAB(...)                                                                                        \
-    if (!insideLab()) {                                                                                        \
-        const QString outcome = runInLab(QStringList{__VA_ARGS__});                                            \
-        if (outcome.startsWith(QStringLiteral("skip:")))                                                       \
-            GTEST_SKIP() << outcome.mid(5).toStdString();                                                      \
-        EXPECT_TRUE(outcome.isEmpty()) << outcome.toStdString();                                               \
-        return;                                                                                                \
+#define RUN_IN_LAB(...)                                                                                      \
+    if (!insideLab()) {                                                                                      \
+        const QString outcome = runInLab(QStringList{__VA_ARGS__});                                          \
+        if (outcome.startsWith(QStringLiteral("skip:")))                                                     \
+            GTEST_SKIP() << outcome.mid(5).toStdString();                                                    \
+        EXPECT_TRUE(outcome.isEmpty()) << outcome.toStdString();                                             \
+        return;                                                                                              \
     }
 
 sockaddr_in endpoint(const QString& address, quint16 port) {
@@ -74,7 +78,9 @@ sockaddr_in endpoint(const QString& address, quint16 port) {
 
 // The command frame in its 256-byte block, as the program sends it over TCP.
 QByteArray framed(const QByteArray& commands) {
-    QByteArray block = QByteArray("\x1B%P") + commands + "udw.quit;\x1B" "E\x1B%-12345X";
+    QByteArray block = QByteArray("\x1B%P") + commands +
+                       "udw.quit;\x1B"
+                       "E\x1B%-12345X";
     block += QByteArray(256 - block.size(), '\0');
     return block;
 }
@@ -117,7 +123,8 @@ ToolRun snmpget(const QStringList& args) {
     QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
     e.insert(QStringLiteral("SNMP_PERSISTENT_DIR"), env("WRT84_LAB_DIR"));
     p.setProcessEnvironment(e);
-    p.start(QStringLiteral("snmpget"), QStringList{QStringLiteral("-v1"), QStringLiteral("-m"), QString()} + args);
+    p.start(QStringLiteral("snmpget"),
+            QStringList{QStringLiteral("-v1"), QStringLiteral("-m"), QString()} + args);
     p.waitForFinished(20000);
     const QString out = QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, out,
@@ -154,9 +161,10 @@ QString printerLog(int printer) {
 
 // The machine state as the device-ID string over SNMP reports it (digits 16 and 17 of ";S:").
 int stateOverSnmp(const QString& address) {
-    const ToolRun r = snmpget({QStringLiteral("-c"), QStringLiteral("public"), QStringLiteral("-Ovq"), QStringLiteral("-t"),
-                           QStringLiteral("1"), QStringLiteral("-r"), QStringLiteral("0"), address,
-                           QStringLiteral(".1.3.6.1.4.1.11.2.3.9.1.1.7.0")});
+    const ToolRun r =
+        snmpget({QStringLiteral("-c"), QStringLiteral("public"), QStringLiteral("-Ovq"), QStringLiteral("-t"),
+                 QStringLiteral("1"), QStringLiteral("-r"), QStringLiteral("0"), address,
+                 QStringLiteral(".1.3.6.1.4.1.11.2.3.9.1.1.7.0")});
     const qsizetype p = r.out.indexOf(QStringLiteral(";S:"));
     return p < 0 ? -1 : r.out.mid(p + 19, 2).toInt(nullptr, 16);
 }
@@ -168,8 +176,8 @@ const char DeviceIdOid[] = ".1.3.6.1.4.1.11.2.3.9.1.1.7.0";
 TEST(VirtualPrinterLab, SnmpgetReadsTheDeviceIdString) {
     RUN_IN_LAB(QStringLiteral("--printers"), QStringLiteral("1"));
     const QString printer = env("WRT84_LAB_PRINTER1");
-    const ToolRun r = snmpget({QStringLiteral("-c"), QStringLiteral("public"), QStringLiteral("-Ovq"), printer,
-                           QString::fromLatin1(DeviceIdOid)});
+    const ToolRun r = snmpget({QStringLiteral("-c"), QStringLiteral("public"), QStringLiteral("-Ovq"),
+                               printer, QString::fromLatin1(DeviceIdOid)});
     ASSERT_EQ(r.exitCode, 0) << r.all.toStdString();
     const QString shown = control(1, QStringLiteral("show"));
     const QString id = shown.mid(shown.indexOf(QStringLiteral("device ID ")) + 10);
@@ -177,10 +185,12 @@ TEST(VirtualPrinterLab, SnmpgetReadsTheDeviceIdString) {
     EXPECT_EQ(r.out.toStdString(), (QLatin1Char('"') + id + QLatin1Char('"')).toStdString());
     EXPECT_TRUE(id.contains(QStringLiteral(";SN:") + env("WRT84_LAB_SERIAL1") + QLatin1Char(';')));
 
-    const ToolRun other = snmpget({QStringLiteral("-c"), QStringLiteral("public"), printer, QStringLiteral(".1.3.6.1.2.1.1.1.0")});
+    const ToolRun other = snmpget(
+        {QStringLiteral("-c"), QStringLiteral("public"), printer, QStringLiteral(".1.3.6.1.2.1.1.1.0")});
     EXPECT_TRUE(other.all.contains(QStringLiteral("noSuchName"))) << other.all.toStdString();
-    const ToolRun wrong = snmpget({QStringLiteral("-c"), QStringLiteral("secret"), QStringLiteral("-t"), QStringLiteral("1"),
-                               QStringLiteral("-r"), QStringLiteral("0"), printer, QString::fromLatin1(DeviceIdOid)});
+    const ToolRun wrong =
+        snmpget({QStringLiteral("-c"), QStringLiteral("secret"), QStringLiteral("-t"), QStringLiteral("1"),
+                 QStringLiteral("-r"), QStringLiteral("0"), printer, QString::fromLatin1(DeviceIdOid)});
     EXPECT_NE(wrong.exitCode, 0);
     EXPECT_TRUE(wrong.all.contains(QStringLiteral("Timeout"))) << wrong.all.toStdString();
     EXPECT_TRUE(printerLog(1).contains(QStringLiteral("wrong community")));
@@ -194,27 +204,31 @@ TEST(VirtualPrinterLab, FramedQueriesAndFlowsOverPort9100) {
     EXPECT_TRUE(revision.endsWith(';')) << revision.constData();
 
     // The margin word of left -5.0 mm and top 19.3 mm in the current packing.
-    tcpSend(printer, framed("fm.push_value 1;fm.push_value -50;fm.push_value 193;fm.push_value 3;fm.flow 451;fm.pop;"));
-    tcpSend(printer, framed("fm.push_value 2;fm.push_value 0;fm.push_value 0;fm.push_value 0;fm.flow 451;fm.pop;"));
+    tcpSend(
+        printer,
+        framed("fm.push_value 1;fm.push_value -50;fm.push_value 193;fm.push_value 3;fm.flow 451;fm.pop;"));
+    tcpSend(printer,
+            framed("fm.push_value 2;fm.push_value 0;fm.push_value 0;fm.push_value 0;fm.flow 451;fm.pop;"));
     EXPECT_EQ(tcpQuery(printer, "fm.get_variable 343;"), QByteArray::number(50 | 0x800 | (193 << 12)) + ';');
     // The same margins in the older packing of flow set MR1.0.
     EXPECT_EQ(control(1, QStringLiteral("set flow-revision MR1.0")), QStringLiteral("ok"));
-    tcpSend(printer, framed("fm.push_value 2;fm.push_value 0;fm.push_value 0;fm.push_value 0;fm.flow 451;fm.pop;"));
+    tcpSend(printer,
+            framed("fm.push_value 2;fm.push_value 0;fm.push_value 0;fm.push_value 0;fm.flow 451;fm.pop;"));
     EXPECT_EQ(tcpQuery(printer, "fm.get_variable 343;"), QByteArray::number(50 | 0x100 | (193 << 9)) + ';');
 
     const QString log = printerLog(1);
-    for (const char* command : {"command: udw.get_fw_rev;", "command: fm.push_value -50;", "command: fm.flow 451;",
-                                "command: fm.get_variable 343;"})
+    for (const char* command : {"command: udw.get_fw_rev;", "command: fm.push_value -50;",
+                                "command: fm.flow 451;", "command: fm.get_variable 343;"})
         EXPECT_TRUE(log.contains(QLatin1String(command))) << command;
 }
 
 TEST(VirtualPrinterLab, DiscoveryProbeIsAnsweredOnBroadcastAndMulticastFromEachOwnAddress) {
-    RUN_IN_LAB(QStringLiteral("--printers"), QStringLiteral("2"), QStringLiteral("--foreign"), QStringLiteral("1"),
-               QStringLiteral("--snmp-only"), QStringLiteral("1"));
-    const QByteArray probe =
-        QByteArray::fromHex("302902010004067075626c6963a01c0201010201000201003011300f060b2b060102012b05010101010500");
-    QStringList expected = (env("WRT84_LAB_PRINTERS") + QLatin1Char(' ') + env("WRT84_LAB_FOREIGN") + QLatin1Char(' ') +
-                            env("WRT84_LAB_SNMP_ONLY"))
+    RUN_IN_LAB(QStringLiteral("--printers"), QStringLiteral("2"), QStringLiteral("--foreign"),
+               QStringLiteral("1"), QStringLiteral("--snmp-only"), QStringLiteral("1"));
+    const QByteArray probe = QByteArray::fromHex(
+        "302902010004067075626c6963a01c0201010201000201003011300f060b2b060102012b05010101010500");
+    QStringList expected = (env("WRT84_LAB_PRINTERS") + QLatin1Char(' ') + env("WRT84_LAB_FOREIGN") +
+                            QLatin1Char(' ') + env("WRT84_LAB_SNMP_ONLY"))
                                .split(QLatin1Char(' '), Qt::SkipEmptyParts);
     expected.sort();
     for (const char* destination : {"255.255.255.255", "224.0.1.60"}) {
@@ -225,7 +239,8 @@ TEST(VirtualPrinterLab, DiscoveryProbeIsAnsweredOnBroadcastAndMulticastFromEachO
         setsockopt(s, SOL_SOCKET, SO_BROADCAST, &on, sizeof on);
         setsockopt(s, IPPROTO_IP, IP_MULTICAST_TTL, &ttl, sizeof ttl);
         const sockaddr_in to = endpoint(QString::fromLatin1(destination), 161);
-        ASSERT_EQ(::sendto(s, probe.constData(), probe.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to),
+        ASSERT_EQ(::sendto(s, probe.constData(), probe.size(), 0, reinterpret_cast<const sockaddr*>(&to),
+                           sizeof to),
                   probe.size());
         QStringList responders;
         const auto start = std::chrono::steady_clock::now();
@@ -257,8 +272,10 @@ TEST(VirtualPrinterLab, CancelDuringAPrintGoesThroughCancelingToIdle) {
     ASSERT_EQ(control(1, QStringLiteral("set time.canceling 1500")), QStringLiteral("ok"));
     ASSERT_TRUE(control(1, QStringLiteral("load-paper 1")).startsWith(QStringLiteral("state 0")));
     EXPECT_EQ(stateOverSnmp(printer), 0);
-    tcpSend(printer, QByteArray("\x1B%-12345X@PJL ENTER LANGUAGE=PCL3GUI\r\n\x1B" "E\x1B*r1A\x1B*b4WABCD\x1B*rC\x0C"
-                                "\x1B" "E\x1B%-12345X"));
+    tcpSend(printer, QByteArray("\x1B%-12345X@PJL ENTER LANGUAGE=PCL3GUI\r\n\x1B"
+                                "E\x1B*r1A\x1B*b4WABCD\x1B*rC\x0C"
+                                "\x1B"
+                                "E\x1B%-12345X"));
     int state = -1;
     for (int i = 0; i < 50 && state != 2; ++i) {
         state = stateOverSnmp(printer);

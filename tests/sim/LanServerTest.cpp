@@ -1,8 +1,8 @@
 // The network front end on loopback: a framed query to the TCP port, an SNMP datagram to the
 // agent, the printer's reply faults as a client meets them.
 
-#include "sim/Ber.h"
 #include "sim/LanServer.h"
+#include "sim/Ber.h"
 #include "sim/SnmpAgent.h"
 #include "sim/SystemClock.h"
 #include "tests/sim/SimTestSupport.h"

@@ -1,5 +1,5 @@
-#include "platform/fakes/FakeClock.h"
 #include "sim/PrinterModel.h"
+#include "platform/fakes/FakeClock.h"
 
 #include <gtest/gtest.h>
 
@@ -69,18 +69,18 @@ TEST_F(PrinterModelTest, SuppliesAndMediaAreEncodedInTheirDigits) {
     model.setSkewError(true);
     const QByteArray id = model.deviceIdString();
     const QByteArray status = statusOf(id);
-    EXPECT_EQ(hexAt(status, 19, 2), 0);                     // KY missing
-    EXPECT_EQ((hexAt(status, 27 + 4, 1) >> 2) & 3, 3);      // MC health
-    EXPECT_EQ(hexAt(status, 51, 2), 64);                    // M missing
-    EXPECT_EQ(hexAt(status, 43 + 6, 2), 100);               // C level
-    EXPECT_EQ((hexAt(status, 43 + 4, 1) >> 2) & 3, 1);      // C health
+    EXPECT_EQ(hexAt(status, 19, 2), 0);                // KY missing
+    EXPECT_EQ((hexAt(status, 27 + 4, 1) >> 2) & 3, 3); // MC health
+    EXPECT_EQ(hexAt(status, 51, 2), 64);               // M missing
+    EXPECT_EQ(hexAt(status, 43 + 6, 2), 100);          // C level
+    EXPECT_EQ((hexAt(status, 43 + 4, 1) >> 2) & 3, 1); // C health
     const QByteArray item = itemOf(id);
-    EXPECT_EQ(hexAt(item, 2, 1), 2);   // rear sheet feeder, nothing waiting for removal
-    EXPECT_EQ(hexAt(item, 3, 1), 1);   // media in front tray
-    EXPECT_EQ(hexAt(item, 4, 1), 8);   // refilled Y
-    EXPECT_EQ(hexAt(item, 5, 1), 2);   // expired C
-    EXPECT_EQ(hexAt(item, 6, 1), 9);   // wrong ink K and Y
-    EXPECT_EQ(hexAt(item, 7, 1), 2);   // skew error
+    EXPECT_EQ(hexAt(item, 2, 1), 2); // rear sheet feeder, nothing waiting for removal
+    EXPECT_EQ(hexAt(item, 3, 1), 1); // media in front tray
+    EXPECT_EQ(hexAt(item, 4, 1), 8); // refilled Y
+    EXPECT_EQ(hexAt(item, 5, 1), 2); // expired C
+    EXPECT_EQ(hexAt(item, 6, 1), 9); // wrong ink K and Y
+    EXPECT_EQ(hexAt(item, 7, 1), 2); // skew error
     EXPECT_EQ(model.machineState(), StateCode::PenFailure);
 }
 

@@ -1,5 +1,5 @@
-#include "platform/fakes/FakeClock.h"
 #include "sim/Profile.h"
+#include "platform/fakes/FakeClock.h"
 
 #include <gtest/gtest.h>
 
@@ -9,16 +9,17 @@ TEST(Profile, SettingsApplyAndBadLinesAreNamed) {
     FakeClock clock;
     PrinterModel model(clock);
     QString error;
-    ASSERT_TRUE(loadProfileText(model, QStringLiteral("# a printer of the lab\r\n"
-                                                      "serial = X1\n"
-                                                      "flow-revision = MR1.0\n"
-                                                      "left-margin = -25\n"
-                                                      "ink.Y = 0\n"
-                                                      "ink.K.wrong-ink = on\n"
-                                                      "printhead.MC.health = 2\n"
-                                                      "cleaning = 1,2,3,4\n"
-                                                      "fault.delay = 700\n"
-                                                      "sheets = 3\n"),
+    ASSERT_TRUE(loadProfileText(model,
+                                QStringLiteral("# a printer of the lab\r\n"
+                                               "serial = X1\n"
+                                               "flow-revision = MR1.0\n"
+                                               "left-margin = -25\n"
+                                               "ink.Y = 0\n"
+                                               "ink.K.wrong-ink = on\n"
+                                               "printhead.MC.health = 2\n"
+                                               "cleaning = 1,2,3,4\n"
+                                               "fault.delay = 700\n"
+                                               "sheets = 3\n"),
                                 &error))
         << error.toStdString();
     EXPECT_EQ(model.serialNumber, QStringLiteral("X1"));
@@ -51,14 +52,21 @@ TEST(Profile, SettingsApplyAndBadLinesAreNamed) {
 TEST(ControlCommands, FrontPanelActionsAndErrors) {
     FakeClock clock;
     VirtualPrinter printer(clock);
-    EXPECT_TRUE(runControlCommand(printer, QStringLiteral("load-paper 2")).startsWith(QStringLiteral("state 0, sheets 2")));
-    EXPECT_TRUE(runControlCommand(printer, QStringLiteral("open-cover")).startsWith(QStringLiteral("state 8")));
-    EXPECT_TRUE(runControlCommand(printer, QStringLiteral("close-cover")).startsWith(QStringLiteral("state 0")));
+    EXPECT_TRUE(runControlCommand(printer, QStringLiteral("load-paper 2"))
+                    .startsWith(QStringLiteral("state 0, sheets 2")));
+    EXPECT_TRUE(
+        runControlCommand(printer, QStringLiteral("open-cover")).startsWith(QStringLiteral("state 8")));
+    EXPECT_TRUE(
+        runControlCommand(printer, QStringLiteral("close-cover")).startsWith(QStringLiteral("state 0")));
     EXPECT_EQ(runControlCommand(printer, QStringLiteral("set fault.missing on")), QStringLiteral("ok"));
     EXPECT_TRUE(printer.model().replyFaults.missing);
-    EXPECT_TRUE(runControlCommand(printer, QStringLiteral("remove-cartridge Q")).startsWith(QStringLiteral("error:")));
-    EXPECT_TRUE(runControlCommand(printer, QStringLiteral("fly")).startsWith(QStringLiteral("error: unknown command")));
-    EXPECT_TRUE(runControlCommand(printer, QStringLiteral("set nothing 1")).startsWith(QStringLiteral("error:")));
+    EXPECT_TRUE(runControlCommand(printer, QStringLiteral("remove-cartridge Q"))
+                    .startsWith(QStringLiteral("error:")));
+    EXPECT_TRUE(runControlCommand(printer, QStringLiteral("fly"))
+                    .startsWith(QStringLiteral("error: unknown command")));
+    EXPECT_TRUE(
+        runControlCommand(printer, QStringLiteral("set nothing 1")).startsWith(QStringLiteral("error:")));
     EXPECT_TRUE(runControlCommand(printer, QStringLiteral("show")).contains(QStringLiteral("MFG:Tarvelin;")));
-    EXPECT_TRUE(runControlCommand(printer, QStringLiteral("power-off")).startsWith(QStringLiteral("state 3")));
+    EXPECT_TRUE(
+        runControlCommand(printer, QStringLiteral("power-off")).startsWith(QStringLiteral("state 3")));
 }

@@ -8,7 +8,10 @@
 namespace simtest {
 
 inline QByteArray framed(const QByteArray& commands) {
-    return QByteArray("\x1B%P") + commands + "udw.quit;" + "\x1B" "E" + "\x1B%-12345X";
+    return QByteArray("\x1B%P") + commands + "udw.quit;" +
+           "\x1B"
+           "E" +
+           "\x1B%-12345X";
 }
 
 inline QByteArray flow(int selector, int a = 0, int b = 0, int c = 0) {

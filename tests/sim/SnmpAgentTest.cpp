@@ -1,6 +1,6 @@
+#include "sim/SnmpAgent.h"
 #include "platform/fakes/FakeClock.h"
 #include "sim/Ber.h"
-#include "sim/SnmpAgent.h"
 
 #include <gtest/gtest.h>
 
@@ -9,11 +9,11 @@ using namespace sim;
 namespace {
 
 // The two requests exactly as the program sends them.
-const QByteArray deviceIdRequest = QByteArray::fromHex(
-    "302b02010004067075626c6963a01e02010102010002010030133011060d2b06010401"
-    "0b0203090101070005 00");
-const QByteArray probeRequest =
-    QByteArray::fromHex("302902010004067075626c6963a01c0201010201000201003011300f060b2b060102012b05010101010500");
+const QByteArray deviceIdRequest =
+    QByteArray::fromHex("302b02010004067075626c6963a01e02010102010002010030133011060d2b06010401"
+                        "0b0203090101070005 00");
+const QByteArray probeRequest = QByteArray::fromHex(
+    "302902010004067075626c6963a01c0201010201000201003011300f060b2b060102012b05010101010500");
 
 struct Response {
     qint64 version = -1;
@@ -60,10 +60,12 @@ QByteArray request(const QByteArray& community, const QStringList& names, quint8
                    int version = 0) {
     QByteArray bindings;
     for (const QString& name : names)
-        bindings += ber::element(ber::Tag::Sequence, ber::objectId(*ber::parseObjectId(name)) + QByteArray("\x05\x00", 2));
+        bindings += ber::element(ber::Tag::Sequence,
+                                 ber::objectId(*ber::parseObjectId(name)) + QByteArray("\x05\x00", 2));
     const QByteArray body =
         ber::integer(77) + ber::integer(0) + ber::integer(0) + ber::element(ber::Tag::Sequence, bindings);
-    return ber::element(ber::Tag::Sequence, ber::integer(version) + ber::element(ber::Tag::OctetString, community) +
+    return ber::element(ber::Tag::Sequence, ber::integer(version) +
+                                                ber::element(ber::Tag::OctetString, community) +
                                                 ber::element(pdu, body));
 }
 
@@ -85,7 +87,7 @@ TEST(Ber, LengthsIntegersAndIdentifiers) {
     struct {
         qint64 value;
         const char* hex;
-    } integers[] = {{0, "020100"},  {127, "02017f"},  {128, "02020080"},     {256, "02020100"},
+    } integers[] = {{0, "020100"},  {127, "02017f"},  {128, "02020080"},  {256, "02020100"},
                     {-1, "0201ff"}, {-128, "020180"}, {-129, "0202ff7f"}, {0x4D520102, "02044d520102"}};
     for (const auto& c : integers) {
         EXPECT_EQ(ber::integer(c.value).toHex(), QByteArray(c.hex)) << c.value;
@@ -138,7 +140,8 @@ TEST_F(SnmpAgentTest, AnswersTheDiscoveryProbeWithAnInteger) {
 }
 
 TEST_F(SnmpAgentTest, OtherObjectsGetNoSuchNameWithTheBindingsEchoed) {
-    const QByteArray sent = request("public", {QString::fromLatin1(DeviceIdObject), QStringLiteral(".1.3.6.1.2.1.1.1.0")});
+    const QByteArray sent =
+        request("public", {QString::fromLatin1(DeviceIdObject), QStringLiteral(".1.3.6.1.2.1.1.1.0")});
     const auto r = parse(answerSnmp(sent, "public", model).reply.value_or(QByteArray()));
     ASSERT_TRUE(r);
     EXPECT_EQ(r->requestId, 77);
@@ -147,17 +150,18 @@ TEST_F(SnmpAgentTest, OtherObjectsGetNoSuchNameWithTheBindingsEchoed) {
     ASSERT_EQ(r->values.size(), 2);
     EXPECT_EQ(r->values[0].tag, ber::Tag::Null);
 
-    const auto next = parse(answerSnmp(request("public", {QString::fromLatin1(DeviceIdObject)}, ber::Tag::GetNextRequest),
-                                       "public", model)
-                                .reply.value_or(QByteArray()));
+    const auto next =
+        parse(answerSnmp(request("public", {QString::fromLatin1(DeviceIdObject)}, ber::Tag::GetNextRequest),
+                         "public", model)
+                  .reply.value_or(QByteArray()));
     ASSERT_TRUE(next);
     EXPECT_EQ(next->errorStatus, 2);
 }
 
 TEST_F(SnmpAgentTest, StaysSilentWhenItShould) {
     EXPECT_FALSE(answerSnmp(deviceIdRequest, "private", model).reply);
-    EXPECT_FALSE(answerSnmp(request("public", {QString::fromLatin1(DeviceIdObject)}, ber::Tag::GetRequest, 1), "public",
-                            model)
+    EXPECT_FALSE(answerSnmp(request("public", {QString::fromLatin1(DeviceIdObject)}, ber::Tag::GetRequest, 1),
+                            "public", model)
                      .reply);
     for (qsizetype n = 0; n < deviceIdRequest.size(); ++n)
         EXPECT_FALSE(answerSnmp(deviceIdRequest.left(n), "public", model).reply) << n;

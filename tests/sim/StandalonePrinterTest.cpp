@@ -74,8 +74,8 @@ TEST(StandalonePrinter, ServesLogsTakesControlLinesAndEndsOnSigterm) {
     QProcess printer;
     printer.start(QStringLiteral(WRT84_VIRTUAL_PRINTER_BIN),
                   {QStringLiteral("--address"), QString::fromLatin1(Address), QStringLiteral("--tcp-port"),
-                   QString::number(tcp), QStringLiteral("--snmp-port"), QString::number(snmp), QStringLiteral("--no-broadcast"),
-                   QStringLiteral("--profile"), profile.fileName()});
+                   QString::number(tcp), QStringLiteral("--snmp-port"), QString::number(snmp),
+                   QStringLiteral("--no-broadcast"), QStringLiteral("--profile"), profile.fileName()});
     ASSERT_TRUE(printer.waitForStarted());
     QByteArray log, out;
     ASSERT_TRUE(waitForText(printer, log, "serving TCP port", true)) << log.constData();
@@ -105,7 +105,8 @@ TEST(StandalonePrinter, RefusesBadArgumentsAndProfilesWithAReason) {
         const char* reason;
     } cases[] = {
         {{}, "--address IPV4 is required"},
-        {{QStringLiteral("--address"), QStringLiteral("127.0.0.85"), QStringLiteral("--tcp-port"), QStringLiteral("0x")},
+        {{QStringLiteral("--address"), QStringLiteral("127.0.0.85"), QStringLiteral("--tcp-port"),
+          QStringLiteral("0x")},
          "--tcp-port needs a port number"},
         {{QStringLiteral("--address"), QStringLiteral("no.such.address")}, "is not an IPv4 address"},
         {{QStringLiteral("--address"), QStringLiteral("127.0.0.85"), QStringLiteral("--profile"),

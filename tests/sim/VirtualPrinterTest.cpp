@@ -1,5 +1,5 @@
-#include "platform/fakes/FakeClock.h"
 #include "sim/VirtualPrinter.h"
+#include "platform/fakes/FakeClock.h"
 #include "tests/sim/SimTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -111,7 +111,8 @@ TEST_F(VirtualPrinterTest, AddressTakesEffectOnlyAfterAdapterReset) {
     EXPECT_EQ(printer.model().subnetMask, QStringLiteral("255.255.0.0"));
     EXPECT_EQ(changed, QStringLiteral("10.1.2.3"));
     // A malformed address is not taken.
-    printer.receive(framed("nca.set_ip_addr ETH0, PROT_IPV4, \"10.1.2.300\", \"255.0.0.0\";nca.reset_adaptors;"));
+    printer.receive(
+        framed("nca.set_ip_addr ETH0, PROT_IPV4, \"10.1.2.300\", \"255.0.0.0\";nca.reset_adaptors;"));
     EXPECT_EQ(printer.model().ipAddress, QStringLiteral("10.1.2.3"));
 }
 
@@ -131,12 +132,17 @@ TEST_F(VirtualPrinterTest, ButtonsStartAlignmentsAndReports) {
 
 TEST_F(VirtualPrinterTest, EmbeddedJobIsRecognisedPrintedAndCounted) {
     QByteArray job = QByteArray("\x1B%P") + "fm.multiple_logical_pages_on;udw.quit;" + "\x1B%-12345X" +
-                     "@PJL ENTER LANGUAGE=PCL3GUI\r\n" + "\x1B" "E" + "\x1B*r1A";
+                     "@PJL ENTER LANGUAGE=PCL3GUI\r\n" +
+                     "\x1B"
+                     "E" +
+                     "\x1B*r1A";
     // Raster rows whose data holds bytes that look like escapes and frame text.
     const QByteArray row = QByteArray("\x1B%P;udw.quit;\x1B%-12345X\x0C", 23);
     for (int i = 0; i < 50; ++i)
         job += "\x1B*b" + QByteArray::number(row.size()) + "W" + row;
-    job += QByteArray("\x1B*rC\x0C") + "\x1B%P" + "fm.multiple_logical_pages_off;udw.quit;" + "\x1B" "E" +
+    job += QByteArray("\x1B*rC\x0C") + "\x1B%P" + "fm.multiple_logical_pages_off;udw.quit;" +
+           "\x1B"
+           "E" +
            "\x1B%-12345X";
     const qint32 pages = printer.model().pageCount;
     printer.model().loadPaper();
@@ -147,9 +153,8 @@ TEST_F(VirtualPrinterTest, EmbeddedJobIsRecognisedPrintedAndCounted) {
     clock.advance(printer.model().timings.jobPage);
     EXPECT_EQ(printer.model().machineState(), StateCode::Idle);
     EXPECT_EQ(printer.model().pageCount, pages + 1);
-    EXPECT_EQ(printer.commandsReceived(),
-              (QStringList{QStringLiteral("fm.multiple_logical_pages_on;"),
-                           QStringLiteral("fm.multiple_logical_pages_off;")}));
+    EXPECT_EQ(printer.commandsReceived(), (QStringList{QStringLiteral("fm.multiple_logical_pages_on;"),
+                                                       QStringLiteral("fm.multiple_logical_pages_off;")}));
     // After the job the printer takes commands as before.
     EXPECT_EQ(ask("udw.get_fw_rev;"), QByteArray("WR84.2611.B3;"));
 }

@@ -1,5 +1,5 @@
-#include "platform/fakes/FakeClock.h"
 #include "sim/VirtualUsbBus.h"
+#include "platform/fakes/FakeClock.h"
 #include "tests/sim/SimTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -44,9 +44,11 @@ TEST_F(VirtualUsbBusTest, ReadHonoursItsBound) {
 TEST_F(VirtualUsbBusTest, DeviceIdAndEnumeration) {
     bus.plug(QStringLiteral("/dev/usb/lp0"));
     bus.plugForeign(QStringLiteral("/dev/usb/lp1"), "MFG:Other;MDL:Laser 9;SN:Q1;");
-    EXPECT_EQ(bus.presentPrinterPaths(), (QStringList{QStringLiteral("/dev/usb/lp0"), QStringLiteral("/dev/usb/lp1")}));
+    EXPECT_EQ(bus.presentPrinterPaths(),
+              (QStringList{QStringLiteral("/dev/usb/lp0"), QStringLiteral("/dev/usb/lp1")}));
     EXPECT_TRUE(bus.open(QStringLiteral("/dev/usb/lp0"))->deviceId()->startsWith("MFG:Tarvelin;MDL:wRT84;"));
-    EXPECT_EQ(*bus.open(QStringLiteral("/dev/usb/lp1"))->deviceId(), QByteArray("MFG:Other;MDL:Laser 9;SN:Q1;"));
+    EXPECT_EQ(*bus.open(QStringLiteral("/dev/usb/lp1"))->deviceId(),
+              QByteArray("MFG:Other;MDL:Laser 9;SN:Q1;"));
     bus.enumerationFails = true;
     EXPECT_FALSE(bus.presentPrinterPaths());
 }

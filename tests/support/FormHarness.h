@@ -33,8 +33,8 @@ struct FormHarness {
     sim::VirtualPrinter* printer = nullptr; // the family printer at /dev/usb/lp0, if plugged
 
     Platform platform();
-    Form1& form();  // created on first use (constructor only)
-    Form1& load();  // form(), then Form1_Load()
+    Form1& form(); // created on first use (constructor only)
+    Form1& load(); // form(), then Form1_Load()
     // The device-ID poll, `runs` times; before each run 1000 ms of virtual time pass, as between
     // two ticks of the poll timer.
     void poll(int runs = 1);
