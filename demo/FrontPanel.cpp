@@ -63,10 +63,12 @@ QWidget* FrontPanel::printerGroup() {
     });
     addButton(row, QStringLiteral("Cancel"), [this] { model_.pressCancel(); });
     auto* cover = new QCheckBox(QStringLiteral("Cover open"));
-    connect(cover, &QCheckBox::toggled, this, [this](bool open) { open ? model_.openCover() : model_.closeCover(); });
+    connect(cover, &QCheckBox::toggled, this,
+            [this](bool open) { open ? model_.openCover() : model_.closeCover(); });
     row->addWidget(cover);
     auto* jam = new QCheckBox(QStringLiteral("Paper jam"));
-    connect(jam, &QCheckBox::toggled, this, [this](bool jammed) { jammed ? model_.jam() : model_.clearJam(); });
+    connect(jam, &QCheckBox::toggled, this,
+            [this](bool jammed) { jammed ? model_.jam() : model_.clearJam(); });
     row->addWidget(jam);
     return group;
 }
@@ -98,8 +100,9 @@ QWidget* FrontPanel::inkGroup() {
         grid->addWidget(percent, row, 2);
         // Faults the printer reports for a cartridge, shown in the window's error box.
         int column = 3;
-        for (auto [text, flag] : {std::pair{"not approved", &cartridge.wrongInk}, std::pair{"expired", &cartridge.expired},
-                                  std::pair{"refilled", &cartridge.refilled}}) {
+        for (auto [text, flag] :
+             {std::pair{"not approved", &cartridge.wrongInk}, std::pair{"expired", &cartridge.expired},
+              std::pair{"refilled", &cartridge.refilled}}) {
             auto* fault = new QCheckBox(QString::fromLatin1(text));
             fault->setChecked(*flag);
             connect(fault, &QCheckBox::toggled, this, [flag](bool on) { *flag = on; });

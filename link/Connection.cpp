@@ -17,7 +17,7 @@
 namespace {
 const QColor notFoundGold(255, 215, 0);
 constexpr quint32 printingBeforeStatusPageMs = 3000;
-constexpr qint64 portSettingReadLimit = 64 * 1024;  // one line; anything longer is no setting of ours
+constexpr qint64 portSettingReadLimit = 64 * 1024; // one line; anything longer is no setting of ours
 
 QString portSettingPath(const QString& settingsPath) {
     return settingsPath + QStringLiteral("PortSetting.txt");
@@ -68,7 +68,8 @@ void Form1::App_ShowPortConnectionLogo(bool PrinterConnection) {
         EthGroupBox->setEnabled(true);
         USBConnectedPic->hide();
         USBDisconnectedPic->hide();
-        EthSelectFromListLabel->setVisible(EthSelectComboBox->count() > 0 && EthSelectComboBox->currentIndex() < 0);
+        EthSelectFromListLabel->setVisible(EthSelectComboBox->count() > 0 &&
+                                           EthSelectComboBox->currentIndex() < 0);
         TCPConnectedPic->setVisible(PrinterConnection);
         TCPDisconnectedPic->setVisible(!PrinterConnection);
     } else {

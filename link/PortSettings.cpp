@@ -3,7 +3,7 @@
 #include <QStringDecoder>
 
 QString portSettingFirstLine(const QByteArray& fileBytes) {
-    QStringDecoder decoder(QStringDecoder::Utf8);  // skips a leading byte-order mark
+    QStringDecoder decoder(QStringDecoder::Utf8); // skips a leading byte-order mark
     const QString text = decoder.decode(fileBytes);
     qsizetype end = 0;
     while (end < text.size() && text[end] != u'\r' && text[end] != u'\n')
@@ -25,6 +25,7 @@ std::optional<PortSetting> parsePortSettingLine(const QString& line) {
 }
 
 QByteArray portSettingFileBytes(const PortSetting& setting) {
-    const QString key = setting.port == PortSetting::Port::Usb ? QStringLiteral("USB:") : QStringLiteral("ETH:");
+    const QString key =
+        setting.port == PortSetting::Port::Usb ? QStringLiteral("USB:") : QStringLiteral("ETH:");
     return (key + setting.value + QStringLiteral("\r\n")).toUtf8();
 }

@@ -10,7 +10,7 @@
 struct PortSetting {
     enum class Port { Usb, Eth };
     Port port = Port::Usb;
-    QString value;  // the USB list entry or the LAN printer's dotted address
+    QString value; // the USB list entry or the LAN printer's dotted address
 };
 
 // The first line of the file's bytes: UTF-8, a byte-order mark honoured, ended by CR LF, LF or CR.

@@ -35,7 +35,8 @@ bool Form1::Printer_GetPrinterName(bool ReadDevID) {
     if (!supported) {
         showPlain(PrinterNameLabel, Text("WrongPrinterText") + QStringLiteral("- ") + PrinterName);
         showPlain(SerialNumberLabel, QStringLiteral("unknown"));
-        for (QWidget* page : {PrinterSelectTabPage, AdvancedTabPage, StatusTabPage, PrinterIDTabPage, ServiceTabPage})
+        for (QWidget* page :
+             {PrinterSelectTabPage, AdvancedTabPage, StatusTabPage, PrinterIDTabPage, ServiceTabPage})
             page->setEnabled(false);
         return false;
     }

@@ -16,7 +16,7 @@ constexpr std::array<Entry, 55> Table{{
     {"DRY TIME WAIT", nullptr},
     {"COVER/DOOR OPEN [PEN CHANGE]", "CoverOpenText"},
     {"OUT OF MEDIA (check status)", "OutOfMediaText"},
-    {"BANNER EJECT NEEDED", nullptr},  // 10
+    {"BANNER EJECT NEEDED", nullptr}, // 10
     {"BANNER MISMATCH", nullptr},
     {"PHOTO MISMATCH", nullptr},
     {"DUPLEX MISMATCH", nullptr},
@@ -26,7 +26,7 @@ constexpr std::array<Entry, 55> Table{{
     {"PEN FAILURE", "PenFailureText"},
     {"SEVERE HARD ERROR", "SevereErrorText"},
     {"POWERING DOWN", nullptr},
-    {"FRONT PANEL TEST", nullptr},  // 20
+    {"FRONT PANEL TEST", nullptr}, // 20
     {"DUPLEX MISSING", nullptr},
     {"OUTPUT BIN FULL", nullptr},
     {nullptr, nullptr},
@@ -36,7 +36,7 @@ constexpr std::array<Entry, 55> Table{{
     {nullptr, nullptr},
     {"PUMP STALL", "PumpStallText"},
     {nullptr, nullptr},
-    {"DUPLEX MISSING", nullptr},  // 30
+    {"DUPLEX MISSING", nullptr}, // 30
     {"REAR TRAY MISSING", nullptr},
     {"PEN NOT LATCHED", "NotLatchedText"},
     {nullptr, nullptr},
@@ -46,7 +46,7 @@ constexpr std::array<Entry, 55> Table{{
     {"REAR FEED BLOCK", nullptr},
     {"TRAY 2 OUT OF PAPER", nullptr},
     {"UNABLE LOAD LOCKED TRAY", nullptr},
-    {"NON GENUINE INK", "NonGenuineInkText"},  // 40
+    {"NON GENUINE INK", "NonGenuineInkText"}, // 40
     {"PPC RESUME", nullptr},
     {nullptr, nullptr},
     {nullptr, nullptr},
@@ -56,7 +56,7 @@ constexpr std::array<Entry, 55> Table{{
     {"PICK STALL", nullptr},
     {"MECH ERROR", nullptr},
     {"SUPPLY FAILURE", "SupplyFailureText"},
-    {"IDS START REQUIRED", nullptr},  // 50
+    {"IDS START REQUIRED", nullptr}, // 50
     {"IDS STARTUP", nullptr},
     {"IO INSTALL", nullptr},
     {"MEDIA UPSIDE DOWN", nullptr},

@@ -13,8 +13,8 @@ inline constexpr int PrintingReports = 4;
 inline constexpr int NoDeviceId = 239;
 
 struct Entry {
-    const char* displayText = nullptr;     // nullptr: the shown text stays as it was
-    const char* explanationKey = nullptr;  // set for the error states only
+    const char* displayText = nullptr;    // nullptr: the shown text stays as it was
+    const char* explanationKey = nullptr; // set for the error states only
 };
 
 // The entry of a code; codes without a row give an entry with neither text nor key.

@@ -44,7 +44,8 @@ bool Form1::Printer_GetPrintheadStatus(bool ReadDevID) {
     KY_PenHealth = status->ky.penHealth;
     MC_PenType = status->mc.penType;
     MC_PenHealth = status->mc.penHealth;
-    auto store = [](const supplies::InkRecord& ink, int& type, int& trigger, int& health, int& oem, int& level) {
+    auto store = [](const supplies::InkRecord& ink, int& type, int& trigger, int& health, int& oem,
+                    int& level) {
         type = ink.inkType;
         trigger = ink.inkLevelTrig;
         health = ink.inkHealth;
@@ -131,13 +132,16 @@ void Form1::App_DisplayPrinterStatusInfo() {
             errorText += Text("String_NoMedia") + lineBreak;
         if (ErrorSkewTolerance)
             errorText += Text("String_SkewError") + lineBreak;
-        const supplies::InkFlags wrong{ErrorWrongInkCodeK, ErrorWrongInkCodeC, ErrorWrongInkCodeM, ErrorWrongInkCodeY};
+        const supplies::InkFlags wrong{ErrorWrongInkCodeK, ErrorWrongInkCodeC, ErrorWrongInkCodeM,
+                                       ErrorWrongInkCodeY};
         if (wrong.any())
             errorText += Text("NonApprovInkText") + inkLetters(wrong) + lineBreak;
-        const supplies::InkFlags expired{ErrorExpiredInkK, ErrorExpiredInkC, ErrorExpiredInkM, ErrorExpiredInkY};
+        const supplies::InkFlags expired{ErrorExpiredInkK, ErrorExpiredInkC, ErrorExpiredInkM,
+                                         ErrorExpiredInkY};
         if (expired.any())
             errorText += Text("ExpiredInkErrorText") + inkLetters(expired) + lineBreak;
-        const supplies::InkFlags refilled{ErrorRefilledInkK, ErrorRefilledInkC, ErrorRefilledInkM, ErrorRefilledInkY};
+        const supplies::InkFlags refilled{ErrorRefilledInkK, ErrorRefilledInkC, ErrorRefilledInkM,
+                                          ErrorRefilledInkY};
         if (refilled.any())
             errorText += Text("RefilledInkText") + inkLetters(refilled) + lineBreak;
     }

@@ -6,7 +6,7 @@ namespace supplies {
 
 namespace {
 
-constexpr qsizetype RecordsPosition = 19;  // first of the six 8-digit records in the status value
+constexpr qsizetype RecordsPosition = 19; // first of the six 8-digit records in the status value
 constexpr qsizetype RecordWidth = 8;
 
 std::optional<int> hexAt(QStringView text, qsizetype position, qsizetype width) {
@@ -135,7 +135,7 @@ const char* printheadHealthKey(int health) {
 }
 
 const char* inkHealthKey(int health) {
-    // Value 1 names a key that neither string table holds, so its word shows empty.
+    // A cartridge's value 1 means "do not use", where a printhead's means "fair".
     static const char* const keys[] = {"OKText", "DontUseText", "IncorrectText", "FailedText"};
     return keys[health & 3];
 }

@@ -13,17 +13,17 @@
 namespace supplies {
 
 struct PrintheadRecord {
-    int penType = 0;    // 0 and 128 mean no printhead
-    int penHealth = 0;  // 0 to 3
+    int penType = 0;   // 0 and 128 mean no printhead
+    int penHealth = 0; // 0 to 3
     bool present() const { return penType != 0 && penType != 128; }
 };
 
 struct InkRecord {
-    int inkType = 0;  // 64 means no cartridge
+    int inkType = 0; // 64 means no cartridge
     int inkLevelTrig = 0;
-    int inkHealth = 0;  // 0 to 3
+    int inkHealth = 0; // 0 to 3
     int inkOEMField = 0;
-    int inkLevel = 0;  // percent, not limited to 100
+    int inkLevel = 0; // percent, not limited to 100
     bool present() const { return inkType != 64; }
 };
 
@@ -39,8 +39,8 @@ struct SupplyStatus {
 
 // All six records, or nullopt when ";S:" is missing or any digit read is absent or not hexadecimal.
 std::optional<SupplyStatus> readSupplyStatus(QStringView deviceId);
-std::optional<PrintheadRecord> decodePrintheadRecord(QStringView record);  // 8 characters
-std::optional<InkRecord> decodeInkRecord(QStringView record);              // 8 characters
+std::optional<PrintheadRecord> decodePrintheadRecord(QStringView record); // 8 characters
+std::optional<InkRecord> decodeInkRecord(QStringView record);             // 8 characters
 
 // Index of the four inks in the per-ink flag groups: bit 0 is K, then C, M, Y.
 struct InkFlags {
@@ -60,7 +60,7 @@ struct OemDeviceStatus {
     InkFlags wrongInkCode;
     int ErrorNoMedia = 0;
     int ErrorSkewTolerance = 0;
-    int ErrorCodeVal = 0;  // digits 4 to 7 as one number
+    int ErrorCodeVal = 0; // digits 4 to 7 as one number
 };
 
 // The item after the first ",17" that follows the first ";Z:" (an item 17 standing first in the
