@@ -10,15 +10,15 @@ constexpr int PrintingReports = 4;
 constexpr int CancelingJob = 5;
 constexpr int OutOfMedia = 9;
 
-}  // namespace
+} // namespace
 
 // The printer prints its alignment pages in state 4; the routine follows it through paper
 // problems and an abort on the printer's own cancel button, then reads the two results.
 Form1::AlignmentExit Form1::App_PrintheadAlignment(int int_ServiceType) {
-    const MessageAnswer start = serviceMessage(
-        service::alignmentStartPrompt(Text("String_CalibMsg"), Text("String_CheckMargins"),
-                                      Text("String_InsertMedia"), MediaInFrontTray != 0),
-        MessageIcon::Information, MessageButtons::OkCancel);
+    const MessageAnswer start =
+        serviceMessage(service::alignmentStartPrompt(Text("String_CalibMsg"), Text("String_CheckMargins"),
+                                                     Text("String_InsertMedia"), MediaInFrontTray != 0),
+                       MessageIcon::Information, MessageButtons::OkCancel);
     if (start != MessageAnswer::Ok)
         return AlignmentExit::Plain;
 
@@ -66,8 +66,8 @@ Form1::AlignmentExit Form1::App_PrintheadAlignment(int int_ServiceType) {
                 return AlignmentExit::Plain;
             if (WaitingForMediaInsert || ErrorNoMedia || NoGripOnMedia) {
                 // W3: a paper problem while the pages print.
-                if (serviceMessage(Text("String_InsertMedia"), MessageIcon::Error, MessageButtons::OkCancel) !=
-                    MessageAnswer::Ok)
+                if (serviceMessage(Text("String_InsertMedia"), MessageIcon::Error,
+                                   MessageButtons::OkCancel) != MessageAnswer::Ok)
                     return serviceStopped() ? AlignmentExit::Plain : alignmentAbort();
                 if (Printer_MachineState == OutOfMedia) {
                     state = serviceWait(OutOfMedia, PrintingReports, 1000);

@@ -21,7 +21,7 @@ public:
     bool cancelRequested() const { return cancelRequested_; }
 
 protected:
-    void closeEvent(QCloseEvent* event) override;  // closing the window counts as Cancel
+    void closeEvent(QCloseEvent* event) override; // closing the window counts as Cancel
 
 private:
     int language_;

@@ -28,14 +28,18 @@ constexpr quint32 WaitSliceMs = 1000;
 constexpr quint32 MinimumWaitMs = 100;
 
 // Fields hold millimetres with one decimal; the printer takes whole tenths.
-qint32 tenthsOf(double millimetres) { return qint32(qRound(millimetres * 10.0)); }
-QString millimetreText(qint32 tenths, const QLocale& locale) { return locale.toString(tenths / 10.0, 'f', 1); }
+qint32 tenthsOf(double millimetres) {
+    return qint32(qRound(millimetres * 10.0));
+}
+QString millimetreText(qint32 tenths, const QLocale& locale) {
+    return locale.toString(tenths / 10.0, 'f', 1);
+}
 
 constexpr int Idle = 0;
 constexpr int PrintingJob = 2;
 constexpr int PrintingReports = 4;
 
-}  // namespace
+} // namespace
 
 // ------------------------------------------------------------------------------- the frame
 
@@ -124,11 +128,11 @@ void Form1::serviceEndRun(bool switched, bool restored, qint32 savedLeft, qint32
                           .arg(name);
     if (switched) {
         const QLocale locale(SelectedLanguage == 1 ? QLocale::German : QLocale::English);
-        message += QStringLiteral("\r\n\r\n") +
-                   service::text(restored ? service::TextId::MarginsRestored
-                                          : service::TextId::MarginsNotRestored,
-                                 SelectedLanguage)
-                       .arg(millimetreText(savedLeft, locale), millimetreText(savedTop, locale));
+        message +=
+            QStringLiteral("\r\n\r\n") +
+            service::text(restored ? service::TextId::MarginsRestored : service::TextId::MarginsNotRestored,
+                          SelectedLanguage)
+                .arg(millimetreText(savedLeft, locale), millimetreText(savedTop, locale));
     }
     App_ShowMessage(message, MessageBoxCaption,
                     stop == ServiceStop::Cancelled ? MessageIcon::Information : MessageIcon::Error);
@@ -157,7 +161,9 @@ void Form1::serviceUnlockControls() {
 
 // ------------------------------------------------------------------ waits with a way out
 
-bool Form1::serviceStopped() const { return serviceRun_ && serviceRun_->stop != ServiceStop::None; }
+bool Form1::serviceStopped() const {
+    return serviceRun_ && serviceRun_->stop != ServiceStop::None;
+}
 
 void Form1::serviceNoteReading() {
     if (!serviceRun_)
@@ -333,7 +339,7 @@ void Form1::App_PenService(bool Auto_Intensity, int Intensity_Level) {
     } else if (Intensity_Level == 4) {
         intensities.fill(service::StrongIntensity);
     } else {
-        return;  // no other level is defined; better no cleaning than a guessed one
+        return; // no other level is defined; better no cleaning than a guessed one
     }
     if (serviceStopped())
         return;
@@ -361,18 +367,36 @@ bool Form1::App_WritePCLFromResource(int ResourceID) {
     return false;
 }
 
-void Form1::App_SkewPinchMove(int MoveDir) { runFlow(flow::MoveSkewMotor, MoveDir, 0, 0); }
+void Form1::App_SkewPinchMove(int MoveDir) {
+    runFlow(flow::MoveSkewMotor, MoveDir, 0, 0);
+}
 
 // ------------------------------------------------------------------------------- buttons
 
-void Form1::APAButton_Click() { App_ExecuteServiceCommands(service::Alignment1); }
-void Form1::VizizuButton_Click() { App_ExecuteServiceCommands(service::Alignment2); }
-void Form1::PHServiceButton_Click() { App_ExecuteServiceCommands(service::AutoCleaning); }
-void Form1::NozzlePatternButton_Click() { App_ExecuteServiceCommands(service::NozzlePattern); }
-void Form1::NWConfigButton_Click() { App_ExecuteServiceCommands(service::NetworkConfig); }
-void Form1::StrongCleanButton_Click() { App_ExecuteServiceCommands(service::StrongCleaning); }
-void Form1::PageCountButton_Click() { App_ExecuteServiceCommands(service::PageCount); }
-void Form1::SpitOnPaperButton_Click() { App_ExecuteServiceCommands(service::SpitOnPaper); }
+void Form1::APAButton_Click() {
+    App_ExecuteServiceCommands(service::Alignment1);
+}
+void Form1::VizizuButton_Click() {
+    App_ExecuteServiceCommands(service::Alignment2);
+}
+void Form1::PHServiceButton_Click() {
+    App_ExecuteServiceCommands(service::AutoCleaning);
+}
+void Form1::NozzlePatternButton_Click() {
+    App_ExecuteServiceCommands(service::NozzlePattern);
+}
+void Form1::NWConfigButton_Click() {
+    App_ExecuteServiceCommands(service::NetworkConfig);
+}
+void Form1::StrongCleanButton_Click() {
+    App_ExecuteServiceCommands(service::StrongCleaning);
+}
+void Form1::PageCountButton_Click() {
+    App_ExecuteServiceCommands(service::PageCount);
+}
+void Form1::SpitOnPaperButton_Click() {
+    App_ExecuteServiceCommands(service::SpitOnPaper);
+}
 void Form1::VezorStallButton_Click() {
     if (!serviceRun_)
         App_SkewPinchMove(4);

@@ -2,19 +2,30 @@
 
 namespace service {
 
-bool isKnownType(int type) { return type >= Alignment1 && type <= SpitOnPaper; }
+bool isKnownType(int type) {
+    return type >= Alignment1 && type <= SpitOnPaper;
+}
 
 const char* captionKey(int type) {
     switch (type) {
-    case Alignment1: return "String_APAButton";
-    case Alignment2: return "String_VizizuButton";
-    case AutoCleaning: return "String_PHServiceButton";
-    case NozzlePattern: return "String_NozzlePatternButton";
-    case NetworkConfig: return "String_NWConfigButton";
-    case StrongCleaning: return "String_StrongCleanCaption";
-    case PageCount: return "String_PageCountCaption";
-    case SpitOnPaper: return "String_SpitOnPaperCaption";
-    default: return "";
+    case Alignment1:
+        return "String_APAButton";
+    case Alignment2:
+        return "String_VizizuButton";
+    case AutoCleaning:
+        return "String_PHServiceButton";
+    case NozzlePattern:
+        return "String_NozzlePatternButton";
+    case NetworkConfig:
+        return "String_NWConfigButton";
+    case StrongCleaning:
+        return "String_StrongCleanCaption";
+    case PageCount:
+        return "String_PageCountCaption";
+    case SpitOnPaper:
+        return "String_SpitOnPaperCaption";
+    default:
+        return "";
     }
 }
 
@@ -40,7 +51,9 @@ IntensityWords intensityWords(const std::array<int, 4>& intensities) {
             field(intensities[1]) * 4096 + field(intensities[2])};
 }
 
-bool alignmentSucceeded(qint32 result1, qint32 result2) { return result1 == 1 && result2 <= 3; }
+bool alignmentSucceeded(qint32 result1, qint32 result2) {
+    return result1 == 1 && result2 <= 3;
+}
 
 QString alignmentFailureDetail(qint32 result1, qint32 result2) {
     QString detail;
@@ -64,4 +77,4 @@ QString elapsedText(quint32 milliseconds) {
     return QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
 }
 
-}  // namespace service
+} // namespace service

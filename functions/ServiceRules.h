@@ -59,4 +59,4 @@ QString alignmentStartPrompt(const QString& calibrationText, const QString& chec
 // "m:ss" for the progress window, from milliseconds.
 QString elapsedText(quint32 milliseconds);
 
-}  // namespace service
+} // namespace service

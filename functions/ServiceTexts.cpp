@@ -41,4 +41,4 @@ QString text(TextId id, int language) {
     return {};
 }
 
-}  // namespace service
+} // namespace service

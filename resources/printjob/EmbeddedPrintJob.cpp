@@ -24,4 +24,4 @@ QByteArray embeddedJob(int resourceId) {
                                    servokit_printjob105_end - servokit_printjob105_begin);
 }
 
-}  // namespace printjob
+} // namespace printjob

@@ -11,4 +11,4 @@ inline constexpr int ColourBarsResourceId = 105;
 // data); empty for any other number.
 QByteArray embeddedJob(int resourceId);
 
-}  // namespace printjob
+} // namespace printjob

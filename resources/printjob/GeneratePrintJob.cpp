@@ -20,13 +20,13 @@ const std::string esc = "\x1b";
 const std::string universalExit = esc + "%-12345X";
 
 constexpr int dotsPerInch = 300;
-constexpr int pageWidthDots = 2480;   // A4: 210 mm
-constexpr int printWidthDots = 2400;  // 4 mm unprinted at each side
+constexpr int pageWidthDots = 2480;  // A4: 210 mm
+constexpr int printWidthDots = 2400; // 4 mm unprinted at each side
 constexpr int bytesPerPlaneRow = printWidthDots / 8;
-constexpr int sweepRows = 150;        // half an inch: one sweep of the printheads
-constexpr int gapRows = 12;           // a thin white line between sweeps shows each one
-constexpr int sweeps = 21;            // 21 × 162 rows fill the sheet less its margins
-constexpr int topOffsetDots = 60;     // 5 mm, in the unit of measure below (300 per inch)
+constexpr int sweepRows = 150;    // half an inch: one sweep of the printheads
+constexpr int gapRows = 12;       // a thin white line between sweeps shows each one
+constexpr int sweeps = 21;        // 21 × 162 rows fill the sheet less its margins
+constexpr int topOffsetDots = 60; // 5 mm, in the unit of measure below (300 per inch)
 
 // Plane order of the KCMY palette: black, cyan, magenta, yellow.
 enum Plane { K, C, M, Y, PlaneCount };
@@ -38,13 +38,13 @@ struct Bar {
 // Solid primaries first, then the two-colour mixes, so each ink is fired on its own and again
 // beside its neighbour.
 const Bar barCycle[] = {
-    {{true, false, false, false}},  // black
-    {{false, true, false, false}},  // cyan
-    {{false, false, true, false}},  // magenta
-    {{false, false, false, true}},  // yellow
-    {{false, false, true, true}},   // red
-    {{false, true, false, true}},   // green
-    {{false, true, true, false}},   // blue
+    {{true, false, false, false}}, // black
+    {{false, true, false, false}}, // cyan
+    {{false, false, true, false}}, // magenta
+    {{false, false, false, true}}, // yellow
+    {{false, false, true, true}},  // red
+    {{false, true, false, true}},  // green
+    {{false, true, true, false}},  // blue
 };
 
 void appendRow(std::string& job, const Bar& bar) {
@@ -67,18 +67,18 @@ std::string buildJob() {
     job += universalExit;
     job += "@PJL ENTER LANGUAGE=PCL3GUI\r\n";
 
-    job += esc + "E";                                           // reset
-    job += esc + "&l26A";                                       // A4
-    job += esc + "&l0O";                                        // portrait
-    job += esc + "&l0E";                                        // no top margin of its own
-    job += esc + "&u" + std::to_string(dotsPerInch) + "D";      // positions in dots
-    job += esc + "*t" + std::to_string(dotsPerInch) + "R";      // raster resolution
-    job += esc + "*r-4U";                                       // KCMY, four planes
-    job += esc + "*r" + std::to_string(printWidthDots) + "S";   // raster width
-    job += esc + "*b0M";                                        // rows unencoded
+    job += esc + "E";                                         // reset
+    job += esc + "&l26A";                                     // A4
+    job += esc + "&l0O";                                      // portrait
+    job += esc + "&l0E";                                      // no top margin of its own
+    job += esc + "&u" + std::to_string(dotsPerInch) + "D";    // positions in dots
+    job += esc + "*t" + std::to_string(dotsPerInch) + "R";    // raster resolution
+    job += esc + "*r-4U";                                     // KCMY, four planes
+    job += esc + "*r" + std::to_string(printWidthDots) + "S"; // raster width
+    job += esc + "*b0M";                                      // rows unencoded
     job += esc + "*p" + std::to_string((pageWidthDots - printWidthDots) / 2) + "x" +
            std::to_string(topOffsetDots) + "Y";
-    job += esc + "*r1A";                                        // start at the cursor
+    job += esc + "*r1A"; // start at the cursor
 
     const Bar white{{false, false, false, false}};
     for (int sweep = 0; sweep < sweeps; ++sweep) {
@@ -89,8 +89,8 @@ std::string buildJob() {
             appendRow(job, white);
     }
 
-    job += esc + "*rC";  // end of raster graphics
-    job += "\f";         // eject the page
+    job += esc + "*rC"; // end of raster graphics
+    job += "\f";        // eject the page
     job += esc + "E";
     job += universalExit;
 
@@ -100,7 +100,7 @@ std::string buildJob() {
     return job;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
     if (argc != 2) {

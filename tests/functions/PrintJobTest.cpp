@@ -1,14 +1,16 @@
-#include "resources/printjob/EmbeddedPrintJob.h"
 #include "platform/fakes/FakeClock.h"
+#include "resources/printjob/EmbeddedPrintJob.h"
 #include "sim/VirtualPrinter.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-const QByteArray opening = QByteArray("\x1b%Pfm.multiple_logical_pages_on;udw.quit;") +
-                           "\x1b%-12345X" + "@PJL ENTER LANGUAGE=PCL3GUI";
-const QByteArray closing = QByteArray("\x1b%Pfm.multiple_logical_pages_off;udw.quit;") + "\x1b" "E" +
+const QByteArray opening = QByteArray("\x1b%Pfm.multiple_logical_pages_on;udw.quit;") + "\x1b%-12345X" +
+                           "@PJL ENTER LANGUAGE=PCL3GUI";
+const QByteArray closing = QByteArray("\x1b%Pfm.multiple_logical_pages_off;udw.quit;") +
+                           "\x1b"
+                           "E" +
                            "\x1b%-12345X";
 
 TEST(EmbeddedPrintJob, OnlyNumber105Exists) {
@@ -33,7 +35,7 @@ TEST(EmbeddedPrintJob, IsPclRasterInKcmyPlanes) {
     ASSERT_GT(start, 0);
     ASSERT_GT(end, start);
     EXPECT_TRUE(job.contains("\x1b*r-4U"));
-    EXPECT_TRUE(job.contains("\x1b&l26A"));  // A4
+    EXPECT_TRUE(job.contains("\x1b&l26A")); // A4
 
     // Walk the rows: each is three planes sent with V and a last one with W, 300 bytes each.
     int rows = 0, inkedRows = 0;
@@ -51,8 +53,8 @@ TEST(EmbeddedPrintJob, IsPclRasterInKcmyPlanes) {
         inkedRows += inked ? 1 : 0;
     }
     EXPECT_EQ(at, end);
-    EXPECT_GT(rows, 3000);                // nearly the whole sheet
-    EXPECT_GT(inkedRows, rows * 9 / 10);  // bars, with thin gaps between the sweeps
+    EXPECT_GT(rows, 3000);               // nearly the whole sheet
+    EXPECT_GT(inkedRows, rows * 9 / 10); // bars, with thin gaps between the sweeps
     // The page is ejected once.
     EXPECT_EQ(job.mid(end, 5), QByteArray("\x1b*rC\f"));
 }
@@ -73,4 +75,4 @@ TEST(EmbeddedPrintJob, TheVirtualPrinterPrintsItAsOnePage) {
     EXPECT_EQ(printer.model().pageCount, pagesBefore + 1);
 }
 
-}  // namespace
+} // namespace

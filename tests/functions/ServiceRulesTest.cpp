@@ -13,15 +13,15 @@ TEST(ServiceReplyNumber, ReadsTheTextBeforeTheFirstSemicolon) {
         {" 42 ;", 42},
         {"-3;", -3},
         {"+7;", 7},
-        {"12", 12},                // no ";" at all: the whole text
+        {"12", 12}, // no ";" at all: the whole text
         {"5;6;", 5},
-        {"", std::nullopt},        // nothing came
+        {"", std::nullopt}, // nothing came
         {";", std::nullopt},
-        {"ERROR;", std::nullopt},  // a reply that holds no number counts as none
+        {"ERROR;", std::nullopt}, // a reply that holds no number counts as none
         {"12abc;", std::nullopt},
         {"1 2;", std::nullopt},
         {"0x10;", std::nullopt},
-        {"99999999999;", std::nullopt},  // beyond 32 bits
+        {"99999999999;", std::nullopt}, // beyond 32 bits
     };
     for (const auto& c : cases)
         EXPECT_EQ(service::replyNumber(QString::fromLatin1(c.reply)), c.number) << c.reply;
@@ -67,7 +67,8 @@ TEST(AlignmentVerdict, DetailNamesEachFailedResultWithItsValue) {
 TEST(AlignmentStartPrompt, AddsMarginsNoticeAndPaperStepsOnlyWithoutPaper) {
     const QString calib = QStringLiteral("C"), margins = QStringLiteral("M"), media = QStringLiteral("P");
     EXPECT_EQ(service::alignmentStartPrompt(calib, margins, media, true), QStringLiteral("C"));
-    EXPECT_EQ(service::alignmentStartPrompt(calib, margins, media, false), QStringLiteral("C\r\n\r\nM\r\n\r\nP"));
+    EXPECT_EQ(service::alignmentStartPrompt(calib, margins, media, false),
+              QStringLiteral("C\r\n\r\nM\r\n\r\nP"));
 }
 
 TEST(ServiceElapsed, MinutesAndTwoDigitSeconds) {
@@ -76,4 +77,4 @@ TEST(ServiceElapsed, MinutesAndTwoDigitSeconds) {
     EXPECT_EQ(service::elapsedText(600000), QStringLiteral("10:00"));
 }
 
-}  // namespace
+} // namespace

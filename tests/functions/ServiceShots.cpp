@@ -33,7 +33,8 @@ QString language;
 void shoot(const QString& name) {
     for (int i = 0; i < 5; ++i)
         QApplication::processEvents();
-    const QString path = outDir + QLatin1Char('/') + name + QLatin1Char('-') + language + QStringLiteral(".png");
+    const QString path =
+        outDir + QLatin1Char('/') + name + QLatin1Char('-') + language + QStringLiteral(".png");
     QGuiApplication::primaryScreen()->grabWindow(0).save(path);
     std::printf("%s\n", qPrintable(path));
 }
@@ -123,7 +124,9 @@ void runLanguage(bool english) {
         QApplication::processEvents();
 
         // The total page count.
-        dialogs.plan = [](const MessageRequest&) { return std::pair{QStringLiteral("page-count"), MessageAnswer::Ok}; };
+        dialogs.plan = [](const MessageRequest&) {
+            return std::pair{QStringLiteral("page-count"), MessageAnswer::Ok};
+        };
         form.PageCountButton_Click();
 
         // Alignment 1 without paper: start prompt, paper prompt (paper goes in), progress, success.
@@ -143,7 +146,8 @@ void runLanguage(bool english) {
         bool progressShot = false;
         const quint32 started = clock.tickCount();
         events.hook = [&] {
-            if (!progressShot && visibleProgress(form) && model.machineState() == sim::StateCode::PrintingReports &&
+            if (!progressShot && visibleProgress(form) &&
+                model.machineState() == sim::StateCode::PrintingReports &&
                 clock.tickCount() - started > 25000) {
                 progressShot = true;
                 shoot(QStringLiteral("progress"));
@@ -173,7 +177,7 @@ void runLanguage(bool english) {
     QDir::setCurrent(previous);
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);

@@ -14,7 +14,9 @@
 #include <ostream>
 
 // Readable failures.
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
 inline void PrintTo(const QStringList& list, std::ostream* os) {
     *os << '[' << list.join(QStringLiteral(" | ")).toStdString() << ']';
 }
@@ -35,7 +37,8 @@ QStringList actions(const QStringList& commands) {
         if (command.startsWith(QLatin1String("fm.push_value "))) {
             values.append(command.mid(14));
         } else if (command == QLatin1String("fm.flow 451")) {
-            if (!values.isEmpty() && values.first() != QLatin1String("2") && values.first() != QLatin1String("6"))
+            if (!values.isEmpty() && values.first() != QLatin1String("2") &&
+                values.first() != QLatin1String("6"))
                 out.append(QStringLiteral("flow ") + values.join(QLatin1Char(' ')));
             values.clear();
         } else if (command != QLatin1String("fm.pop") && command != QLatin1String("fm.get_variable 343")) {
@@ -79,7 +82,7 @@ protected:
     void atPump(std::function<bool()> when, std::function<void()> action) {
         onPump = [this, when, action] {
             if (when()) {
-                const std::function<void()> run = action;  // clearing onPump destroys this lambda
+                const std::function<void()> run = action; // clearing onPump destroys this lambda
                 onPump = nullptr;
                 run();
             }
@@ -121,7 +124,7 @@ TEST_F(ServiceTest, SavedMarginsComeBackAsTheyWere) {
         int left, top;
         QStringList expected;
     } cases[] = {
-        {50, 50, {"flow 10 0 0 0"}},  // already there: no margin request before or after
+        {50, 50, {"flow 10 0 0 0"}}, // already there: no margin request before or after
         {50, 30, {"flow 1 50 50 3", "flow 10 0 0 0", "flow 1 50 30 3"}},
         {-25, -10, {"flow 1 50 50 3", "flow 10 0 0 0", "flow 1 -25 -10 3"}},
     };
@@ -137,9 +140,9 @@ TEST_F(ServiceTest, SavedMarginsComeBackAsTheyWere) {
 }
 
 TEST_F(ServiceTest, AMarginBeyondTheFieldsRangeIsRestoredAsThePrinterHeldIt) {
-    ASSERT_TRUE(model().setFlowRevision(QStringLiteral("MR1.0")));  // fields narrowed to 25.0 mm
+    ASSERT_TRUE(model().setFlowRevision(QStringLiteral("MR1.0"))); // fields narrowed to 25.0 mm
     model().leftMargin = 253;
-    form->MarginReadButton_Click();  // a read from an older printer narrows the fields
+    form->MarginReadButton_Click(); // a read from an older printer narrows the fields
     printer().clearCommandsReceived();
     form->PageCountButton_Click();
     EXPECT_EQ(done(), (QStringList{"flow 1 50 50 3", "flow 10 0 0 0", "flow 1 253 20 3"}));
@@ -185,8 +188,8 @@ TEST_F(ServiceTest, SpitInkOnPaperSendsTheEmbeddedJobAndThePrinterCountsItsPage)
     const qint32 pages = model().pageCount;
     form->SpitOnPaperButton_Click();
     EXPECT_EQ(printer().jobsPrinted(), 1);
-    EXPECT_EQ(done(), (QStringList{"flow 1 50 50 3", "fm.multiple_logical_pages_on", "fm.multiple_logical_pages_off",
-                                   "flow 1 30 20 3"}));
+    EXPECT_EQ(done(), (QStringList{"flow 1 50 50 3", "fm.multiple_logical_pages_on",
+                                   "fm.multiple_logical_pages_off", "flow 1 30 20 3"}));
     EXPECT_EQ(model().pageCount, pages + 1);
     EXPECT_EQ(model().machineState(), Idle) << "the restore waited for the page";
 }
@@ -215,16 +218,16 @@ TEST_F(ServiceTest, AutoCleaningUsesThePrintersOwnIntensities) {
         const char* flow;
     } cases[] = {
         {{5, 6, 7, 8}, "flow 9 32773 24583 0"},
-        {{4097, 6, 7, 8}, "flow 9 32769 24583 0"},  // only the low 12 bits count
+        {{4097, 6, 7, 8}, "flow 9 32769 24583 0"}, // only the low 12 bits count
     };
     for (const Case& c : cases) {
         model().cleaningIntensities = c.own;
         printer().clearCommandsReceived();
         harness.dialogs.shown.clear();
         form->PHServiceButton_Click();
-        EXPECT_EQ(done(), (QStringList{"flow 1 50 50 3", "ds2.get_sim_array 71578,0", "ds2.get_sim_array 71578,1",
-                                       "ds2.get_sim_array 71578,2", "ds2.get_sim_array 71578,3", c.flow,
-                                       "flow 1 30 20 3"}));
+        EXPECT_EQ(done(), (QStringList{"flow 1 50 50 3", "ds2.get_sim_array 71578,0",
+                                       "ds2.get_sim_array 71578,1", "ds2.get_sim_array 71578,2",
+                                       "ds2.get_sim_array 71578,3", c.flow, "flow 1 30 20 3"}));
         EXPECT_EQ(messageTexts(), QStringList{text("string_ServiceWait")});
         EXPECT_EQ(model().machineState(), Idle);
     }
@@ -232,7 +235,7 @@ TEST_F(ServiceTest, AutoCleaningUsesThePrintersOwnIntensities) {
 
 TEST_F(ServiceTest, StrongCleaningWaitsForThePrinterUpToTenMinutesOfVirtualTime) {
     model().leftMargin = 50;
-    model().topMargin = 50;  // no restore, so the routine ends with its own wait
+    model().topMargin = 50; // no restore, so the routine ends with its own wait
     const qint32 strong = 101 * 4096 + 101;
 
     model().timings.strongCleaning = 240000;
@@ -259,8 +262,8 @@ TEST_F(ServiceTest, AlignmentWithPaperSucceedsAndMarksTheMarginLabels) {
     model().nextAlignment2Result = 3;
     form->APAButton_Click();
 
-    EXPECT_EQ(done(), (QStringList{"flow 1 50 50 3", "uifp.multi_button_push 3", "ds2.get 70197", "ds2.get 71462",
-                                   "flow 1 30 20 3"}));
+    EXPECT_EQ(done(), (QStringList{"flow 1 50 50 3", "uifp.multi_button_push 3", "ds2.get 70197",
+                                   "ds2.get 71462", "flow 1 30 20 3"}));
     EXPECT_EQ(messageTexts(), (QStringList{text("String_CalibMsg"), text("String_PHcalibOk")}));
     EXPECT_EQ(harness.dialogs.shown[0].buttons, MessageButtons::OkCancel);
     EXPECT_EQ(harness.dialogs.shown[1].icon, MessageIcon::Information);
@@ -289,7 +292,7 @@ TEST_F(ServiceTest, AFailedAlignmentNamesEachFailedResult) {
     for (const Case& c : cases) {
         model().loadPaper(5);
         model().nextAlignment1Result = c.r1;
-        model().alignment2Result = c.r2;  // alignment 1 leaves the second result as it was
+        model().alignment2Result = c.r2; // alignment 1 leaves the second result as it was
         harness.dialogs.shown.clear();
         form->APAButton_Click();
         ASSERT_FALSE(harness.dialogs.shown.isEmpty());
@@ -326,7 +329,7 @@ TEST_F(ServiceTest, WithoutPaperThePromptComesBackUntilPaperIsInTheTray) {
 }
 
 TEST_F(ServiceTest, OutOfMediaDuringTheRunContinuesOnceTheOperatorLoadsPaper) {
-    model().loadPaper(1);  // the second alignment page finds the tray empty
+    model().loadPaper(1); // the second alignment page finds the tray empty
     int paperPrompts = 0;
     harness.dialogs.onMessage = [&](const MessageRequest& message) {
         if (message.text == text("String_InsertMedia")) {
@@ -346,7 +349,7 @@ TEST_F(ServiceTest, CancelingOnThePrinterWhileItWaitsForPaperFailsTheAlignment) 
     model().loadPaper(1);
     harness.dialogs.onMessage = [&](const MessageRequest& message) {
         if (message.text == text("String_InsertMedia"))
-            model().pressCancel();  // OK, but the operator cancels on the printer instead of loading
+            model().pressCancel(); // OK, but the operator cancels on the printer instead of loading
     };
     form->APAButton_Click();
     EXPECT_EQ(messageTexts().last(), text("String_PHcalibFail"));
@@ -414,7 +417,8 @@ TEST_F(ServiceTest, CancelWhileWaitingForPaperRestoresTheMargins) {
     form->APAButton_Click();
     EXPECT_EQ(done(), (QStringList{"flow 1 50 50 3", "flow 1 30 20 3"}));
     const QString message = harness.dialogs.shown.last().text;
-    EXPECT_TRUE(message.contains(QStringLiteral("was set back")) || message.contains(QStringLiteral("were set back")))
+    EXPECT_TRUE(message.contains(QStringLiteral("was set back")) ||
+                message.contains(QStringLiteral("were set back")))
         << message.toStdString();
     EXPECT_EQ(model().leftMargin, 30);
 }
@@ -461,4 +465,4 @@ TEST_F(ServiceTest, TheButtonsStartTheirRoutines) {
     EXPECT_EQ(harness.dialogs.shown.size(), 1);
 }
 
-}  // namespace
+} // namespace
