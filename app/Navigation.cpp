@@ -143,4 +143,7 @@ void Form1::connectNavigationAndSettings() {
     connect(PreloadCheckBox, &QCheckBox::toggled, this, [this] { PreloadCheckBox_CheckedChanged(); });
     connect(GetSettingsButton, &QAbstractButton::clicked, this, [this] { GetSettingsButton_Click(); });
     connect(SetSettingsButton, &QAbstractButton::clicked, this, [this] { SetSettingsButton_Click(); });
+    // The lists follow their check boxes from the start: no PPS chosen, both disabled.
+    PPSCheckBox_CheckedChanged();
+    SkewToleranceCheckBox_CheckedChanged();
 }
