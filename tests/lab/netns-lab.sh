@@ -7,6 +7,7 @@
 # Usage:
 #   netns-lab.sh run [options] -- COMMAND [ARG...]
 #   netns-lab.sh check        exit 0 when the lab can run here (root, ip netns), else 1 with why
+#   netns-lab.sh sweep        remove what runs killed without their clean-up (SIGKILL) left behind
 #   netns-lab.sh --help
 #
 # Options of run:
@@ -65,8 +66,26 @@ check() {
     return 0
 }
 
+# Namespaces are named wrt84-PID-RANDOM-ROLE, PID being the run's own: a run whose process is
+# gone can be recognised and swept.
+sweep() {
+    local ns pid run
+    for ns in $(ip netns list 2>/dev/null | awk '{print $1}' | grep -E '^wrt84-[0-9]+-[0-9a-f]+-'); do
+        pid=${ns#wrt84-}
+        pid=${pid%%-*}
+        kill -0 "$pid" 2>/dev/null && continue
+        ip netns pids "$ns" 2>/dev/null | xargs -r kill -KILL 2>/dev/null
+        ip netns del "$ns" && echo "removed $ns"
+        run=${ns#wrt84-}
+        run=${run%-*}
+        rm -rf "/tmp/wrt84-lab-$run".*
+    done
+    return 0
+}
+
 case "${1:-}" in
     check) check; exit $? ;;
+    sweep) check >/dev/null || { check; exit 1; }; sweep; exit 0 ;;
     run) shift ;;
     -h|--help|help) usage; exit 0 ;;
     *) usage >&2; exit 2 ;;
@@ -112,7 +131,7 @@ if [ "$snmponly" -gt 0 ] && ! command -v snmpd >/dev/null; then
     exit 2
 fi
 
-id=$(od -An -N4 -tx1 /dev/urandom | tr -d ' \n')
+id="$$-$(od -An -N3 -tx1 /dev/urandom | tr -d ' \n')"
 ns_base="wrt84-$id"
 switch="$ns_base-sw"
 hostns="$ns_base-host"
