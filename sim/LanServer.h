@@ -4,6 +4,8 @@
 // UDP port 161. The agent also hears the discovery probe sent to 255.255.255.255 and to the
 // multicast group, and answers from its own address. Serves on a thread of its own; everything
 // that touches the printer from outside goes through withPrinter(), under the server's lock.
+// The printer's clock is read on the server thread: give it one that may be read there
+// (SystemClock), or do not move a fake clock while the server runs.
 
 #include "sim/VirtualPrinter.h"
 
