@@ -175,6 +175,9 @@ public:
     class ScanProgressWindow;
     ScanProgressWindow* scanProgressWindow = nullptr;
     bool scanRunning = false;
+    // Ties the LAN group's buttons and list and the address change to their handlers; the
+    // constructor calls it once the controls exist (a second call changes nothing).
+    void connectLanControls();
 
 private:
     // Shows the progress window (text above a bar of value out of maximum) and lets the window

@@ -50,6 +50,16 @@ QString faultText(const std::exception& fault) { return QString::fromLocal8Bit(f
 
 void Form1::EthScanButton_Click() { Eth_ScanPrinters(); }
 
+void Form1::connectLanControls() {
+    SystemIPLabel->setTextFormat(Qt::PlainText);
+    connect(EthScanButton, &QPushButton::clicked, this, &Form1::EthScanButton_Click, Qt::UniqueConnection);
+    connect(EthSelectComboBox, &QComboBox::currentIndexChanged, this, &Form1::EthSelectComboBox_SelectedIndexChanged,
+            Qt::UniqueConnection);
+    connect(ManualIPConnectButton, &QPushButton::clicked, this, &Form1::ManualIPConnectButton_Click,
+            Qt::UniqueConnection);
+    connect(setIPandSubBtn, &QPushButton::clicked, this, &Form1::setIPandSubBtn_Click, Qt::UniqueConnection);
+}
+
 QString Form1::scanText(const char* key, const char* english) const {
     const QString text = Text(key);
     return text.isEmpty() ? QString::fromUtf8(english) : text;

@@ -7,6 +7,7 @@
 #include "platform/fakes/FakeDesktop.h"
 
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -122,7 +123,15 @@ TEST_F(LanWindow, AScanWithoutAnAdapterEndsWithTheNoPrintersMessageAndRestoresEv
     form->DevIDPollTimer->start(1000);
     form->EthSelectComboBox->addItem(QStringLiteral("SN1 > 10.0.0.1"));
     form->BroadcastRadioButton->setChecked(true);
+    bool buttonOffDuringScan = false;
+    bool pollOffDuringScan = false;
+    dialogs.onMessage = [&](const MessageRequest&) {
+        buttonOffDuringScan = !form->EthScanButton->isEnabledTo(form->EthGroupBox);
+        pollOffDuringScan = !form->DevIDPollTimer->isActive();
+    };
     form->Eth_ScanPrinters();
+    EXPECT_TRUE(buttonOffDuringScan);
+    EXPECT_TRUE(pollOffDuringScan);
 
     ASSERT_EQ(dialogs.shown.size(), 2);
     EXPECT_EQ(dialogs.shown[0].text,
@@ -133,7 +142,7 @@ TEST_F(LanWindow, AScanWithoutAnAdapterEndsWithTheNoPrintersMessageAndRestoresEv
     EXPECT_EQ(form->SystemIPLabel->text(), form->Text("String_SystemIPLabel") + form->Text("String_NoActiveAdapter"));
     EXPECT_EQ(form->EthSelectComboBox->count(), 0);
     EXPECT_TRUE(form->EthSelectFromListLabel->isHidden());
-    EXPECT_TRUE(form->EthScanButton->isEnabled());
+    EXPECT_TRUE(form->EthScanButton->isEnabledTo(form->EthGroupBox));
     EXPECT_TRUE(form->DevIDPollTimer->isActive());
     EXPECT_EQ(cursor.depth, 0);
     EXPECT_EQ(cursor.waitCursorsShown, 1);

@@ -1,0 +1,170 @@
+// The printer's own address over USB: the address change with its echo check, and the address
+// and MAC queries, against the in-process virtual printer on virtual time.
+
+#include "net/IpTextRules.h"
+#include "tests/support/FormHarness.h"
+
+#include <QLabel>
+#include <QLineEdit>
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+
+namespace {
+
+// Notes the virtual time of every write, so that the pause between two commands shows.
+class TimedUsbBus final : public UsbBus {
+public:
+    TimedUsbBus(UsbBus& inner, Clock& clock) : inner_(inner), clock_(clock) {}
+
+    struct Write {
+        quint32 tick;
+        QByteArray bytes;
+    };
+    QList<Write> writes;
+
+    std::optional<QStringList> presentPrinterPaths() override { return inner_.presentPrinterPaths(); }
+    std::unique_ptr<UsbDevice> open(const QString& path, UsbOpenError* error) override {
+        std::unique_ptr<UsbDevice> device = inner_.open(path, error);
+        if (!device)
+            return nullptr;
+        return std::make_unique<Device>(std::move(device), *this);
+    }
+    void setDeviceChangeHandler(std::function<void()> handler) override {
+        inner_.setDeviceChangeHandler(std::move(handler));
+    }
+
+private:
+    class Device final : public UsbDevice {
+    public:
+        Device(std::unique_ptr<UsbDevice> inner, TimedUsbBus& bus) : inner_(std::move(inner)), bus_(bus) {}
+        bool write(const QByteArray& bytes) override {
+            bus_.writes.append({bus_.clock_.tickCount(), bytes});
+            return inner_->write(bytes);
+        }
+        int read(char* buffer, int maxBytes) override { return inner_->read(buffer, maxBytes); }
+        std::optional<QByteArray> deviceId() override { return inner_->deviceId(); }
+
+    private:
+        std::unique_ptr<UsbDevice> inner_;
+        TimedUsbBus& bus_;
+    };
+
+    UsbBus& inner_;
+    Clock& clock_;
+};
+
+class AddressChange : public ::testing::Test {
+protected:
+    void SetUp() override {
+        form.Form1_Load();  // USB is the port of a first run
+        form.PrinterDevFilePath = QStringLiteral("/dev/usb/lp0");
+        ASSERT_TRUE(form.Printer_GetPrinterName(true));
+        harness.printer->clearCommandsReceived();
+        timedUsb.writes.clear();
+    }
+
+    QStringList ncaCommands() const {
+        return harness.printer->commandsReceived().filter(QStringLiteral("nca."));
+    }
+    void change(const QString& address, const QString& mask) {
+        form.setIPTextBox->setText(address);
+        form.setSubTextBox->setText(mask);
+        form.setIPandSubBtn_Click();
+    }
+
+    FormHarness harness;
+    TimedUsbBus timedUsb{harness.usb, harness.clock};
+    Form1 form{Platform{harness.clock, harness.events, harness.dialogs, harness.sounds, harness.cursor,
+                        harness.browser, timedUsb, harness.pinger, harness.net}};
+};
+
+TEST_F(AddressChange, ToAFreeAddressSendsExactlyTwoCommandsAPauseApartAndNoMessage) {
+    change(QStringLiteral("010.084.000.250"), QStringLiteral("255.255.255.000"));
+
+    EXPECT_EQ(harness.pinger.pinged, QStringList({"010.084.000.250"})) << "pinged as typed";
+    EXPECT_EQ(harness.pinger.lastTimeout, 1000);
+    EXPECT_EQ(ncaCommands(), QStringList({"nca.set_ip_addr ETH0, PROT_IPV4, \"010.084.000.250\", \"255.255.255.000\";",
+                                          "nca.reset_adaptors;"}));
+    QList<quint32> commandTicks;
+    for (const TimedUsbBus::Write& write : timedUsb.writes) {
+        if (write.bytes.contains("nca."))
+            commandTicks.append(write.tick);
+    }
+    ASSERT_EQ(commandTicks.size(), 2);
+    const quint32 gap = commandTicks[1] - commandTicks[0];
+    EXPECT_GE(gap, 100u);
+    EXPECT_LT(gap, 200u) << "the pause, plus only the checks of the second command";
+    EXPECT_TRUE(harness.dialogs.shown.isEmpty());
+
+    // The printer takes the new configuration on its own; the next query shows it, in the
+    // printer's own form.
+    ASSERT_TRUE(form.Printer_GetIPAddress());
+    EXPECT_EQ(form.setIPTextBox->text(), "10.84.0.250");
+}
+
+struct UsedCase {
+    const char* entered;
+    const char* printerHas;
+    const char* ending;  // key of the message's last text
+};
+
+class AddressInUse : public AddressChange, public ::testing::WithParamInterface<UsedCase> {};
+
+TEST_P(AddressInUse, TellsWhoUsesItAndSendsNothing) {
+    harness.printer->model().ipAddress = QString::fromLatin1(GetParam().printerHas);
+    const QString entered = QString::fromLatin1(GetParam().entered);
+    harness.pinger.results.insert(entered, PingResult::Reply);
+    change(entered, QStringLiteral("255.255.255.0"));
+
+    EXPECT_EQ(ncaCommands(), QStringList({"nca.get_ip_addr ETH0;"}));
+    ASSERT_EQ(harness.dialogs.shown.size(), 1);
+    EXPECT_EQ(harness.dialogs.shown[0].text, form.Text("String_IP") + entered + form.Text(GetParam().ending));
+    EXPECT_EQ(harness.dialogs.shown[0].caption, form.MessageBoxCaption);
+    EXPECT_EQ(harness.dialogs.shown[0].icon, MessageIcon::Error);
+}
+
+INSTANTIATE_TEST_SUITE_P(Addresses, AddressInUse,
+                         ::testing::Values(UsedCase{"192.168.1.10", "192.168.1.10", "String_PrinterAlreadyGotThatIp"},
+                                           UsedCase{"192.168.1.20", "192.168.1.10", "String_IPused"},
+                                           // the texts differ although the printer itself answers
+                                           UsedCase{"192.168.1.010", "192.168.1.10", "String_IPused"}));
+
+TEST_F(AddressChange, AnsweringAddressWithAPrinterOfAnotherMakeEndsSilently) {
+    harness.printer->model().manufacturer = QStringLiteral("Orvald");
+    form.Printer_GetPrinterName(true);
+    harness.pinger.results.insert(QStringLiteral("192.168.1.10"), PingResult::Reply);
+    change(QStringLiteral("192.168.1.10"), QStringLiteral("255.255.255.0"));
+    EXPECT_TRUE(ncaCommands().isEmpty());
+    EXPECT_TRUE(harness.dialogs.shown.isEmpty());
+}
+
+TEST_F(AddressChange, TheQueriesShowThePrinterAddressAndMac) {
+    harness.printer->model().ipAddress = QStringLiteral("10.0.0.7");
+    harness.printer->model().macAddress = QStringLiteral("02:54:56:38:34:07");
+    EXPECT_TRUE(form.Printer_GetIPAddress());
+    EXPECT_EQ(form.setIPTextBox->text(), "10.0.0.7");
+    EXPECT_TRUE(form.Printer_GetMACAddress());
+    EXPECT_EQ(form.MacAddrLabel->text(), "02:54:56:38:34:07");
+
+    harness.printer->model().ipAddress = QStringLiteral("0.0.0.0");
+    EXPECT_TRUE(form.Printer_GetIPAddress());
+    EXPECT_EQ(form.setIPTextBox->text(), form.Text("String_NoEthConnection"));
+    EXPECT_FALSE(form.Text("String_NoEthConnection").isEmpty());
+}
+
+TEST_F(AddressChange, WithoutAFamilyPrinterTheFieldStaysAndTheMacIsUnknown) {
+    harness.printer->model().manufacturer = QStringLiteral("Orvald");
+    form.Printer_GetPrinterName(true);
+    form.setIPTextBox->setText(QStringLiteral("typed"));
+    EXPECT_FALSE(form.Printer_GetIPAddress());
+    EXPECT_EQ(form.setIPTextBox->text(), "typed");
+    EXPECT_FALSE(form.Printer_GetMACAddress());
+    EXPECT_EQ(form.MacAddrLabel->text(), "?");
+    EXPECT_TRUE(ncaCommands().isEmpty());
+}
+
+} // namespace
