@@ -302,6 +302,17 @@ TEST_F(ServiceTest, AFailedAlignmentNamesEachFailedResult) {
     }
 }
 
+TEST_F(ServiceTest, AlignmentResultsThatCannotBeReadShowNothing) {
+    model().loadPaper(5);
+    const qint32 pages = model().pageCount;
+    atPump([&] { return model().pageCount == pages + 2; }, [&] { model().replyFaults.missing = true; });
+    form->APAButton_Click();
+    EXPECT_EQ(messageTexts(), QStringList{text("String_CalibMsg")});
+    EXPECT_TRUE(done().contains(QStringLiteral("ds2.get 70197")));
+    EXPECT_EQ(done().last(), QStringLiteral("flow 1 30 20 3"));
+    EXPECT_EQ(form->LeftMarginValLabel->text(), QStringLiteral("x.x*")) << "a marked exit all the same";
+}
+
 TEST_F(ServiceTest, CancelAtTheStartPromptSendsNoAlignmentCommand) {
     model().loadPaper(5);
     harness.dialogs.answers = {MessageAnswer::Cancel};
@@ -442,6 +453,12 @@ TEST_F(ServiceTest, APrinterSwitchedOffMidRoutineEndsItAfterThirtySeconds) {
     EXPECT_EQ(harness.dialogs.shown.last().icon, MessageIcon::Error);
     EXPECT_FALSE(form->serviceRoutineRunning());
     EXPECT_TRUE(form->PageCountButton->isEnabled());
+
+    model().powerOn();
+    harness.clock.advance(10000);
+    printer().clearCommandsReceived();
+    form->PageCountButton_Click();
+    EXPECT_TRUE(done().contains(QStringLiteral("flow 10 0 0 0"))) << "the window works with the printer back";
 }
 
 TEST_F(ServiceTest, NoSecondRoutineStartsInsideARunningOne) {
