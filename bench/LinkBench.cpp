@@ -28,7 +28,9 @@
 
 namespace {
 
-QString env(const char* name) { return qEnvironmentVariable(name); }
+QString env(const char* name) {
+    return qEnvironmentVariable(name);
+}
 
 double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
@@ -60,7 +62,8 @@ int runSink(const QString& address) {
     const int on = 1;
     ::setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
     const sockaddr_in bound = endpoint(address, 9100);
-    if (::bind(listener, reinterpret_cast<const sockaddr*>(&bound), sizeof bound) != 0 || ::listen(listener, 8) != 0)
+    if (::bind(listener, reinterpret_cast<const sockaddr*>(&bound), sizeof bound) != 0 ||
+        ::listen(listener, 8) != 0)
         return 1;
     std::printf("sink ready\n");
     std::fflush(stdout);
@@ -102,11 +105,13 @@ int runInsideLab() {
     Form1 form(Platform{clock, events, dialogs, sounds, cursor, browser, usb, pinger, net});
 
     const QString printer = env("WRT84_LAB_PRINTER1");
-    pinger.ping(printer, 2000);  // ARP first
+    pinger.ping(printer, 2000); // ARP first
     form.SNMPAgentIPAddressStr = printer;
     form.EthRadioButton->setChecked(true);
     form.PrinterName = QStringLiteral("TarvelinwRT84");
-    const int runs = qEnvironmentVariableIntValue("LINK_BENCH_RUNS") > 0 ? qEnvironmentVariableIntValue("LINK_BENCH_RUNS") : 50;
+    const int runs = qEnvironmentVariableIntValue("LINK_BENCH_RUNS") > 0
+                         ? qEnvironmentVariableIntValue("LINK_BENCH_RUNS")
+                         : 50;
 
     int refused = 0;
     const std::vector<double> command = timeRuns(runs, [&] {
@@ -121,18 +126,21 @@ int runInsideLab() {
             ++empty;
     });
     std::printf("LAN command (ping, SNMP device ID, TCP connect, send, close): median %.2f ms over %d runs "
-                "(%d refused)\n", median(command), runs, refused);
-    std::printf("LAN query (ping, TCP connect, send, reply, close): median %.2f ms over %d runs (%d empty)\n", median(query),
-                runs, empty);
+                "(%d refused)\n",
+                median(command), runs, refused);
+    std::printf("LAN query (ping, TCP connect, send, reply, close): median %.2f ms over %d runs (%d empty)\n",
+                median(query), runs, empty);
 
     // The job sink: on a second address of the printer's namespace, so the bytes cross the LAN.
     const QString sinkAddress = QStringLiteral("10.84.0.21");
-    QProcess::execute(QStringLiteral("ip"), {QStringLiteral("-n"), env("WRT84_LAB_PRINTER_NETNS1"), QStringLiteral("addr"),
-                                             QStringLiteral("add"), sinkAddress + QStringLiteral("/24"), QStringLiteral("dev"),
-                                             QStringLiteral("eth0")});
+    QProcess::execute(QStringLiteral("ip"),
+                      {QStringLiteral("-n"), env("WRT84_LAB_PRINTER_NETNS1"), QStringLiteral("addr"),
+                       QStringLiteral("add"), sinkAddress + QStringLiteral("/24"), QStringLiteral("dev"),
+                       QStringLiteral("eth0")});
     QProcess sink;
-    sink.start(QStringLiteral("ip"), {QStringLiteral("netns"), QStringLiteral("exec"), env("WRT84_LAB_PRINTER_NETNS1"),
-                                      QCoreApplication::applicationFilePath(), QStringLiteral("--sink"), sinkAddress});
+    sink.start(QStringLiteral("ip"),
+               {QStringLiteral("netns"), QStringLiteral("exec"), env("WRT84_LAB_PRINTER_NETNS1"),
+                QCoreApplication::applicationFilePath(), QStringLiteral("--sink"), sinkAddress});
     if (!sink.waitForReadyRead(10000)) {
         std::printf("the job sink did not start\n");
         return 1;
@@ -149,14 +157,15 @@ int runInsideLab() {
     }
     sink.kill();
     sink.waitForFinished();
-    std::printf("4 MB print job: Socket_SendPCLFile median %.2f ms, plain socket copy median %.2f ms, ratio %.2f\n",
-                median(program), median(plain), median(program) / median(plain));
+    std::printf(
+        "4 MB print job: Socket_SendPCLFile median %.2f ms, plain socket copy median %.2f ms, ratio %.2f\n",
+        median(program), median(plain), median(program) / median(plain));
     for (const MessageRequest& box : dialogs.shown)
         std::printf("message shown: %s\n", qPrintable(box.text));
     return 0;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -168,9 +177,9 @@ int main(int argc, char** argv) {
     QProcess lab;
     lab.setProcessChannelMode(QProcess::ForwardedChannels);
     lab.start(QStringLiteral(WRT84_LAB_SCRIPT),
-              {QStringLiteral("run"), QStringLiteral("--printer-bin"), QStringLiteral(WRT84_VIRTUAL_PRINTER_BIN),
-               QStringLiteral("--printers"), QStringLiteral("1"), QStringLiteral("--"),
-               QCoreApplication::applicationFilePath()});
+              {QStringLiteral("run"), QStringLiteral("--printer-bin"),
+               QStringLiteral(WRT84_VIRTUAL_PRINTER_BIN), QStringLiteral("--printers"), QStringLiteral("1"),
+               QStringLiteral("--"), QCoreApplication::applicationFilePath()});
     lab.waitForFinished(-1);
     return lab.exitCode();
 }

@@ -6,7 +6,7 @@
 namespace {
 const QByteArray resultQuery("fm.get_variable 343;");
 constexpr quint32 stateReadPauseMs = 100;
-}  // namespace
+} // namespace
 
 bool Form1::Printer_SendCommand(const QByteArray& CmdStr) {
     if (!App_RefreshPrinterPort())

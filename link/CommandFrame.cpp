@@ -6,8 +6,10 @@ namespace CommandFrame {
 
 namespace {
 const QByteArray enterCommandMode("\x1b%P", 3);
-const QByteArray leaveCommandMode("udw.quit;\x1b" "E\x1b%-12345X", 20);
-}  // namespace
+const QByteArray leaveCommandMode("udw.quit;\x1b"
+                                  "E\x1b%-12345X",
+                                  20);
+} // namespace
 
 QByteArray commandText(const QByteArray& command) {
     const qsizetype end = command.indexOf('\0');
@@ -75,4 +77,4 @@ std::optional<qint32> parseResult(const QByteArray& reply) {
     return static_cast<qint32>(value);
 }
 
-}  // namespace CommandFrame
+} // namespace CommandFrame

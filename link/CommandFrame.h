@@ -11,9 +11,9 @@
 
 namespace CommandFrame {
 
-inline constexpr int BlockSize = 256;  // the frame is built in, and sent over TCP as, one block
-inline constexpr int Overhead = 23;    // ESC % P ... udw.quit; ESC E ESC %-12345X
-inline constexpr int MaxCommandLength = BlockSize - Overhead;  // 233
+inline constexpr int BlockSize = 256; // the frame is built in, and sent over TCP as, one block
+inline constexpr int Overhead = 23;   // ESC % P ... udw.quit; ESC E ESC %-12345X
+inline constexpr int MaxCommandLength = BlockSize - Overhead; // 233
 
 // A command text ends at its first zero byte, as the printer's command texts always have.
 QByteArray commandText(const QByteArray& command);
@@ -32,4 +32,4 @@ QString replyText(const QByteArray& buffer, qsizetype count);
 // reply holds no ";" or no such number.
 std::optional<qint32> parseResult(const QByteArray& reply);
 
-}  // namespace CommandFrame
+} // namespace CommandFrame

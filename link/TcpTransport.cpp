@@ -24,7 +24,9 @@ QString errorText(int error, const QString& address) {
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
-bool isTimeout(int error) { return error == ETIMEDOUT || error == EAGAIN || error == EWOULDBLOCK; }
+bool isTimeout(int error) {
+    return error == ETIMEDOUT || error == EAGAIN || error == EWOULDBLOCK;
+}
 
 bool setTimeout(int fd, int option, int milliseconds) {
     timeval value{milliseconds / 1000, (milliseconds % 1000) * 1000};
@@ -116,7 +118,7 @@ QString tooLongText(const QByteArray& command) {
         .arg(CommandFrame::MaxCommandLength);
 }
 
-}  // namespace
+} // namespace
 
 bool Form1::Socket_TCPSendData(const QByteArray& pTCPMessage) {
     if (SNMPAgentIPAddressStr.isEmpty()) {
@@ -143,7 +145,8 @@ bool Form1::Socket_TCPSendData(const QByteArray& pTCPMessage) {
     return sent;
 }
 
-int Form1::Socket_TCPGetPrinterResponse(QByteArray& ReadBuffer, int /*ReadSize*/, const QByteArray& RespCmdStr) {
+int Form1::Socket_TCPGetPrinterResponse(QByteArray& ReadBuffer, int /*ReadSize*/,
+                                        const QByteArray& RespCmdStr) {
     if (SNMPAgentIPAddressStr.isEmpty()) {
         App_ShowMessage(Text("EmptyIPText"), Text("DialogErrorText"), MessageIcon::Error);
         return -1;
@@ -173,8 +176,8 @@ int Form1::Socket_TCPGetPrinterResponse(QByteArray& ReadBuffer, int /*ReadSize*/
         }
     }
     if (error != 0 && !isTimeout(error))
-        App_ShowMessage(QStringLiteral("SocketException: ") + errorText(error, SNMPAgentIPAddressStr), Text("DialogErrorText"),
-                        MessageIcon::Error);
+        App_ShowMessage(QStringLiteral("SocketException: ") + errorText(error, SNMPAgentIPAddressStr),
+                        Text("DialogErrorText"), MessageIcon::Error);
     if (!connection.close())
         App_ShowMessage(Text("SocketCloseErrorText"), Text("DialogErrorText"), MessageIcon::Error);
     if (count <= 0)

@@ -16,6 +16,8 @@ QString entryText(const QString& deviceId) {
            QLatin1Char('_') + deviceIdValue(deviceId, QStringLiteral("SN:"));
 }
 
-bool isListed(const QString& entryText) { return entryText.contains(QStringLiteral("TarvelinwRT84")); }
+bool isListed(const QString& entryText) {
+    return entryText.contains(QStringLiteral("TarvelinwRT84"));
+}
 
-}  // namespace UsbPrinterList
+} // namespace UsbPrinterList

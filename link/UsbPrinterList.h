@@ -8,7 +8,7 @@
 namespace UsbPrinterList {
 
 inline constexpr int MaxEntries = 6;
-inline constexpr int MaxPathLength = 255;  // a path slot holds 255 characters and a zero
+inline constexpr int MaxPathLength = 255; // a path slot holds 255 characters and a zero
 
 // The value of a device-ID key ("MFG:"): after its first occurrence up to the next ";" (to the
 // end when none follows); empty when the key does not occur.
@@ -20,4 +20,4 @@ QString entryText(const QString& deviceId);
 // Whether an entry belongs in the list: it contains the family text anywhere.
 bool isListed(const QString& entryText);
 
-}  // namespace UsbPrinterList
+} // namespace UsbPrinterList

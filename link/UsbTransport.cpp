@@ -27,7 +27,7 @@ QString usbBusyText() {
         "Only one program at a time can talk to it; close the other program or pause its queue.");
 }
 
-}  // namespace
+} // namespace
 
 std::unique_ptr<UsbDevice> Form1::openUsbPath(const QString& path) {
     if (path.isEmpty() || path.size() > UsbPrinterList::MaxPathLength)
@@ -80,7 +80,8 @@ void Form1::UpdateUSBDevPathForKVTSeries(int NumDevices, bool AutoUpdateList) {
             const std::optional<QByteArray> id = device->deviceId();
             if (!id || id->isEmpty())
                 continue;
-            const QString entry = UsbPrinterList::entryText(QString::fromLatin1(CommandFrame::commandText(*id)));
+            const QString entry =
+                UsbPrinterList::entryText(QString::fromLatin1(CommandFrame::commandText(*id)));
             if (!UsbPrinterList::isListed(entry))
                 continue;
             USBPrinterListComboBox->addItem(entry);
@@ -94,7 +95,8 @@ void Form1::UpdateUSBDevPathForKVTSeries(int NumDevices, bool AutoUpdateList) {
         UsbSelectFromListLabel->hide();
         return;
     }
-    const int saved = USBPrinterListComboBox->findText(UserSelectedUSBPrinterStr, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    const int saved = USBPrinterListComboBox->findText(UserSelectedUSBPrinterStr,
+                                                       Qt::MatchExactly | Qt::MatchCaseSensitive);
     if (saved >= 0) {
         USBPrinterListComboBox->setCurrentIndex(saved);
         platform.events.processEvents();
@@ -221,10 +223,13 @@ void Form1::USB_PrinterSelectionChanged() {
     TopMarginValLabel->setText(QStringLiteral("y.y"));
 }
 
-void Form1::UsbEnumerateButton_Click() { EnumerateMultiUSBPorts(true); }
+void Form1::UsbEnumerateButton_Click() {
+    EnumerateMultiUSBPorts(true);
+}
 
 void Form1::connectUsbControls() {
     connect(USBPrinterListComboBox, &QComboBox::currentIndexChanged, this,
             &Form1::USBPrinterListComboBox_SelectedIndexChanged, Qt::UniqueConnection);
-    connect(UsbEnumerateButton, &QPushButton::clicked, this, &Form1::UsbEnumerateButton_Click, Qt::UniqueConnection);
+    connect(UsbEnumerateButton, &QPushButton::clicked, this, &Form1::UsbEnumerateButton_Click,
+            Qt::UniqueConnection);
 }

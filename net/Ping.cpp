@@ -11,7 +11,7 @@ QString pingNotPermittedText() {
         "(add that line to /etc/sysctl.d/ to keep it after a restart).");
 }
 
-}  // namespace
+} // namespace
 
 bool Form1::Socket_PingDeviceIP(const QString& Str_DeviceIPAddress, int timeoutMilliseconds) {
     platform.events.processEvents();
@@ -26,4 +26,6 @@ bool Form1::Socket_PingDeviceIP(const QString& Str_DeviceIPAddress, int timeoutM
     return result == PingResult::Reply;
 }
 
-bool Form1::Socket_PingPrinter() { return Socket_PingDeviceIP(SNMPAgentIPAddressStr); }
+bool Form1::Socket_PingPrinter() {
+    return Socket_PingDeviceIP(SNMPAgentIPAddressStr);
+}

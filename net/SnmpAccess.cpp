@@ -1,5 +1,5 @@
-#include "app/Form1.h"
 #include "BuildSettings.h"
+#include "app/Form1.h"
 #include "net/SnmpMessage.h"
 #include "net/SnmpSocket.h"
 
@@ -18,7 +18,7 @@ QString dotted(quint32 address) {
         .arg(address & 0xFF);
 }
 
-}  // namespace
+} // namespace
 
 void Form1::Eth_GetLocalIPAddressAndSubnetMask(QString& LocalIPAddrAndSubnetStr) {
     LocalIPAddrAndSubnetStr.clear();
@@ -70,8 +70,9 @@ int Form1::SNMP_GetDeviceID(QString& DevIDBufferStr, const QString& str_DeviceIP
             return SnmpSocket::Verdict::Stop;
         });
     if (error) {
-        App_ShowMessage(QStringLiteral("Error = %1\r\n Exception:%2").arg(error->number).arg(error->description),
-                        windowTitle(), MessageIcon::Error);
+        App_ShowMessage(
+            QStringLiteral("Error = %1\r\n Exception:%2").arg(error->number).arg(error->description),
+            windowTitle(), MessageIcon::Error);
         return 0;
     }
     if (accepted == 0)

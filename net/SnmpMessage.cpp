@@ -49,22 +49,31 @@ bool skip(const QByteArray& datagram, qsizetype& position) {
     return true;
 }
 
-}  // namespace
+} // namespace
 
-QByteArray deviceIdObject() { return QByteArray::fromHex("2B06010401 0B02030901010700"); }
+QByteArray deviceIdObject() {
+    return QByteArray::fromHex("2B06010401 0B02030901010700");
+}
 
-QByteArray discoveryObject() { return QByteArray::fromHex("2B06010201 2B05010101 01"); }
+QByteArray discoveryObject() {
+    return QByteArray::fromHex("2B06010201 2B05010101 01");
+}
 
 QByteArray getRequest(const QByteArray& community, const QByteArray& encodedObject) {
     const QByteArray zero = element(Integer, QByteArray(1, '\0'));
-    const QByteArray binding = element(Sequence, element(ObjectIdentifier, encodedObject) + element(Null, {}));
+    const QByteArray binding =
+        element(Sequence, element(ObjectIdentifier, encodedObject) + element(Null, {}));
     const QByteArray pdu = element(Integer, QByteArray(1, '\x01')) + zero + zero + element(Sequence, binding);
     return element(Sequence, zero + element(OctetString, community) + element(GetRequestPdu, pdu));
 }
 
-QByteArray deviceIdRequest(const QByteArray& community) { return getRequest(community, deviceIdObject()); }
+QByteArray deviceIdRequest(const QByteArray& community) {
+    return getRequest(community, deviceIdObject());
+}
 
-QByteArray discoveryRequest(const QByteArray& community) { return getRequest(community, discoveryObject()); }
+QByteArray discoveryRequest(const QByteArray& community) {
+    return getRequest(community, discoveryObject());
+}
 
 std::optional<qsizetype> readLength(const QByteArray& datagram, qsizetype& position) {
     if (position >= datagram.size())
@@ -92,11 +101,11 @@ std::optional<QByteArray> deviceIdValue(const QByteArray& datagram) {
     qsizetype p = 0;
     if (!enter(datagram, p, Sequence))
         return std::nullopt;
-    if (!skip(datagram, p) || !skip(datagram, p))  // version, community
+    if (!skip(datagram, p) || !skip(datagram, p)) // version, community
         return std::nullopt;
     if (!enter(datagram, p, GetResponsePdu))
         return std::nullopt;
-    for (int i = 0; i < 3; ++i)  // request-id, error-status, error-index: not examined
+    for (int i = 0; i < 3; ++i) // request-id, error-status, error-index: not examined
         if (!skip(datagram, p))
             return std::nullopt;
     if (!enter(datagram, p, Sequence) || !enter(datagram, p, Sequence))
@@ -117,4 +126,4 @@ QString deviceIdString(const QByteArray& datagram) {
     return value ? QString::fromUtf8(*value) : QString();
 }
 
-}  // namespace SnmpMessage
+} // namespace SnmpMessage

@@ -13,14 +13,14 @@ inline constexpr quint16 AgentPort = 161;
 inline constexpr int ReceiveBufferSize = 8192;
 
 // BER-encoded object identifiers of the two requests.
-QByteArray deviceIdObject();   // .1.3.6.1.4.1.11.2.3.9.1.1.7.0
-QByteArray discoveryObject();  // .1.3.6.1.2.1.43.5.1.1.1.1
+QByteArray deviceIdObject();  // .1.3.6.1.4.1.11.2.3.9.1.1.7.0
+QByteArray discoveryObject(); // .1.3.6.1.2.1.43.5.1.1.1.1
 
 // A GetRequest (request-id 1) for one object with a NULL value. With a community of up to 80
 // bytes every length is in short form, as agents of the family expect.
 QByteArray getRequest(const QByteArray& community, const QByteArray& encodedObject);
-QByteArray deviceIdRequest(const QByteArray& community);   // 45 bytes with "public"
-QByteArray discoveryRequest(const QByteArray& community);  // 43 bytes with "public"
+QByteArray deviceIdRequest(const QByteArray& community);  // 45 bytes with "public"
+QByteArray discoveryRequest(const QByteArray& community); // 43 bytes with "public"
 
 // A BER definite length at `position` (short or long form; 80 alone is 0): on success `position`
 // is moved past the length bytes. nullopt when the length bytes run past the datagram's end; a
@@ -34,4 +34,4 @@ std::optional<QByteArray> deviceIdValue(const QByteArray& datagram);
 // The device-ID string of a reply: the value decoded as UTF-8; empty when there is none.
 QString deviceIdString(const QByteArray& datagram);
 
-}  // namespace SnmpMessage
+} // namespace SnmpMessage

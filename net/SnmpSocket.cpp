@@ -22,7 +22,9 @@ constexpr int hopLimit = 4;
 constexpr quint32 idlePauseMs = 200;
 constexpr quint32 emptyDatagramPauseMs = 300;
 
-QString systemText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+QString systemText(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
 
 bool setTimeout(int fd, int option, int milliseconds) {
     timeval value{milliseconds / 1000, (milliseconds % 1000) * 1000};
@@ -47,7 +49,7 @@ void pause(Clock& clock, int fd, quint32 milliseconds) {
         clock.sleep(milliseconds - waited);
 }
 
-}  // namespace
+} // namespace
 
 QString adapterAddress(const QString& localAdapterText) {
     return localAdapterText.section(QLatin1Char('>'), 0, 0).trimmed();
@@ -75,16 +77,18 @@ bool RequestSocket::open(const QString& localAddress, int receiveTimeoutMs, QStr
     bound.sin_family = AF_INET;
     bound.sin_addr = local;
     bound.sin_port = 0;
-    if (!setTimeout(fd_, SO_SNDTIMEO, sendTimeoutMs) || !setTimeout(fd_, SO_RCVTIMEO, firstReceiveTimeoutMs) ||
+    if (!setTimeout(fd_, SO_SNDTIMEO, sendTimeoutMs) ||
+        !setTimeout(fd_, SO_RCVTIMEO, firstReceiveTimeoutMs) ||
         ::bind(fd_, reinterpret_cast<const sockaddr*>(&bound), sizeof bound) != 0) {
         fault = systemText(errno);
         return false;
     }
     // Linux forms of the request's options; the hop-limit option of IPv4 is the TTL itself.
-    const bool set = setInt(fd_, IPPROTO_IP, IP_PKTINFO, 1) && setTimeout(fd_, SO_RCVTIMEO, receiveTimeoutMs) &&
-                     setInt(fd_, IPPROTO_IP, IP_MULTICAST_LOOP, 0) && setInt(fd_, SOL_SOCKET, SO_NO_CHECK, 0) &&
-                     setInt(fd_, SOL_SOCKET, SO_DONTROUTE, 0) && setInt(fd_, SOL_SOCKET, SO_BROADCAST, 1) &&
-                     setInt(fd_, IPPROTO_IP, IP_TTL, hopLimit) && setInt(fd_, IPPROTO_IP, IP_MULTICAST_TTL, hopLimit);
+    const bool set =
+        setInt(fd_, IPPROTO_IP, IP_PKTINFO, 1) && setTimeout(fd_, SO_RCVTIMEO, receiveTimeoutMs) &&
+        setInt(fd_, IPPROTO_IP, IP_MULTICAST_LOOP, 0) && setInt(fd_, SOL_SOCKET, SO_NO_CHECK, 0) &&
+        setInt(fd_, SOL_SOCKET, SO_DONTROUTE, 0) && setInt(fd_, SOL_SOCKET, SO_BROADCAST, 1) &&
+        setInt(fd_, IPPROTO_IP, IP_TTL, hopLimit) && setInt(fd_, IPPROTO_IP, IP_MULTICAST_TTL, hopLimit);
     if (!set) {
         fault = systemText(errno);
         return false;
@@ -149,4 +153,4 @@ std::optional<ReceiveError> RequestSocket::poll(Clock& clock, quint32 deadlineMs
     }
 }
 
-}  // namespace SnmpSocket
+} // namespace SnmpSocket

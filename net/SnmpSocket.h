@@ -19,15 +19,15 @@ QString adapterAddress(const QString& localAdapterText);
 
 struct Datagram {
     QByteArray bytes;
-    QString sender;  // dotted-decimal IPv4 address
+    QString sender; // dotted-decimal IPv4 address
 };
 
 enum class Verdict { Stop, Continue };
 
 // A receive that failed other than by finding nothing waiting.
 struct ReceiveError {
-    int number;           // errno
-    QString description;  // the system's text for it
+    int number;          // errno
+    QString description; // the system's text for it
 };
 
 enum class SendOutcome { Sent, Short, Failed };
@@ -52,7 +52,8 @@ public:
 
     // Takes replies at once and then every 200 ms until `accept` says Stop, a datagram of zero
     // bytes arrives (then 300 ms pass), or more than `deadlineMs` have passed since the poll
-    // began (unsigned 32-bit tick arithmetic). A pause ends early when a datagram arrives. Returns the receive error that ended the poll, if any.
+    // began (unsigned 32-bit tick arithmetic). A pause ends early when a datagram arrives. Returns the
+    // receive error that ended the poll, if any.
     std::optional<ReceiveError> poll(Clock& clock, quint32 deadlineMs,
                                      const std::function<Verdict(const Datagram&)>& accept);
 
@@ -60,4 +61,4 @@ private:
     int fd_ = -1;
 };
 
-}  // namespace SnmpSocket
+} // namespace SnmpSocket

@@ -18,14 +18,16 @@ bool isTunnelLinkType(unsigned short type) {
     case ARPHRD_TUNNEL6:
     case ARPHRD_SIT:
     case ARPHRD_IPGRE:
-    case 823:  // ARPHRD_IP6GRE, missing from the C library's list
+    case 823: // ARPHRD_IP6GRE, missing from the C library's list
     case ARPHRD_NONE:
-    case ARPHRD_VOID: return true;
-    default: return false;
+    case ARPHRD_VOID:
+        return true;
+    default:
+        return false;
     }
 }
 
-}  // namespace
+} // namespace
 
 QList<NetAdapter> NetInterfacesLinux::adapters() {
     QList<NetAdapter> list;

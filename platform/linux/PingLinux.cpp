@@ -46,7 +46,7 @@ public:
     int fd;
 };
 
-}  // namespace
+} // namespace
 
 PingResult PingLinux::ping(const QString& ipv4Address, int timeoutMilliseconds) {
     sockaddr_in peer{};
@@ -64,7 +64,7 @@ PingResult PingLinux::ping(const QString& ipv4Address, int timeoutMilliseconds) 
     }
     if (socket.fd < 0)
         return (errno == EACCES || errno == EPERM || errno == EPROTONOSUPPORT) ? PingResult::NotPermitted
-                                                                                : PingResult::CannotSend;
+                                                                               : PingResult::CannotSend;
 
     static std::atomic<quint16> sequenceCounter{0};
     const quint16 identifier = quint16(::getpid());

@@ -22,7 +22,9 @@ constexpr int writeWaitMs = 10000;
 
 // The printer class's device-ID request of the kernel's printer driver: ioctl number 1 of
 // type 'P', reading up to the given length.
-unsigned long deviceIdRequest(unsigned size) { return _IOC(_IOC_READ, 'P', 1, size); }
+unsigned long deviceIdRequest(unsigned size) {
+    return _IOC(_IOC_READ, 'P', 1, size);
+}
 
 class LpDevice final : public UsbDevice {
 public:
@@ -80,16 +82,20 @@ private:
 UsbOpenError openError(int error) {
     switch (error) {
     case EACCES:
-    case EPERM: return UsbOpenError::PermissionDenied;
-    case EBUSY: return UsbOpenError::Busy;
+    case EPERM:
+        return UsbOpenError::PermissionDenied;
+    case EBUSY:
+        return UsbOpenError::Busy;
     case ENOENT:
     case ENODEV:
-    case ENXIO: return UsbOpenError::Absent;
-    default: return UsbOpenError::Other;
+    case ENXIO:
+        return UsbOpenError::Absent;
+    default:
+        return UsbOpenError::Other;
     }
 }
 
-}  // namespace
+} // namespace
 
 UsbLinuxLp::UsbLinuxLp() : udev_(udev_new()) {}
 
@@ -132,7 +138,7 @@ std::optional<QStringList> UsbLinuxLp::presentPrinterPaths() {
     udev_list_entry_foreach(entry, udev_enumerate_get_list_entry(enumeration)) {
         udev_device* device = udev_device_new_from_syspath(udev_, udev_list_entry_get_name(entry));
         if (!device)
-            continue;  // gone meanwhile, or unreadable: the enumeration moves on
+            continue; // gone meanwhile, or unreadable: the enumeration moves on
         if (const char* node = udev_device_get_devnode(device))
             paths.append(QString::fromLocal8Bit(node));
         udev_device_unref(device);
@@ -170,7 +176,7 @@ void UsbLinuxLp::setDeviceChangeHandler(std::function<void()> handler) {
     const bool udevDaemonRuns = ::access("/run/udev/control", F_OK) == 0;
     monitor_ = udev_monitor_new_from_netlink(udev_, udevDaemonRuns ? "udev" : "kernel");
     if (!monitor_)
-        return;  // no device events here (a container without udev): the list button still works
+        return; // no device events here (a container without udev): the list button still works
     if (udev_monitor_filter_add_match_subsystem_devtype(monitor_, "usbmisc", nullptr) < 0 ||
         udev_monitor_enable_receiving(monitor_) < 0) {
         udev_monitor_unref(monitor_);

@@ -22,8 +22,12 @@
 
 namespace {
 
-bool insideLab() { return qEnvironmentVariableIsSet("WRT84_LAB_NETNS"); }
-QString env(const char* name) { return qEnvironmentVariable(name); }
+bool insideLab() {
+    return qEnvironmentVariableIsSet("WRT84_LAB_NETNS");
+}
+QString env(const char* name) {
+    return qEnvironmentVariable(name);
+}
 
 // Empty: passed inside the lab; "skip:" and the reason: the lab cannot run here.
 QString runInLab(const QStringList& labOptions) {
@@ -33,10 +37,12 @@ QString runInLab(const QStringList& labOptions) {
     if (check.exitStatus() != QProcess::NormalExit || check.exitCode() != 0)
         return QStringLiteral("skip:") + QString::fromLocal8Bit(check.readAll()).trimmed();
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    QStringList args{QStringLiteral("run"), QStringLiteral("--printer-bin"), QStringLiteral(WRT84_VIRTUAL_PRINTER_BIN)};
-    args << labOptions << QStringLiteral("--") << QStringLiteral("/proc/%1/exe").arg(QCoreApplication::applicationPid())
-         << QStringLiteral("--gtest_filter=%1.%2").arg(QString::fromLatin1(info->test_suite_name()),
-                                                      QString::fromLatin1(info->name()));
+    QStringList args{QStringLiteral("run"), QStringLiteral("--printer-bin"),
+                     QStringLiteral(WRT84_VIRTUAL_PRINTER_BIN)};
+    args << labOptions << QStringLiteral("--")
+         << QStringLiteral("/proc/%1/exe").arg(QCoreApplication::applicationPid())
+         << QStringLiteral("--gtest_filter=%1.%2")
+                .arg(QString::fromLatin1(info->test_suite_name()), QString::fromLatin1(info->name()));
     QProcess lab;
     lab.setProcessChannelMode(QProcess::MergedChannels);
     lab.start(QStringLiteral(WRT84_LAB_SCRIPT), args);
@@ -46,23 +52,26 @@ QString runInLab(const QStringList& labOptions) {
         return QStringLiteral("the lab did not finish:\n") + QString::fromLocal8Bit(lab.readAll());
     }
     if (lab.exitStatus() != QProcess::NormalExit || lab.exitCode() != 0)
-        return QStringLiteral("inside the lab (exit %1):\n%2").arg(lab.exitCode()).arg(QString::fromLocal8Bit(lab.readAll()));
+        return QStringLiteral("inside the lab (exit %1):\n%2")
+            .arg(lab.exitCode())
+            .arg(QString::fromLocal8Bit(lab.readAll()));
     return {};
 }
 
-#define RUN_IN_LAB(...)                                                                                    \
-    if (!insideLab()) {                                                                                    \
-        const QString outcome = runInLab(QStringList{__VA_ARGS__});                                        \
-        if (outcome.startsWith(QStringLiteral("skip:")))                                                   \
-            GTEST_SKIP() << outcome.mid(5).toStdString();                                                  \
-        EXPECT_TRUE(outcome.isEmpty()) << outcome.toStdString();                                           \
-        return;                                                                                            \
+#define RUN_IN_LAB(...)                                                                                      \
+    if (!insideLab()) {                                                                                      \
+        const QString outcome = runInLab(QStringList{__VA_ARGS__});                                          \
+        if (outcome.startsWith(QStringLiteral("skip:")))                                                     \
+            GTEST_SKIP() << outcome.mid(5).toStdString();                                                    \
+        EXPECT_TRUE(outcome.isEmpty()) << outcome.toStdString();                                             \
+        return;                                                                                              \
     }
 
 bool run(const QString& program, const QStringList& arguments) {
     QProcess process;
     process.start(program, arguments);
-    return process.waitForFinished(30000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    return process.waitForFinished(30000) && process.exitStatus() == QProcess::NormalExit &&
+           process.exitCode() == 0;
 }
 
 // The window with the real ICMP and adapter list of the lab's program namespace.
@@ -83,20 +92,24 @@ struct LabWindow {
 class NetSnmpAgent {
 public:
     NetSnmpAgent(const QString& address, const QByteArray& deviceId) : address_(address) {
-        run(QStringLiteral("ip"), {QStringLiteral("addr"), QStringLiteral("add"), address + QStringLiteral("/32"),
-                                   QStringLiteral("dev"), QStringLiteral("lo")});
+        run(QStringLiteral("ip"),
+            {QStringLiteral("addr"), QStringLiteral("add"), address + QStringLiteral("/32"),
+             QStringLiteral("dev"), QStringLiteral("lo")});
         QFile conf(dir_.filePath(QStringLiteral("snmpd.conf")));
         conf.open(QIODevice::WriteOnly);
-        conf.write("agentAddress udp:" + address.toLatin1() + ":161\nrocommunity public default\n"
-                   "override .1.3.6.1.4.1.11.2.3.9.1.1.7.0 octet_str \"" + deviceId + "\"\n");
+        conf.write("agentAddress udp:" + address.toLatin1() +
+                   ":161\nrocommunity public default\n"
+                   "override .1.3.6.1.4.1.11.2.3.9.1.1.7.0 octet_str \"" +
+                   deviceId + "\"\n");
         conf.close();
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("SNMP_PERSISTENT_DIR"), dir_.path());
         agent_.setProcessEnvironment(environment);
         const QString log = dir_.filePath(QStringLiteral("snmpd.log"));
-        agent_.start(QStringLiteral("snmpd"), {QStringLiteral("-f"), QStringLiteral("-Lf"), log, QStringLiteral("-C"),
-                                               QStringLiteral("-c"), conf.fileName(), QStringLiteral("-m"), QString(),
-                                               QStringLiteral("-p"), dir_.filePath(QStringLiteral("snmpd.pid"))});
+        agent_.start(QStringLiteral("snmpd"),
+                     {QStringLiteral("-f"), QStringLiteral("-Lf"), log, QStringLiteral("-C"),
+                      QStringLiteral("-c"), conf.fileName(), QStringLiteral("-m"), QString(),
+                      QStringLiteral("-p"), dir_.filePath(QStringLiteral("snmpd.pid"))});
         for (int i = 0; i < 100 && !ready_; ++i) {
             QFile file(log);
             ready_ = file.open(QIODevice::ReadOnly) && file.readAll().contains("NET-SNMP version");
@@ -109,8 +122,9 @@ public:
         if (!agent_.waitForFinished(5000))
             agent_.kill();
         agent_.waitForFinished();
-        run(QStringLiteral("ip"), {QStringLiteral("addr"), QStringLiteral("del"), address_ + QStringLiteral("/32"),
-                                   QStringLiteral("dev"), QStringLiteral("lo")});
+        run(QStringLiteral("ip"),
+            {QStringLiteral("addr"), QStringLiteral("del"), address_ + QStringLiteral("/32"),
+             QStringLiteral("dev"), QStringLiteral("lo")});
     }
     bool ready() const { return ready_; }
 
@@ -128,8 +142,8 @@ TEST(LinkLab, DeviceIdFromTheVirtualPrinterFromNetSnmpAndFromNobody) {
     EXPECT_EQ(lab.form.SNMP_GetDeviceID(id, env("WRT84_LAB_PRINTER1")), 1);
     EXPECT_TRUE(id.startsWith(QStringLiteral("MFG:Tarvelin;"))) << id.toStdString();
     EXPECT_TRUE(id.contains(QStringLiteral("SN:") + env("WRT84_LAB_SERIAL1") + QLatin1Char(';')));
-    EXPECT_EQ(lab.form.SystemIPLabel->text(),
-              QStringLiteral("System IP: ") + env("WRT84_LAB_HOST_ADDR") + QLatin1Char('>') + env("WRT84_LAB_NETMASK"));
+    EXPECT_EQ(lab.form.SystemIPLabel->text(), QStringLiteral("System IP: ") + env("WRT84_LAB_HOST_ADDR") +
+                                                  QLatin1Char('>') + env("WRT84_LAB_NETMASK"));
 
     // A real agent that is not ours; the string is long enough for long-form lengths.
     QByteArray served = "MFG:Tarvelin;MDL:wRT84;SN:NETSNMP1;DES:";
@@ -148,7 +162,8 @@ TEST(LinkLab, DeviceIdFromTheVirtualPrinterFromNetSnmpAndFromNobody) {
 }
 
 TEST(LinkLab, TcpCommandQueryPrintJobAndARefusedConnection) {
-    RUN_IN_LAB(QStringLiteral("--printers"), QStringLiteral("1"), QStringLiteral("--snmp-only"), QStringLiteral("1"))
+    RUN_IN_LAB(QStringLiteral("--printers"), QStringLiteral("1"), QStringLiteral("--snmp-only"),
+               QStringLiteral("1"))
     LabWindow lab;
     lab.form.SNMPAgentIPAddressStr = env("WRT84_LAB_PRINTER1");
     QByteArray buffer(132, '\0');
@@ -176,7 +191,7 @@ TEST(LinkLab, PingOnRawAndOnUnprivilegedSockets) {
     RUN_IN_LAB(QStringLiteral("--printers"), QStringLiteral("1"))
     LabWindow lab;
     const QString printer = env("WRT84_LAB_PRINTER1");
-    EXPECT_FALSE(unprivilegedPingAllowed());  // a new namespace allows no group: the raw socket
+    EXPECT_FALSE(unprivilegedPingAllowed()); // a new namespace allows no group: the raw socket
     EXPECT_EQ(lab.pinger.ping(printer, 1000), PingResult::Reply);
     EXPECT_EQ(lab.pinger.ping(env("WRT84_LAB_FREE_ADDR"), 300), PingResult::NoReply);
     EXPECT_EQ(lab.pinger.ping(QStringLiteral("10.84.0.999"), 300), PingResult::CannotSend);
@@ -184,11 +199,12 @@ TEST(LinkLab, PingOnRawAndOnUnprivilegedSockets) {
     lab.form.SNMPAgentIPAddressStr = env("WRT84_LAB_FREE_ADDR");
     EXPECT_FALSE(lab.form.Socket_PingPrinter());
 
-    ASSERT_TRUE(run(QStringLiteral("sysctl"), {QStringLiteral("-w"), QStringLiteral("net.ipv4.ping_group_range=0 2147483647")}));
+    ASSERT_TRUE(run(QStringLiteral("sysctl"),
+                    {QStringLiteral("-w"), QStringLiteral("net.ipv4.ping_group_range=0 2147483647")}));
     ASSERT_TRUE(unprivilegedPingAllowed());
     EXPECT_EQ(lab.pinger.ping(printer, 1000), PingResult::Reply);
     EXPECT_EQ(lab.pinger.ping(env("WRT84_LAB_FREE_ADDR"), 300), PingResult::NoReply);
     EXPECT_TRUE(lab.harness.dialogs.shown.isEmpty());
 }
 
-}  // namespace
+} // namespace

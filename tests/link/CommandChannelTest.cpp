@@ -66,7 +66,8 @@ TEST_F(CommandChannel, ReplyAndResultOverUsb) {
     form.Printer_GetResponse(reply, 128, "udw.get_fw_rev;");
     EXPECT_EQ(reply, printer().model().firmwareRevision + QLatin1Char(';'));
 
-    form.Printer_SendCommand("fm.push_value 5;fm.push_value 0;fm.push_value 0;fm.push_value 0;fm.flow 451;fm.pop;");
+    form.Printer_SendCommand(
+        "fm.push_value 5;fm.push_value 0;fm.push_value 0;fm.push_value 0;fm.flow 451;fm.pop;");
     qint32 result = -99;
     EXPECT_TRUE(form.Printer_GetCmdResult(result));
     EXPECT_NE(result, -99);
@@ -97,7 +98,7 @@ TEST_F(CommandChannel, WaitReturnsAtOnceForTheExpectedOrAnotherState) {
     EXPECT_EQ(form.Printer_WaitForStateChange(0, 2, 500), 2);
     forceState(5);
     EXPECT_EQ(form.Printer_WaitForStateChange(4, 0, 1000), 5);
-    EXPECT_EQ(harness.clock.tickCount() - start, 0u);  // one reading each, no pause
+    EXPECT_EQ(harness.clock.tickCount() - start, 0u); // one reading each, no pause
 }
 
 TEST_F(CommandChannel, WaitForAStateThatNeverComesEndsPastTheLimitWithTheLastState) {
@@ -158,4 +159,4 @@ TEST_F(CommandChannel, OverTheLanAQueryIsSentWhateverTheState) {
     EXPECT_EQ(reply, lanPrinter.model().firmwareRevision + QLatin1Char(';'));
 }
 
-}  // namespace
+} // namespace

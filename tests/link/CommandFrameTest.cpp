@@ -8,7 +8,9 @@ using namespace CommandFrame;
 namespace {
 
 const QByteArray head("\x1b%P", 3);
-const QByteArray tail("udw.quit;\x1b" "E\x1b%-12345X", 20);
+const QByteArray tail("udw.quit;\x1b"
+                      "E\x1b%-12345X",
+                      20);
 
 TEST(CommandFrame, WrapsTheTextInTheFixedSequences) {
     const QByteArray command("udw.get_fw_rev;");
@@ -67,8 +69,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ResultCase{"42;", 42}, ResultCase{"  42 \t;", 42}, ResultCase{"-7;", -7},
                       ResultCase{"+7;", 7}, ResultCase{"7-;", -7}, ResultCase{"0;1;", 0},
                       ResultCase{"2147483647;", 2147483647}, ResultCase{"-2147483648;", -2147483647 - 1},
-                      ResultCase{"2147483648;", std::nullopt}, ResultCase{"99999999999999999999;", std::nullopt},
-                      ResultCase{"42", std::nullopt},  // cut short: the number may be incomplete
+                      ResultCase{"2147483648;", std::nullopt},
+                      ResultCase{"99999999999999999999;", std::nullopt},
+                      ResultCase{"42", std::nullopt}, // cut short: the number may be incomplete
                       ResultCase{";", std::nullopt}, ResultCase{"-;", std::nullopt},
                       ResultCase{"-4-;", std::nullopt}, ResultCase{"4 2;", std::nullopt},
                       ResultCase{"0x10;", std::nullopt}, ResultCase{"ERROR;", std::nullopt},
@@ -78,10 +81,11 @@ TEST(UsbPrinterListEntry, JoinsMakerModelAndSerialNumber) {
     using namespace UsbPrinterList;
     EXPECT_EQ(entryText(QStringLiteral("MFG:Tarvelin;MDL:wRT84;SN:X1;")), QStringLiteral("TarvelinwRT84_X1"));
     EXPECT_EQ(entryText(QStringLiteral("MFG:Tarvelin;MDL:wRT84;")), QStringLiteral("TarvelinwRT84_"));
-    EXPECT_EQ(entryText(QStringLiteral("MFG:Tarvelin;MDL:wRT84 Pro;SN:7")), QStringLiteral("TarvelinwRT84 Pro_7"));
+    EXPECT_EQ(entryText(QStringLiteral("MFG:Tarvelin;MDL:wRT84 Pro;SN:7")),
+              QStringLiteral("TarvelinwRT84 Pro_7"));
     EXPECT_TRUE(isListed(entryText(QStringLiteral("MFG:Tarvelin;MDL:wRT84 Pro;SN:7"))));
     EXPECT_FALSE(isListed(entryText(QStringLiteral("MFG:Other;MDL:wRT84;SN:7;"))));
     EXPECT_FALSE(isListed(QStringLiteral("tarvelinwrt84_1")));
 }
 
-}  // namespace
+} // namespace

@@ -42,10 +42,10 @@ inline sockaddr_in socketAddress(const QString& address, quint16 port) {
 class TcpPeer {
 public:
     struct Script {
-        QByteArray reply;              // sent once `replyAfter` bytes have arrived
+        QByteArray reply; // sent once `replyAfter` bytes have arrived
         qsizetype replyAfter = 256;
-        bool closeAfterReply = true;   // else the connection stays open until the client ends it
-        bool takeNothing = false;      // accept, then never read (a printer that stops taking bytes)
+        bool closeAfterReply = true; // else the connection stays open until the client ends it
+        bool takeNothing = false;    // accept, then never read (a printer that stops taking bytes)
     };
 
     TcpPeer(const QString& address, Script script, quint16 port = 9100) : script_(std::move(script)) {
@@ -206,4 +206,4 @@ private:
     std::thread thread_;
 };
 
-}  // namespace loopback
+} // namespace loopback

@@ -136,4 +136,4 @@ TEST_F(TcpTransport, VirtualPrinterAnswersAQuery) {
     EXPECT_EQ(CommandFrame::replyText(buffer, count), printer.model().firmwareRevision + QLatin1Char(';'));
 }
 
-}  // namespace
+} // namespace

@@ -71,7 +71,7 @@ TEST_F(UsbTransport, ReplyInTwoChunksIsCollectedAndEndsHalfASecondAfterTheSecond
     const int count = form.USB_ReadBytes(buffer, 128);
     const quint32 elapsed = harness.clock.tickCount() - start;
     EXPECT_EQ(buffer.left(count), QByteArray("WR84.2611.B3;"));
-    EXPECT_GT(elapsed, 600u);   // the second chunk at 100 ms, then more than 500 ms of silence
+    EXPECT_GT(elapsed, 600u); // the second chunk at 100 ms, then more than 500 ms of silence
     EXPECT_LT(elapsed, 700u);
 }
 
@@ -96,7 +96,7 @@ TEST_F(UsbTransport, NothingAtAllGivesZeroAfterASecondWithoutAMessage) {
 }
 
 TEST_F(UsbTransport, LongReplyNeverRunsPastTheBuffer) {
-    printer().model().replyFaults.oversize = true;  // 300 bytes in one chunk
+    printer().model().replyFaults.oversize = true; // 300 bytes in one chunk
     const QByteArray reply = query("udw.get_fw_rev;", 132, 128);
     EXPECT_EQ(reply.size(), 132);
     EXPECT_TRUE(reply.startsWith("WR84.2611.B3;"));
@@ -262,7 +262,7 @@ TEST_F(UsbPrinterListing, PresenceTestReenumeratesAfterADeviceChangeAndRefusesTo
     };
     EXPECT_TRUE(form.RefreshUSBPort());
     EXPECT_GT(nestedCalls, 0);
-    EXPECT_FALSE(nestedResult);  // met the guard while the list was being re-read
+    EXPECT_FALSE(nestedResult); // met the guard while the list was being re-read
     EXPECT_EQ(form.USBPnPDetected, 0);
     EXPECT_FALSE(form.USBRefreshInProgress);
     EXPECT_EQ(form.PrinterDevFilePath, QStringLiteral("/dev/usb/lp0"));
@@ -271,4 +271,4 @@ TEST_F(UsbPrinterListing, PresenceTestReenumeratesAfterADeviceChangeAndRefusesTo
     EXPECT_FALSE(form.RefreshUSBPort());
 }
 
-}  // namespace
+} // namespace

@@ -16,7 +16,9 @@ using loopback::UdpAgent;
 NetAdapter adapter(const char* name, bool up, bool loopback, bool tunnel, QList<Ipv4AddressAndMask> ipv4) {
     return NetAdapter{QString::fromLatin1(name), up, loopback, tunnel, ipv4};
 }
-constexpr quint32 ip(int a, int b, int c, int d) { return quint32(a) << 24 | quint32(b) << 16 | quint32(c) << 8 | quint32(d); }
+constexpr quint32 ip(int a, int b, int c, int d) {
+    return quint32(a) << 24 | quint32(b) << 16 | quint32(c) << 8 | quint32(d);
+}
 
 struct AdapterCase {
     const char* name;
@@ -42,11 +44,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         AdapterCase{"None", {}, ""},
         AdapterCase{"Plain", {adapter("eth0", true, false, false, {lan})}, "192.168.1.20>255.255.255.0"},
-        AdapterCase{"FirstAddressOfTheAdapter", {adapter("eth0", true, false, false, {second, lan})},
+        AdapterCase{"FirstAddressOfTheAdapter",
+                    {adapter("eth0", true, false, false, {second, lan})},
                     "10.0.0.5>255.0.0.0"},
         AdapterCase{"OnlyLoopbackTunnelAndDown",
                     {adapter("lo", true, true, false, {{ip(127, 0, 0, 1), ip(255, 0, 0, 0)}}),
-                     adapter("tun0", true, false, true, {second}), adapter("eth0", false, false, false, {lan})},
+                     adapter("tun0", true, false, true, {second}),
+                     adapter("eth0", false, false, false, {lan})},
                     ""},
         AdapterCase{"Ipv6OnlyIsPassedOver",
                     {adapter("eth0", true, false, false, {}), adapter("eth1", true, false, false, {lan})},
@@ -57,26 +61,30 @@ INSTANTIATE_TEST_SUITE_P(
 // loopback addresses.
 class SnmpDeviceId : public ::testing::Test {
 protected:
-    SnmpDeviceId() { harness.net.list = {adapter("test0", true, false, false, {{ip(127, 0, 0, 1), ip(255, 0, 0, 0)}})}; }
+    SnmpDeviceId() {
+        harness.net.list = {adapter("test0", true, false, false, {{ip(127, 0, 0, 1), ip(255, 0, 0, 0)}})};
+    }
     int query(QString& id, const QString& target) { return form.SNMP_GetDeviceID(id, target); }
 
     static QByteArray reply(const QByteArray& value, char errorStatus = 0) {
         const QByteArray binding = QByteArray::fromHex("060D2B060104010B02030901010700") + value;
-        QByteArray pdu = QByteArray::fromHex("020101") + QByteArray::fromHex("0201") + QByteArray(1, errorStatus) +
-                         QByteArray::fromHex("020100") + QByteArray(1, 0x30) + char(binding.size() + 2) + char(0x30) +
-                         char(binding.size()) + binding;
+        QByteArray pdu = QByteArray::fromHex("020101") + QByteArray::fromHex("0201") +
+                         QByteArray(1, errorStatus) + QByteArray::fromHex("020100") + QByteArray(1, 0x30) +
+                         char(binding.size() + 2) + char(0x30) + char(binding.size()) + binding;
         const QByteArray body = QByteArray::fromHex("02010004067075626C6963A2") + char(pdu.size()) + pdu;
         return QByteArray(1, 0x30) + char(body.size()) + body;
     }
-    static QByteArray octets(const QByteArray& text) { return QByteArray(1, 0x04) + char(text.size()) + text; }
+    static QByteArray octets(const QByteArray& text) {
+        return QByteArray(1, 0x04) + char(text.size()) + text;
+    }
 
     QString address = loopback::uniqueAddress();
     FormHarness harness{false};
     Form1& form = harness.form();
 };
 
-#define REQUIRE_AGENT(agent)                                                                   \
-    if (!(agent).listening())                                                                  \
+#define REQUIRE_AGENT(agent)                                                                                 \
+    if (!(agent).listening())                                                                                \
     GTEST_SKIP() << "cannot listen on UDP port 161 here (needs root or a low unprivileged port)"
 
 TEST_F(SnmpDeviceId, SendsTheTabledRequestAndTakesTheAddressedPrintersReply) {
@@ -93,7 +101,8 @@ TEST_F(SnmpDeviceId, SendsTheTabledRequestAndTakesTheAddressedPrintersReply) {
 
 TEST_F(SnmpDeviceId, ReplyFromAThirdHostIsIgnored) {
     const QString third = loopback::uniqueAddress();
-    UdpAgent agent(address, {{third, reply(octets("MFG:Intruder;"))}, {QString(), reply(octets("MFG:Tarvelin;"))}});
+    UdpAgent agent(address,
+                   {{third, reply(octets("MFG:Intruder;"))}, {QString(), reply(octets("MFG:Tarvelin;"))}});
     REQUIRE_AGENT(agent);
     QString text;
     EXPECT_EQ(query(text, address), 1);
@@ -163,7 +172,8 @@ TEST_F(SnmpDeviceId, VirtualPrintersAgentAnswersWithItsDeviceId) {
     server.start();
     QString text;
     EXPECT_EQ(query(text, address), 1);
-    EXPECT_EQ(text, QString::fromUtf8(server.withPrinter([](sim::VirtualPrinter& p) { return p.model().deviceIdString(); })));
+    EXPECT_EQ(text, QString::fromUtf8(server.withPrinter(
+                        [](sim::VirtualPrinter& p) { return p.model().deviceIdString(); })));
 }
 
 // ------------------------------------------------------------------- ping
@@ -201,4 +211,4 @@ TEST(PingOperation, MissingPermissionIsToldOnce) {
     EXPECT_TRUE(harness.dialogs.shown[0].text.contains(QStringLiteral("ping_group_range")));
 }
 
-}  // namespace
+} // namespace

@@ -6,7 +6,9 @@ using namespace SnmpMessage;
 
 namespace {
 
-QByteArray hex(const char* text) { return QByteArray::fromHex(QByteArray(text)); }
+QByteArray hex(const char* text) {
+    return QByteArray::fromHex(QByteArray(text));
+}
 
 TEST(SnmpRequest, DeviceIdRequestIsTheTabled45Bytes) {
     const QByteArray expected = hex("302B 020100 0406 7075626C6963 A01E 020101 020100 020100 3013 3011"
@@ -121,7 +123,8 @@ INSTANTIATE_TEST_SUITE_P(Replies, SnmpReplyWalkTable, ::testing::ValuesIn(walkCa
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SnmpReplyWalk, InvalidUtf8BecomesTheReplacementCharacter) {
-    EXPECT_EQ(deviceIdString(response(tlv("04", QByteArray("MFG:\xff;")))), QString::fromUtf16(u"MFG:\ufffd;"));
+    EXPECT_EQ(deviceIdString(response(tlv("04", QByteArray("MFG:\xff;")))),
+              QString::fromUtf16(u"MFG:\ufffd;"));
     EXPECT_EQ(deviceIdString(response(hex("0500"))), QString());
 }
 
@@ -133,10 +136,10 @@ TEST(SnmpLength, ShortLongAndBrokenForms) {
     EXPECT_EQ(readLength(hex("8200 03 000000"), position), 3);
     EXPECT_EQ(position, 3);
     position = 0;
-    EXPECT_EQ(readLength(hex("82 00"), position), std::nullopt);  // a length byte is missing
+    EXPECT_EQ(readLength(hex("82 00"), position), std::nullopt); // a length byte is missing
     EXPECT_EQ(position, 0);
     position = 0;
-    EXPECT_EQ(readLength(hex("81FF"), position), 3);  // beyond the end: size + 1
+    EXPECT_EQ(readLength(hex("81FF"), position), 3); // beyond the end: size + 1
 }
 
-}  // namespace
+} // namespace

@@ -38,7 +38,8 @@ INSTANTIATE_TEST_SUITE_P(
                       PrefixCase{"LittleEndianByMistake", withPrefix((id.size() + 2) << 8, id), id},
                       PrefixCase{"LargerThanTheReply", withPrefix(0xFFFF, id), id},
                       PrefixCase{"LengthZero", withPrefix(0, id), id},
-                      PrefixCase{"FillsTheWholeReply", withPrefix(34, QByteArray(32, 'A'), 34), QByteArray(32, 'A')},
+                      PrefixCase{"FillsTheWholeReply", withPrefix(34, QByteArray(32, 'A'), 34),
+                                 QByteArray(32, 'A')},
                       PrefixCase{"TooShortForAPrefix", QByteArray(1, '\x05'), QByteArray()},
                       PrefixCase{"ZeroInsideTheCountedText", withPrefix(12, QByteArray("MFG:X\0junk", 10)),
                                  QByteArray("MFG:X")}),
@@ -63,7 +64,8 @@ TEST(UsbLinuxLpOpen, MissingTooLongAndEmptyPathsAreRefusedWithTheirReason) {
 TEST(NetInterfacesLinux, LoopbackIsListedAsSuchWithItsAddress) {
     NetInterfacesLinux net;
     const QList<NetAdapter> adapters = net.adapters();
-    const auto lo = std::find_if(adapters.begin(), adapters.end(), [](const NetAdapter& a) { return a.name == u"lo"; });
+    const auto lo =
+        std::find_if(adapters.begin(), adapters.end(), [](const NetAdapter& a) { return a.name == u"lo"; });
     ASSERT_NE(lo, adapters.end());
     EXPECT_TRUE(lo->loopback);
     EXPECT_FALSE(lo->tunnel);
@@ -82,4 +84,4 @@ TEST(PingLinux, LoopbackAnswersAndTextsThatAreNoAddressCannotBeSent) {
     EXPECT_EQ(result, PingResult::Reply);
 }
 
-}  // namespace
+} // namespace
