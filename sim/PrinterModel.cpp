@@ -166,6 +166,8 @@ bool PrinterModel::setSetting(int number, int value) {
         if (!flag)
             return false;
         autoPreload = value;
+        if (autoPreload && sheets_ > 0 && !preloaded_ && preloadAt_ < 0)
+            preloadAt_ = now() + timings.preload;
         break;
     case 6:
         if (!flag)

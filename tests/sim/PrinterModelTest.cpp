@@ -222,3 +222,17 @@ TEST_F(PrinterModelTest, EmptyOrMissingSuppliesRefuseIdle) {
     model.forcedState = 0x17;
     EXPECT_EQ(hexAt(statusOf(model.deviceIdString()), 16, 2), 0x17);
 }
+
+TEST_F(PrinterModelTest, AutomaticPreloadPullsInASheetAfterItsDelay) {
+    model.loadPaper(2);
+    EXPECT_FALSE(model.mediaPreloaded());
+    ASSERT_TRUE(model.setSetting(5, 1)); // switched on with paper already in the tray
+    clock.advance(model.timings.preload);
+    EXPECT_TRUE(model.mediaPreloaded());
+    ASSERT_TRUE(model.startReport());
+    EXPECT_FALSE(model.mediaPreloaded()); // the preloaded sheet is printing
+    clock.advance(model.timings.preload);
+    EXPECT_TRUE(model.mediaPreloaded()); // and the next one follows
+    model.removePaper();
+    EXPECT_FALSE(model.mediaPreloaded());
+}
