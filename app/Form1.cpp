@@ -66,6 +66,7 @@ Form1::Form1(const Platform& platform_, QWidget* parent) : QWidget(parent), plat
     setFixedSize(819, 603);
     connectNavigationAndSettings();
     wireServiceButtons();
+    setupFunctionControls();
 }
 
 Form1::~Form1() {
