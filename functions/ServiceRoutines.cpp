@@ -50,12 +50,19 @@ void Form1::App_ExecuteServiceCommands(int int_ServiceType) {
         return;
 
     platform.cursor.setWait();
-    if (!Printer_DetectSupportedPrinter()) {
-        platform.cursor.restore();
-        return;
+    // The run begins before the first step that lets events through (the margin read), so that a
+    // second click is refused from the start.
+    serviceRun_ = std::make_unique<ServiceRun>();
+    serviceRun_->name = Text(service::captionKey(int_ServiceType));
+    serviceRun_->startTick = platform.clock.tickCount();
+    serviceLockControls();
+    bool ready = Printer_DetectSupportedPrinter();
+    if (ready) {
+        Printer_GetOEMDevStatus(true);
+        ready = App_GetMarginsFromPrinter();
     }
-    Printer_GetOEMDevStatus(true);
-    if (!App_GetMarginsFromPrinter()) {
+    if (!ready) {
+        serviceEndRun(false, false, 0, 0);
         platform.cursor.restore();
         return;
     }
@@ -63,11 +70,6 @@ void Form1::App_ExecuteServiceCommands(int int_ServiceType) {
     // clamped value back would change what the printer held.
     const qint32 savedLeft = marginsReadIntoFields_ ? marginsReadLeft_ : tenthsOf(LeftMarginUpDown->value());
     const qint32 savedTop = marginsReadIntoFields_ ? marginsReadTop_ : tenthsOf(TopMarginUpDown->value());
-
-    serviceRun_ = std::make_unique<ServiceRun>();
-    serviceRun_->name = Text(service::captionKey(int_ServiceType));
-    serviceRun_->startTick = platform.clock.tickCount();
-    serviceLockControls();
 
     bool switched = false;
     if (savedLeft != ServiceMarginTenths || savedTop != ServiceMarginTenths) {

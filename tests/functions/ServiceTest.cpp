@@ -468,6 +468,14 @@ TEST_F(ServiceTest, NoSecondRoutineStartsInsideARunningOne) {
     form->APAButton_Click();
     EXPECT_FALSE(done().contains(QStringLiteral("flow 10 0 0 0")));
     EXPECT_EQ(messageTexts().last(), text("String_PHcalibOk"));
+
+    // Also a second click while the first is still reading the margins.
+    printer().clearCommandsReceived();
+    harness.dialogs.shown.clear();
+    atPump([] { return true; }, [&] { form->PageCountButton_Click(); });
+    form->PageCountButton_Click();
+    EXPECT_EQ(done().count(QStringLiteral("flow 10 0 0 0")), 1);
+    EXPECT_EQ(harness.dialogs.shown.size(), 1);
 }
 
 TEST_F(ServiceTest, TheButtonsStartTheirRoutines) {
