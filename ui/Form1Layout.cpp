@@ -186,9 +186,9 @@ void Form1::buildControls() {
 
     // ------------------------------------------------------------------ status bar
     StatusPanel = panel(this, "StatusPanel", 0, 553, 821, 50);
+    // Regular weight: "Falscher Drucker!- " and a model name must fit the 151 px of the name.
     QFont statusFont = windowFont;
-    statusFont.setPointSizeF(9.75);
-    statusFont.setBold(true);
+    statusFont.setPointSizeF(9);
     PrinterNameLabel = label(StatusPanel, "PrinterNameLabel", QStringLiteral("printer"), 6, 11, 151, 27);
     SerialNumberLabel = label(StatusPanel, "SerialNumberLabel", QStringLiteral("serial"), 160, 10, 162, 28);
     PrinterMSLabel = label(StatusPanel, "PrinterMSLabel", QStringLiteral("ms"), 321, 13, 228, 23);
