@@ -1,0 +1,125 @@
+// Screenshots for review: the identification page filled from the virtual printer, and a margin
+// read, write, save and read-back round trip, in German and in English.
+//
+//   margins_shots OUTDIR   (run under an X server, e.g. xvfb-run)
+
+#include "app/Form1.h"
+#include "platform/fakes/FakeClock.h"
+#include "platform/fakes/FakeDesktop.h"
+#include "sim/VirtualUsbBus.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QDoubleSpinBox>
+#include <QFile>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+#include <cstdio>
+
+namespace {
+
+QString outDir;
+
+void settle() {
+    for (int i = 0; i < 10; ++i)
+        QApplication::processEvents();
+}
+
+void shoot(QWidget& window, const QString& name, const QString& language) {
+    settle();
+    const QString path = outDir + QLatin1Char('/') + name + QLatin1Char('-') + language + QStringLiteral(".png");
+    window.grab().save(path);
+    std::printf("%s\n", qPrintable(path));
+}
+
+void runLanguage(bool english) {
+    const QString language = english ? QStringLiteral("en") : QStringLiteral("de");
+    QTemporaryDir work;
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(work.path());
+    QDir().mkpath(QStringLiteral("wRT84Ref"));
+    QFile port(QStringLiteral("wRT84Ref/PortSetting.txt"));
+    port.open(QIODevice::WriteOnly);
+    port.write("USB:TarvelinwRT84_TV84A0012345\r\n");
+    port.close();
+
+    FakeClock clock;
+    FakeEventPump events;
+    ScriptedDialogs dialogs;
+    FakeSounds sounds;
+    FakeCursor cursor;
+    FakeBrowser browser;
+    sim::VirtualUsbBus usb{clock};
+    FakePinger pinger;
+    FakeNetInterfaces net;
+    sim::PrinterModel& model = usb.plug(QStringLiteral("/dev/usb/lp0")).model();
+    model.leftMargin = 35;
+    model.topMargin = -12;
+    {
+        Form1 form(Platform{clock, events, dialogs, sounds, cursor, browser, usb, pinger, net});
+        form.move(0, 0);
+        form.show();
+        settle();
+        (english ? form.ENRadioButton : form.DERadioButton)->setChecked(true);
+        clock.advance(1000);
+        form.DevIDPollTimer_Tick();
+
+        form.MainTabControl->setCurrentWidget(form.PrinterIDTabPage);
+        form.PrinterIDRefreshButton->click();
+        shoot(form, QStringLiteral("identification"), language);
+
+        form.MainTabControl->setCurrentWidget(form.MarginTabPage);
+        form.MarginReadButton->click();
+        shoot(form, QStringLiteral("margins-1-read"), language);
+
+        form.NextButton->click();
+        form.LeftMarginUpDown->setValue(4.0);
+        form.TopMarginUpDown->setValue(-1.5);
+        form.MarginWriteButton->click();
+        shoot(form, QStringLiteral("margins-2-written"), language);
+
+        form.NextButton->click();
+        form.ApplistEditCheckBox->setChecked(true);
+        form.AppListEditComboBox->setEditText(QStringLiteral("Office"));
+        form.AppListAddButton->click();
+        form.AppListSaveComboBox->setCurrentIndex(form.AppListSaveComboBox->findText(QStringLiteral("Office")));
+        form.AppListSaveButton->click();
+        form.ApplistEditCheckBox->setChecked(true);
+        shoot(form, QStringLiteral("margins-3-saved"), language);
+
+        QFile saved(QStringLiteral("wRT84Ref/TarvelinwRT84_TV84A0012345.txt"));
+        saved.open(QIODevice::ReadOnly);
+        std::printf("margins file (%s): %s", qPrintable(language), saved.readAll().replace("\r\n", "\\r\\n\n").constData());
+        std::printf("printer holds: left %d, top %d tenths\n", model.leftMargin, model.topMargin);
+
+        form.ApplistEditCheckBox->setChecked(false);
+        form.BackButton->click();
+        form.BackButton->click();
+        form.AppRadioButton->setChecked(true);
+        form.AppListComboBox->setCurrentIndex(form.AppListComboBox->findText(QStringLiteral("Office")));
+        form.LeftMarginUpDown->setValue(0);
+        form.TopMarginUpDown->setValue(0);
+        form.MarginReadButton->click();
+        shoot(form, QStringLiteral("margins-4-read-from-list"), language);
+        for (const MessageRequest& m : dialogs.shown)
+            std::printf("message: %s / %s\n", qPrintable(m.caption), qPrintable(m.text));
+    }
+    QDir::setCurrent(previous);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    outDir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
+    QDir().mkpath(outDir);
+    runLanguage(false);
+    runLanguage(true);
+    return 0;
+}
