@@ -379,7 +379,7 @@ private:
     void serviceLockControls();
     void serviceUnlockControls();
     void serviceEndRun(bool switched, bool restored, qint32 savedLeft, qint32 savedTop);
-    bool serviceStopped() const;
+    bool serviceStopped();
     void serviceNoteReading();
     void serviceUpdateProgress();
     void serviceShowProgress();

@@ -163,8 +163,14 @@ void Form1::serviceUnlockControls() {
 
 // ------------------------------------------------------------------ waits with a way out
 
-bool Form1::serviceStopped() const {
-    return serviceRun_ && serviceRun_->stop != ServiceStop::None;
+bool Form1::serviceStopped() {
+    if (!serviceRun_)
+        return false;
+    // A Cancel clicked while another part of the window let events through counts at once.
+    if (serviceRun_->stop == ServiceStop::None && serviceRun_->progress &&
+        serviceRun_->progress->cancelRequested())
+        serviceRun_->stop = ServiceStop::Cancelled;
+    return serviceRun_->stop != ServiceStop::None;
 }
 
 void Form1::serviceNoteReading() {
@@ -180,8 +186,6 @@ void Form1::serviceNoteReading() {
     } else if (now - run.silentSince >= PrinterLostAfterMs && run.stop == ServiceStop::None) {
         run.stop = ServiceStop::Lost;
     }
-    if (run.progress && run.progress->cancelRequested() && run.stop == ServiceStop::None)
-        run.stop = ServiceStop::Cancelled;
 }
 
 void Form1::serviceShowProgress() {
