@@ -286,6 +286,17 @@ TEST(PortSettingSave, WritesTheChosenPortOnly) {
     EXPECT_EQ(readPortSetting(), "USB:" + familyEntry.toUtf8() + "\r\n");
     EXPECT_TRUE(form.TCPDisconnectedPic->isVisibleTo(&form));
     EXPECT_FALSE(form.USBGroupBox->isEnabled());
+    // The LAN list's hint shows only while the list has entries and none is chosen.
+    EXPECT_TRUE(form.EthSelectFromListLabel->isHidden());
+    form.EthSelectComboBox->addItem(QStringLiteral("TV1 > 10.1.2.3"));
+    form.EthSelectComboBox->setCurrentIndex(-1);
+    form.App_ShowPortConnectionLogo(false);
+    EXPECT_FALSE(form.EthSelectFromListLabel->isHidden());
+    form.EthSelectComboBox->setCurrentIndex(0);
+    form.App_ShowPortConnectionLogo(true);
+    EXPECT_TRUE(form.EthSelectFromListLabel->isHidden());
+    EXPECT_TRUE(form.TCPConnectedPic->isVisibleTo(&form));
+    EXPECT_TRUE(form.TCPDisconnectedPic->isHidden());
 
     form.SNMPAgentIPAddressStr = QStringLiteral("10.1.2.3");
     form.App_SavePortSettingsToDisc();
