@@ -14,17 +14,19 @@ constexpr int printJobPieceSize = 256;
 constexpr quint32 firstByteLimitMs = 1000;
 constexpr quint32 silenceLimitMs = 500;
 
-QString usbNoAccessText() {
-    return QStringLiteral(
-        "The printer's USB device exists, but this program may not open it.\r\n"
-        "Give your user access to the printer devices (on Debian: add the user to the group \"lp\" "
-        "and log in again).");
+QString usbNoAccessText(const QString& path) {
+    return QStringLiteral("The USB printer device %1 exists, but this program may not open it.\r\n"
+                          "Give your user access to the printer devices (on Debian: add the user to the "
+                          "group \"lp\" and log in again).")
+        .arg(path);
 }
 
-QString usbBusyText() {
+QString usbBusyText(const QString& path) {
     return QStringLiteral(
-        "The printer's USB device is in use by another program (a print service, for example).\r\n"
-        "Only one program at a time can talk to it; close the other program or pause its queue.");
+               "The USB printer device %1 is in use by another program (a print service, for "
+               "example).\r\nOnly one program at a time can talk to it; close the other program or "
+               "pause its queue.")
+        .arg(path);
 }
 
 } // namespace
@@ -41,10 +43,10 @@ std::unique_ptr<UsbDevice> Form1::openUsbPath(const QString& path) {
     }
     if (error == UsbOpenError::PermissionDenied && !usbNoAccessTold) {
         usbNoAccessTold = true;
-        App_ShowMessage(usbNoAccessText(), MessageBoxCaption, MessageIcon::Warning);
+        App_ShowMessage(usbNoAccessText(path), MessageBoxCaption, MessageIcon::Warning);
     } else if (error == UsbOpenError::Busy && !usbBusyTold) {
         usbBusyTold = true;
-        App_ShowMessage(usbBusyText(), MessageBoxCaption, MessageIcon::Warning);
+        App_ShowMessage(usbBusyText(path), MessageBoxCaption, MessageIcon::Warning);
     }
     return nullptr;
 }
