@@ -582,7 +582,7 @@ QByteArray PrinterModel::deviceIdString() {
     QByteArray id;
     id += "MFG:" + manufacturer.toLatin1() + ';';
     id += "MDL:" + model.toLatin1() + ';';
-    id += "CMD:PCL3GUI,PJL,DYN;CLS:PRINTER;";
+    id += "CMD:PCL3GUI,PJL;CLS:PRINTER;";
     id += "DES:" + description.toLatin1() + ';';
     id += "SN:" + serialNumber.toLatin1() + ';';
     id += "S:" + statusValue() + ';';
