@@ -67,7 +67,8 @@ void Form1::MainTabControl_DrawItem(QPainter& painter, int index, const QRect& b
     painter.save();
     painter.setFont(tabFont());
     painter.setPen(textColour);
-    painter.drawText(bounds, Qt::AlignCenter, MainTabControl->tabText(index));
+    // Long captions ("Erweiterte Einstellungen") wrap at a blank rather than run out of the tab.
+    painter.drawText(bounds, Qt::AlignCenter | Qt::TextWordWrap, MainTabControl->tabText(index));
     painter.restore();
 }
 

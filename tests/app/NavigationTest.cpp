@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
+#include <QRadioButton>
 #include <QTabBar>
 #include <QTabWidget>
 
@@ -93,6 +94,26 @@ TEST_F(NavigationTest, CaptionIsCentredInTheTab) {
     EXPECT_NEAR(ink.center().x(), 75, 3);
     EXPECT_NEAR(ink.center().y(), 31, 3);
     EXPECT_GE(ink.height(), 9);  // 14-pixel type, not the strip's 9-point default
+}
+
+TEST_F(NavigationTest, LongCaptionsStayInsideTheTab) {
+    form().DERadioButton->setChecked(true);
+    form().App_LanguageChange();
+    ASSERT_EQ(form().MainTabControl->tabText(7), QStringLiteral("Erweiterte Einstellungen"));
+    form().Connected = true;
+    for (int index : {1, 7}) {  // "Standard Einstellungen", "Erweiterte Einstellungen"
+        QImage image(150, 63, QImage::Format_RGB32);
+        QPainter painter(&image);
+        form().MainTabControl_DrawItem(painter, index, image.rect(), true);
+        painter.end();
+        QRect ink;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixel(x, y) != white)
+                    ink |= QRect(x, y, 1, 1);
+        EXPECT_GT(ink.left(), 0) << "tab " << index;
+        EXPECT_LT(ink.right(), 149) << "tab " << index;
+    }
 }
 
 TEST_F(NavigationTest, ActivatingPagesLeavesTheAdvancedPageAlone) {
