@@ -16,7 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     const devid::Identity identity = devid::readIdentity(deviceId);
     // Each value is text of the string, never more.
-    for (const QString& value : {identity.manufacturer, identity.model, identity.description, identity.serialNumber})
+    for (const QString& value :
+         {identity.manufacturer, identity.model, identity.description, identity.serialNumber})
         if (value.size() > deviceId.size() || !deviceId.contains(value))
             __builtin_trap();
     devid::familySerialNumber(deviceId);

@@ -29,10 +29,12 @@ QString runInLab(const QStringList& labOptions) {
     if (check.exitStatus() != QProcess::NormalExit || check.exitCode() != 0)
         return QStringLiteral("skip:") + QString::fromLocal8Bit(check.readAll()).trimmed();
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    QStringList args{QStringLiteral("run"), QStringLiteral("--printer-bin"), QStringLiteral(WRT84_VIRTUAL_PRINTER_BIN)};
-    args << labOptions << QStringLiteral("--") << QStringLiteral("/proc/%1/exe").arg(QCoreApplication::applicationPid())
-         << QStringLiteral("--gtest_filter=%1.%2").arg(QString::fromLatin1(info->test_suite_name()),
-                                                      QString::fromLatin1(info->name()));
+    QStringList args{QStringLiteral("run"), QStringLiteral("--printer-bin"),
+                     QStringLiteral(WRT84_VIRTUAL_PRINTER_BIN)};
+    args << labOptions << QStringLiteral("--")
+         << QStringLiteral("/proc/%1/exe").arg(QCoreApplication::applicationPid())
+         << QStringLiteral("--gtest_filter=%1.%2")
+                .arg(QString::fromLatin1(info->test_suite_name()), QString::fromLatin1(info->name()));
     QProcess lab;
     lab.setProcessChannelMode(QProcess::MergedChannels);
     lab.start(QStringLiteral(WRT84_LAB_SCRIPT), args);
@@ -42,7 +44,9 @@ QString runInLab(const QStringList& labOptions) {
         return QStringLiteral("the lab did not finish:\n") + QString::fromLocal8Bit(lab.readAll());
     }
     if (lab.exitStatus() != QProcess::NormalExit || lab.exitCode() != 0)
-        return QStringLiteral("inside the lab (exit %1):\n%2").arg(lab.exitCode()).arg(QString::fromLocal8Bit(lab.readAll()));
+        return QStringLiteral("inside the lab (exit %1):\n%2")
+            .arg(lab.exitCode())
+            .arg(QString::fromLocal8Bit(lab.readAll()));
     return {};
 }
 
@@ -88,7 +92,8 @@ TEST(ConnectionLab, SavedLanPrinterIsShownConnectedAndIdle) {
     EXPECT_TRUE(form.TCPDisconnectedPic->isHidden());
     EXPECT_TRUE(form.USBConnectedPic->isHidden() && form.USBDisconnectedPic->isHidden());
     EXPECT_EQ(form.PrinterNameLabel->text(), u"TarvelinwRT84");
-    EXPECT_EQ(form.SerialNumberLabel->text(), QStringLiteral("Ser# ") + qEnvironmentVariable("WRT84_LAB_SERIAL1"));
+    EXPECT_EQ(form.SerialNumberLabel->text(),
+              QStringLiteral("Ser# ") + qEnvironmentVariable("WRT84_LAB_SERIAL1"));
     EXPECT_EQ(form.PrinterMSLabel->text(), u"IDLE");
     EXPECT_EQ(harness.sounds.informationSounds, 0);
     for (const MessageRequest& box : harness.dialogs.shown)

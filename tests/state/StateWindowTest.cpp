@@ -1,3 +1,5 @@
+#include "sim/LanServer.h"
+#include "tests/link/LoopbackPeers.h"
 #include "tests/support/FormHarness.h"
 
 #include <QDir>
@@ -49,7 +51,8 @@ TEST(Identity, OnlyTheExactFamilyNameIsServed) {
         FormHarness harness;
         Form1& form = connectedWindow(harness);
         ASSERT_TRUE(form.Connected);
-        harness.printer->model().setForeignIdentity(QString::fromLatin1(c.manufacturer), QString::fromLatin1(c.model));
+        harness.printer->model().setForeignIdentity(QString::fromLatin1(c.manufacturer),
+                                                    QString::fromLatin1(c.model));
         harness.printer->model().serialNumber = QStringLiteral("X1");
         harness.printer->clearCommandsReceived();
         harness.poll();
@@ -76,7 +79,8 @@ TEST(Identity, EmptyDeviceIdIsUnknown) {
     Form1& form = connectedWindow(harness);
     form.PrinterDevIDStr.clear();
     EXPECT_FALSE(form.Printer_GetPrinterName(false));
-    for (const QString& field : {form.PrinterMfgStr, form.PrinterModelStr, form.PrinterDesStr, form.PrinterSerialNumStr})
+    for (const QString& field :
+         {form.PrinterMfgStr, form.PrinterModelStr, form.PrinterDesStr, form.PrinterSerialNumStr})
         EXPECT_EQ(field, u"Unknown");
     EXPECT_EQ(form.PrinterName, u"unknown");
     EXPECT_EQ(form.PrinterNameLabel->text(), u"Wrong Printer!- unknown");
@@ -110,6 +114,41 @@ TEST(Identity, DecodingTheHeldStringSendsNothing) {
     EXPECT_TRUE(form.Printer_GetPrintheadStatus(false));
     EXPECT_EQ(harness.usb.opens(lp0), opens);
     EXPECT_EQ(form.PrinterNameLabel->text(), u"TarvelinwRT84");
+}
+
+TEST(Identity, LanCheckOfAnotherPrinterLeavesTheActiveOneAlone) {
+    FormHarness harness;
+    Form1& form = connectedWindow(harness);
+    // The SNMP query goes out through the first adapter: one on the loopback network.
+    harness.net.list = {NetAdapter{QStringLiteral("test0"), true, false, false, {{0x7F000001, 0xFF000000}}}};
+    sim::VirtualPrinter other(harness.clock);
+    sim::LanOptions options;
+    options.address = loopback::uniqueAddress();
+    options.tcpPort = 0;
+    options.hearBroadcast = false;
+    options.multicastGroup.clear();
+    sim::LanServer server(other, options);
+    QString error;
+    if (!server.open(&error))
+        GTEST_SKIP() << "virtual printer cannot serve here: " << error.toStdString();
+    server.start();
+
+    const QString heldId = form.PrinterDevIDStr;
+    QString serial = QStringLiteral("before");
+    EXPECT_TRUE(form.Printer_EthReadPrinterNameAndCheckForRZN4000(options.address, serial));
+    EXPECT_EQ(serial, u"TV84A0012345");
+
+    server.withPrinter([](sim::VirtualPrinter& p) {
+        p.model().setForeignIdentity(QStringLiteral("Corvane"), QStringLiteral("HLV500"));
+    });
+    serial = QStringLiteral("before");
+    EXPECT_FALSE(form.Printer_EthReadPrinterNameAndCheckForRZN4000(options.address, serial));
+    EXPECT_EQ(serial, u"before");
+
+    EXPECT_EQ(form.PrinterDevIDStr, heldId);
+    EXPECT_EQ(form.PrinterName, u"TarvelinwRT84");
+    EXPECT_EQ(form.PrinterNameLabel->text(), u"TarvelinwRT84");
+    EXPECT_TRUE(form.Printer_DetectSupportedPrinter());
 }
 
 // ------------------------------------------------------------------ machine state

@@ -120,8 +120,8 @@ TEST(OemDeviceStatus, FlagsOfTheItemAfterComma17) {
         {";Z:0102,17zz000001;", 0, 0, 0, 0, 0, 0, 1, 0, 1},
     };
     for (const auto& c : cases) {
-        const auto status =
-            supplies::readOemDeviceStatus(QStringLiteral("MFG:Tarvelin;MDL:wRT84;") + QString::fromLatin1(c.zField));
+        const auto status = supplies::readOemDeviceStatus(QStringLiteral("MFG:Tarvelin;MDL:wRT84;") +
+                                                          QString::fromLatin1(c.zField));
         ASSERT_TRUE(status) << c.zField;
         EXPECT_EQ(status->WaitingForMediaRemoval, c.removal) << c.zField;
         EXPECT_EQ(status->RearSheetFeederSKU, c.rearSku) << c.zField;
