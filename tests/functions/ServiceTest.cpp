@@ -1,4 +1,6 @@
 #include "functions/ServiceProgress.h"
+#include "sim/LanServer.h"
+#include "tests/link/LoopbackPeers.h"
 #include "tests/support/FormHarness.h"
 
 #include <QDir>
@@ -7,11 +9,14 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <ostream>
+#include <thread>
 
 // Readable failures.
 inline void PrintTo(const QString& text, std::ostream* os) {
@@ -201,6 +206,35 @@ TEST_F(ServiceTest, CancelAtTheMediaPromptSendsNothingButStillRestores) {
     EXPECT_EQ(harness.dialogs.shown[0].text, text("String_InsertMedia"));
     EXPECT_EQ(harness.dialogs.shown[0].buttons, MessageButtons::OkCancel);
     EXPECT_EQ(done(), (QStringList{"flow 1 50 50 3", "flow 1 30 20 3"}));
+}
+
+TEST(ServiceOverLan, TheEmbeddedJobGoesToPort9100AndIsPrinted) {
+    FormHarness harness{false};
+    Form1& form = harness.form();
+    sim::VirtualPrinter printer(harness.clock);
+    sim::LanOptions options;
+    options.address = loopback::uniqueAddress();
+    options.hearBroadcast = false;
+    options.snmpPort = 0;
+    sim::LanServer server(printer, options);
+    QString error;
+    if (!server.open(&error))
+        GTEST_SKIP() << "virtual printer cannot serve here: " << error.toStdString();
+    server.start();
+    form.SNMPAgentIPAddressStr = options.address;
+    {
+        const QSignalBlocker quiet(form.EthRadioButton);
+        form.EthRadioButton->setChecked(true);
+    }
+    ASSERT_TRUE(form.App_WritePCLFromResource(105));
+    // The server thread may still be reading what the socket holds: wait for it, with a bound
+    // far beyond any machine's need.
+    for (int i = 0;
+         i < 1000 && server.withPrinter([](sim::VirtualPrinter& p) { return p.jobsPrinted(); }) == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    server.stop();
+    EXPECT_EQ(printer.jobsPrinted(), 1);
+    EXPECT_GT(printer.jobBytesReceived(), 3'500'000);
 }
 
 TEST_F(ServiceTest, OnlyEmbeddedJob105IsSent) {
