@@ -406,7 +406,7 @@ void Form1::buildControls() {
     revisionGrid->addWidget(MacAddrLabel, 1, 1);
     revisionGrid->setColumnStretch(0, 2);
     revisionGrid->setColumnStretch(1, 3);
-    PrinterIDRefreshButton = pictureButton(PrinterIDGroupBox, "PrinterIDRefreshButton", "refresh.svg", 523, 400, 87, 65);
+    PrinterIDRefreshButton = pictureButton(PrinterIDGroupBox, "PrinterIDRefreshButton", "refresh.svg", 523, 420, 87, 65);
 
     // ------------------------------------------------------------------ service
     ServiceGroupBox = group(ServiceTabPage, "ServiceGroupBox", QStringLiteral("Service Menu"), 3, 3, 628, 495);
@@ -436,7 +436,7 @@ void Form1::buildControls() {
     ServiceInfoTextBox = infoText(ServiceGroupBox, "ServiceInfoTextBox", 294, 21, 328, 453);
 
     // ------------------------------------------------------------------ about
-    groupBox5 = group(AboutTabPage, "groupBox5", QString(), 6, 3, 625, 456);
+    groupBox5 = group(AboutTabPage, "groupBox5", QString(), 6, 3, 631, 456);
     AboutCaptionLabel = label(groupBox5, "AboutCaptionLabel", QString(), 112, 64, 400, 30);
     QFont captionFont = windowFont;
     captionFont.setPointSizeF(15.75);
@@ -465,7 +465,7 @@ void Form1::buildControls() {
 
     // ------------------------------------------------------------------ advanced settings
     QWidget* a = AdvancedTabPage;
-    FeaturesGroupBox = group(a, "FeaturesGroupBox", QStringLiteral("Features"), 6, 8, 625, 445);
+    FeaturesGroupBox = group(a, "FeaturesGroupBox", QStringLiteral("Features"), 6, 8, 631, 445);
     groupBox1 = group(FeaturesGroupBox, "groupBox1", QString(), 6, 21, 279, 89);
     PPSCheckBox = check(groupBox1, "PPSCheckBox", QStringLiteral("Manual PPS"), 6, 20, 252, 27);
     PPSComboBox = dropDown(groupBox1, "PPSComboBox", 6, 53, 202, 24);
