@@ -4,7 +4,9 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -14,6 +16,7 @@ namespace {
 constexpr quint16 printerPort = 9100;
 constexpr int sendTimeoutMs = 200;
 constexpr int receiveTimeoutMs = 200;
+constexpr int connectTimeoutMs = 10000;
 // The print job is written in bounded steps; this many steps in a row without a byte taken
 // (10 s) means the printer has stopped taking the job.
 constexpr int printJobStallSteps = 50;
@@ -48,11 +51,31 @@ public:
         fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         if (fd_ < 0)
             return errno;
-        int result;
-        do
-            result = ::connect(fd_, reinterpret_cast<const sockaddr*>(&peer), sizeof peer);
-        while (result < 0 && errno == EINTR);
-        if (result < 0)
+        // The system's own limit (about two minutes of retries) would freeze the window when a
+        // printer answers ping but not on its port; a printer on the LAN answers within this bound.
+        const int flags = ::fcntl(fd_, F_GETFL);
+        if (flags < 0 || ::fcntl(fd_, F_SETFL, flags | O_NONBLOCK) < 0)
+            return errno;
+        if (::connect(fd_, reinterpret_cast<const sockaddr*>(&peer), sizeof peer) < 0) {
+            if (errno != EINPROGRESS)
+                return errno;
+            pollfd pending{fd_, POLLOUT, 0};
+            int ready;
+            do
+                ready = ::poll(&pending, 1, connectTimeoutMs);
+            while (ready < 0 && errno == EINTR);
+            if (ready < 0)
+                return errno;
+            if (ready == 0)
+                return ETIMEDOUT;
+            int error = 0;
+            socklen_t size = sizeof error;
+            if (::getsockopt(fd_, SOL_SOCKET, SO_ERROR, &error, &size) < 0)
+                return errno;
+            if (error != 0)
+                return error;
+        }
+        if (::fcntl(fd_, F_SETFL, flags) < 0)
             return errno;
         connected_ = true;
         return 0;

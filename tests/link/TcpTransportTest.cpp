@@ -79,6 +79,22 @@ TEST_F(TcpTransport, RefusedConnectionShowsTheSystemsText) {
     }
 }
 
+TEST_F(TcpTransport, PrinterThatNeverTakesTheConnectionEndsAsATimeOut) {
+    // A listener that never accepts, with its queue already full: further connection requests get
+    // no answer at all, as from a printer whose port is filtered.
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const sockaddr_in bound = loopback::socketAddress(address, 9100);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&bound), sizeof bound), 0);
+    ASSERT_EQ(::listen(listener, 0), 0);
+    const int queued = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_EQ(::connect(queued, reinterpret_cast<const sockaddr*>(&bound), sizeof bound), 0);
+    QByteArray buffer(132, '\0');
+    EXPECT_EQ(query(buffer), -1);
+    EXPECT_TRUE(harness.dialogs.shown.isEmpty());
+    ::close(queued);
+    ::close(listener);
+}
+
 TEST_F(TcpTransport, EmptyAddressIsToldForCommandsAndSkippedForPrintJobs) {
     form.SNMPAgentIPAddressStr.clear();
     QByteArray buffer(132, '\0');
