@@ -174,6 +174,10 @@ public:
     // A print job: begins when its first bytes arrive, prints once its data has ended.
     bool beginPrintJob();
     void noteJobData(); // bytes of the job arrived
+    bool receivingJobData() {
+        sync();
+        return activity_ == Activity::PrintJob && receivingData_;
+    }
     void endPrintJobData(int pages);
     Activity activity();
 

@@ -52,6 +52,11 @@ void VirtualPrinter::note(const QString& line) {
 void VirtualPrinter::receive(const QByteArray& bytes) {
     if (!model_.poweredOn())
         return;
+    if (jobOpen_ && !model_.receivingJobData()) {
+        // Cancelled, timed out or refused while busy: what still comes of it is parsed, not printed.
+        jobOpen_ = false;
+        jobBracketed_ = false;
+    }
     if (jobOpen_)
         model_.noteJobData();
     for (qsizetype i = 0; i < bytes.size(); ++i) {

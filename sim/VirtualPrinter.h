@@ -32,7 +32,7 @@ public:
     // Every ";"-ended command, as received, in order ("udw.quit;" of the frames left out).
     QStringList commandsReceived() const { return commands_; }
     void clearCommandsReceived() { commands_.clear(); }
-    // Print jobs whose data arrived completely.
+    // Print jobs whose data arrived completely and that the printer took (not cancelled first).
     int jobsPrinted() const { return jobsPrinted_; }
     // Bytes of print-job data taken (PCL and PJL parts of jobs).
     qint64 jobBytesReceived() const { return jobBytes_; }

@@ -212,3 +212,24 @@ TEST_F(VirtualPrinterTest, JobWhoseDataStopsIsPrintedAfterTheTimeoutAndTheNextFr
     EXPECT_EQ(printer.model().machineState(), StateCode::Idle);
     EXPECT_EQ(ask("udw.get_fw_rev;"), QByteArray("WR84.2611.B3;"));
 }
+
+TEST_F(VirtualPrinterTest, AfterACancelledOrStalledJobTheNextJobPrints) {
+    const QByteArray start = QByteArray("\x1B%Pfm.multiple_logical_pages_on;udw.quit;\x1B%-12345X") +
+                             "@PJL ENTER LANGUAGE=PCL3GUI\n\x1B*r1A\x1B*b4WABCD";
+    const QByteArray end = "\x1B*rC\x0C\x1B%Pfm.multiple_logical_pages_off;udw.quit;\x1B" "E\x1B%-12345X";
+    printer.model().loadPaper(5);
+    printer.receive(start);
+    printer.model().pressCancel();
+    printer.receive(end); // the rest of the cancelled job
+    clock.advance(printer.model().timings.canceling);
+    EXPECT_EQ(printer.model().machineState(), StateCode::Idle);
+    EXPECT_EQ(printer.jobsPrinted(), 0);
+
+    printer.receive(start); // a job whose end never comes
+    clock.advance(printer.model().timings.jobDataTimeout + printer.model().timings.jobPage);
+    EXPECT_EQ(printer.model().machineState(), StateCode::Idle);
+
+    printer.receive(start + end);
+    EXPECT_EQ(printer.model().machineState(), StateCode::PrintingJob);
+    EXPECT_EQ(printer.jobsPrinted(), 1);
+}
