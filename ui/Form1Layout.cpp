@@ -240,6 +240,8 @@ void Form1::buildControls() {
     ManualIPConnectButton = button(groupBox6, "ManualIPConnectButton", QStringLiteral("Manual IP"), 15, 11, 170, 30);
     manualIpTextBox = place(new QLineEdit(groupBox6), "manualIpTextBox", 191, 15, 141, 22);
     PreConfiguredPrintersDropDown = dropDown(groupBox6, "PreConfiguredPrintersDropDown", 15, 46, 411, 24, true);
+    // Typing an address must not pick an entry by completing it: only a choice from the list does.
+    PreConfiguredPrintersDropDown->setCompleter(nullptr);
     SystemIPLabel = label(EthGroupBox, "SystemIPLabel", QStringLiteral("System IP:"), 45, 207, 438, 18);
     SystemIPLabel->setEnabled(false);
 

@@ -119,27 +119,40 @@ INSTANTIATE_TEST_SUITE_P(
         PrinterListCase{"emptyFile", "", {}, {}}),
     [](const ::testing::TestParamInfo<PrinterListCase>& info) { return std::string(info.param.name); });
 
+namespace {
+
+void typeInto(QComboBox* dropDown, const QString& text) {
+    dropDown->lineEdit()->clear();
+    for (const QChar character : text) {
+        // Qt's key codes of printable ASCII are the upper-case characters.
+        QKeyEvent press(QEvent::KeyPress, character.toUpper().unicode(), Qt::NoModifier, QString(character));
+        QApplication::sendEvent(dropDown->lineEdit(), &press);
+    }
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(dropDown->lineEdit(), &enter);
+}
+
+}  // namespace
+
 TEST(StartUp, TypingIntoThePreConfiguredDropDownChangesNoAddress) {
     FormHarness harness(false);
     writeFile(harness.workDir() + "/wRT84Ref/printer.lst", "10.0.0.7 Hall B\n10.0.0.8 Hall C\n");
     Form1& form = harness.load();
     form.show();
-    form.manualIpTextBox->setText("192.168.5.5");
     // As with the LAN port chosen and a printer of the family answering.
     form.PrinterSelectTabPage->setEnabled(true);
     form.EthGroupBox->setEnabled(true);
+    form.manualIpTextBox->setText("192.168.5.5");
     QComboBox* dropDown = form.PreConfiguredPrintersDropDown;
     dropDown->setFocus();
-    for (const QChar character : QStringLiteral("10.0.0.9 typed")) {
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(character));
-        QApplication::sendEvent(dropDown->lineEdit(), &press);
-    }
-    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-    QApplication::sendEvent(dropDown->lineEdit(), &enter);
 
-    EXPECT_EQ(dropDown->currentText(), "10.0.0.9 typed");
-    EXPECT_EQ(dropDown->count(), 2);  // typed text becomes no entry
-    EXPECT_EQ(form.manualIpTextBox->text(), "192.168.5.5");
+    // Neither free text nor the beginning of an entry's address picks that entry.
+    for (const QString& typed : {QStringLiteral("10.0.0.9 typed"), QStringLiteral("10.0.0.8")}) {
+        typeInto(dropDown, typed);
+        EXPECT_EQ(dropDown->currentText(), typed);
+        EXPECT_EQ(dropDown->count(), 2);  // typed text becomes no entry
+        EXPECT_EQ(form.manualIpTextBox->text(), "192.168.5.5") << typed.toStdString();
+    }
 }
 
 TEST(DeviceChange, NotificationsSetTheFlagOnce) {
