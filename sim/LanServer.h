@@ -48,7 +48,7 @@ public:
         return action(printer_);
     }
 
-    // One line per connection, datagram and command; called on the server thread.
+    // One line per connection, datagram and command; called on the server thread, under the lock.
     std::function<void(const QString&)> log;
 
 private:

@@ -35,8 +35,9 @@ struct Query {
     bool closedByPrinter = false;
 };
 
-// A 256-byte block as the program sends it; reads until the printer closes or 2 s of silence.
-Query tcpQuery(quint16 port, const QByteArray& commands, int silenceMs = 2000) {
+// A 256-byte block as the program sends it; reads until the printer closes or falls silent.
+// The first bytes may take up to `firstMs`; after them `silenceMs` without bytes ends the read.
+Query tcpQuery(quint16 port, const QByteArray& commands, int firstMs = 2000, int silenceMs = 2000) {
     Query q;
     const int s = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in to = endpoint(port);
@@ -49,7 +50,7 @@ Query tcpQuery(quint16 port, const QByteArray& commands, int silenceMs = 2000) {
     ::send(s, block.constData(), block.size(), 0);
     while (true) {
         pollfd p{s, POLLIN, 0};
-        if (::poll(&p, 1, silenceMs) <= 0)
+        if (::poll(&p, 1, q.reply.isEmpty() ? firstMs : silenceMs) <= 0)
             break;
         char buffer[512];
         const ssize_t n = ::recv(s, buffer, sizeof buffer, 0);
@@ -113,7 +114,7 @@ TEST_F(LanServerTest, FramedQueryIsAnsweredAndTheConnectionClosed) {
 
 TEST_F(LanServerTest, ReplyFaultsReachTheClient) {
     server->withPrinter([](VirtualPrinter& p) { p.model().replyFaults.keepConnectionOpen = true; });
-    Query q = tcpQuery(server->tcpPort(), "ds2.get 70197;", 300);
+    Query q = tcpQuery(server->tcpPort(), "ds2.get 70197;", 2000, 300);
     EXPECT_EQ(q.reply, QByteArray("1;"));
     EXPECT_FALSE(q.closedByPrinter);
 
@@ -128,7 +129,7 @@ TEST_F(LanServerTest, ReplyFaultsReachTheClient) {
         p.model().replyFaults = {};
         p.model().replyFaults.missing = true;
     });
-    q = tcpQuery(server->tcpPort(), "ds2.get 70197;", 300);
+    q = tcpQuery(server->tcpPort(), "ds2.get 70197;", 300, 300);
     EXPECT_TRUE(q.reply.isEmpty());
 
     server->withPrinter([](VirtualPrinter& p) {
@@ -141,9 +142,13 @@ TEST_F(LanServerTest, ReplyFaultsReachTheClient) {
 }
 
 TEST_F(LanServerTest, CommandBlockWithoutReplyChangesThePrinter) {
-    tcpQuery(server->tcpPort(), simtest::flow(1, 42, -7, 3), 300);
-    const auto margins = server->withPrinter(
-        [](VirtualPrinter& p) { return std::make_pair(p.model().leftMargin, p.model().topMargin); });
+    tcpQuery(server->tcpPort(), simtest::flow(1, 42, -7, 3), 300, 300);
+    std::pair<int, int> margins;
+    for (int i = 0; i < 100 && margins.first != 42; ++i) { // the server thread may still be at it
+        margins = server->withPrinter(
+            [](VirtualPrinter& p) { return std::make_pair(p.model().leftMargin, p.model().topMargin); });
+        ::usleep(20000);
+    }
     EXPECT_EQ(margins.first, 42);
     EXPECT_EQ(margins.second, -7);
 }
@@ -157,6 +162,12 @@ TEST_F(LanServerTest, SnmpAgentAnswersFromItsAddressAndLogsEachDatagram) {
     QByteArray wrong = request;
     wrong.replace("public", "pUblic");
     EXPECT_FALSE(snmpExchange(server->snmpPort(), wrong, 300));
+    // The log is written under the server's lock: wait there until the second datagram is in.
+    for (int i = 0; i < 100; ++i) {
+        if (server->withPrinter([this](VirtualPrinter&) { return logged.filter(QStringLiteral("snmp ")).size(); }) == 2)
+            break;
+        ::usleep(20000);
+    }
     server->stop();
     ASSERT_EQ(logged.filter(QStringLiteral("snmp ")).size(), 2);
     EXPECT_TRUE(logged.filter(QStringLiteral("snmp "))[1].contains(QStringLiteral("wrong community")));
