@@ -42,6 +42,35 @@ TEST(StartUp, FirstRunInAnEmptyFolder) {
     EXPECT_EQ(QDir(harness.workDir() + "/wRT84Ref").entryList(QDir::Files), QStringList());
 }
 
+namespace {
+
+QStringList filesUnder(const QString& folder) {
+    QStringList files;
+    QDirIterator entries(folder, QDir::AllEntries | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (entries.hasNext())
+        files << entries.next();
+    files.sort();
+    return files;
+}
+
+}  // namespace
+
+TEST(StartUp, ConstructionTouchesNeitherDiskNorPrinterAndTheEndWritesNothing) {
+    FormHarness harness(true);
+    QStringList afterLoad;
+    {
+        Form1 window(harness.platform());
+        EXPECT_FALSE(QFileInfo::exists(harness.workDir() + "/wRT84Ref"));
+        EXPECT_TRUE(harness.printer->commandsReceived().isEmpty());
+        EXPECT_FALSE(window.DevIDPollTimer->isActive());
+
+        window.Form1_Load();
+        afterLoad = filesUnder(harness.workDir());
+        window.close();
+    }
+    EXPECT_EQ(filesUnder(harness.workDir()), afterLoad);
+}
+
 TEST(StartUp, LoadRunsOnceWhenTheWindowIsShownAfterwards) {
     FormHarness harness(false);
     writeFile(harness.workDir() + "/wRT84Ref/printer.lst", "10.0.0.7 Hall B\n");
