@@ -17,4 +17,4 @@ QByteArray flowRequest(qint32 selector, qint32 a, qint32 b, qint32 c) {
     return text;
 }
 
-}  // namespace flow
+} // namespace flow

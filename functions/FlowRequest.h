@@ -10,14 +10,14 @@ namespace flow {
 
 // The operation picked by the first value of a request.
 enum Selector : qint32 {
-    SetMargins = 1,        // A left, B top (signed tenths of a mm), C 1 left / 2 top / 3 both
-    GetMargins = 2,        // answers the packed margin word
-    SetMediaSetting = 3,   // A setting number, B value
-    GetMediaSettings = 4,  // answers the packed media-settings word
-    GetFlowRevision = 6,   // answers two letters, major and minor number
-    MoveSkewMotor = 7,     // A movement (4 recovers a stall)
-    ServiceIntensity = 9,  // A and B the two service-intensity words
-    GetPageCount = 10,     // answers the total page count once the printer reports printing
+    SetMargins = 1,       // A left, B top (signed tenths of a mm), C 1 left / 2 top / 3 both
+    GetMargins = 2,       // answers the packed margin word
+    SetMediaSetting = 3,  // A setting number, B value
+    GetMediaSettings = 4, // answers the packed media-settings word
+    GetFlowRevision = 6,  // answers two letters, major and minor number
+    MoveSkewMotor = 7,    // A movement (4 recovers a stall)
+    ServiceIntensity = 9, // A and B the two service-intensity words
+    GetPageCount = 10,    // answers the total page count once the printer reports printing
     GetSourceRevision = 255,
 };
 
@@ -34,4 +34,4 @@ qint32 normalizedMarginType(qint32 marginType);
 // can ask the firmware for an undefined margin choice.
 QByteArray flowRequest(qint32 selector, qint32 a = 0, qint32 b = 0, qint32 c = 0);
 
-}  // namespace flow
+} // namespace flow

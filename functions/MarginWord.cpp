@@ -29,7 +29,7 @@ quint32 packField(qint32 value, int shift, int magnitudeBits) {
     return (magnitude | sign << magnitudeBits) << shift;
 }
 
-}  // namespace
+} // namespace
 
 MarginPair decodeMarginWord(quint32 word, WordLayout layout) {
     const Packing p = packingOf(layout);
@@ -52,4 +52,4 @@ qint32 toTenths(double millimetres) {
     return qint32(std::lround(millimetres * 10.0));
 }
 
-}  // namespace margins
+} // namespace margins

@@ -30,4 +30,4 @@ QString formatTenths(qint32 tenths, const QLocale& locale = QLocale());
 // 3.4999999 and must still go out as 35).
 qint32 toTenths(double millimetres);
 
-}  // namespace margins
+} // namespace margins

@@ -46,7 +46,7 @@ qint32 fieldTenths(const QDoubleSpinBox* field) {
     return margins::toTenths(field->value());
 }
 
-}  // namespace
+} // namespace
 
 // ------------------------------------------------------------------------------- files
 
@@ -170,7 +170,8 @@ bool Form1::App_GetMarginsFromPrinter() {
 
 bool Form1::App_SetMarginsToPrinter(int MarginType) {
     const qint32 type = flow::normalizedMarginType(MarginType);
-    const bool sent = runFlow(flow::SetMargins, fieldTenths(LeftMarginUpDown), fieldTenths(TopMarginUpDown), type);
+    const bool sent =
+        runFlow(flow::SetMargins, fieldTenths(LeftMarginUpDown), fieldTenths(TopMarginUpDown), type);
     for (QLabel* label : {TopMarginValLabel, LeftMarginValLabel}) {
         if (!label->text().contains(QLatin1Char('*')))
             label->setText(label->text() + QLatin1Char('*'));
@@ -208,8 +209,9 @@ bool Form1::App_LoadMarginsFromFile(bool flag) {
     margins::EntryError entryError = margins::EntryError::None;
     const auto entry = margins::parseEntry(lines[index], &entryError);
     if (!entry) {
-        showFileError(marginsFileErrorText(entryError == margins::EntryError::NoComma ? MarginsFileError::NoComma
-                                                                                       : MarginsFileError::NotAnInteger,
+        showFileError(marginsFileErrorText(entryError == margins::EntryError::NoComma
+                                               ? MarginsFileError::NoComma
+                                               : MarginsFileError::NotAnInteger,
                                            lines[index]));
         return false;
     }
@@ -377,7 +379,8 @@ void Form1::App_MarginMenuBack() {
 }
 
 void Form1::MarginReadButton_Click() {
-    const bool done = AppRadioButton->isChecked() ? App_LoadMarginsFromFile(true) : App_GetMarginsFromPrinter();
+    const bool done =
+        AppRadioButton->isChecked() ? App_LoadMarginsFromFile(true) : App_GetMarginsFromPrinter();
     Printer_GetPrinterFlowRev();
     if (Oldmargin) {
         for (QDoubleSpinBox* field : {LeftMarginUpDown, TopMarginUpDown})
@@ -401,7 +404,9 @@ void Form1::PrinterRadioButton_CheckedChanged() {
     TopMarginValLabel->setText(QStringLiteral("y.y"));
 }
 
-void Form1::AppRadioButton_CheckedChanged() { PrinterRadioButton_CheckedChanged(); }
+void Form1::AppRadioButton_CheckedChanged() {
+    PrinterRadioButton_CheckedChanged();
+}
 
 void Form1::AppListComboBox_SelectedIndexChanged() {
     AppListSaveComboBox->setCurrentIndex(AppListSaveComboBox->findText(AppListComboBox->currentText()));
@@ -419,15 +424,17 @@ void showArrows(double value, QLabel* positive, QLabel* negative) {
     negative->setVisible(value < 0);
 }
 
-}  // namespace
+} // namespace
 
 void Form1::LeftMarginUpDown_ValueChanged() {
-    MarginPageLabel->move(pagePictureOffset(LeftMarginUpDown->value()), pagePictureOffset(TopMarginUpDown->value()));
+    MarginPageLabel->move(pagePictureOffset(LeftMarginUpDown->value()),
+                          pagePictureOffset(TopMarginUpDown->value()));
     showArrows(LeftMarginUpDown->value(), RightPicBox, LeftPicBox);
 }
 
 void Form1::TopMarginUpDown_ValueChanged() {
-    MarginPageLabel->move(pagePictureOffset(LeftMarginUpDown->value()), pagePictureOffset(TopMarginUpDown->value()));
+    MarginPageLabel->move(pagePictureOffset(LeftMarginUpDown->value()),
+                          pagePictureOffset(TopMarginUpDown->value()));
     showArrows(TopMarginUpDown->value(), DownPicBox, UpPicBox);
 }
 
@@ -440,13 +447,27 @@ void Form1::ApplistEditCheckBox_CheckedChanged() {
     AppListEditComboBox->setEditable(editing);
 }
 
-void Form1::AppListAddButton_Click() { App_AppListComboAddItem(); }
-void Form1::AppListDeleteButton_Click() { App_AppListComboDeleteItem(); }
-void Form1::AppListSaveButton_Click() { App_SaveMarginsToFile(); }
-void Form1::NextButton_Click() { App_MarginMenuNext(); }
-void Form1::BackButton_Click() { App_MarginMenuBack(); }
-void Form1::LeftMarginButton_Click() { App_SetMarginsToPrinter(flow::LeftMargin); }
-void Form1::TopMarginButton_Click() { App_SetMarginsToPrinter(flow::TopMargin); }
+void Form1::AppListAddButton_Click() {
+    App_AppListComboAddItem();
+}
+void Form1::AppListDeleteButton_Click() {
+    App_AppListComboDeleteItem();
+}
+void Form1::AppListSaveButton_Click() {
+    App_SaveMarginsToFile();
+}
+void Form1::NextButton_Click() {
+    App_MarginMenuNext();
+}
+void Form1::BackButton_Click() {
+    App_MarginMenuBack();
+}
+void Form1::LeftMarginButton_Click() {
+    App_SetMarginsToPrinter(flow::LeftMargin);
+}
+void Form1::TopMarginButton_Click() {
+    App_SetMarginsToPrinter(flow::TopMargin);
+}
 
 // -------------------------------------------------------------------------------- set-up
 
@@ -455,19 +476,22 @@ void Form1::setupFunctionControls() {
         return;
     functionControlsSetUp_ = true;
     // Printer and file texts must never be taken as markup.
-    for (QLabel* label : {LeftMarginValLabel, TopMarginValLabel, MfgLabel, ModelNameLabel, SerialLabel, FmwLabel,
-                          MacAddrLabel})
+    for (QLabel* label : {LeftMarginValLabel, TopMarginValLabel, MfgLabel, ModelNameLabel, SerialLabel,
+                          FmwLabel, MacAddrLabel})
         label->setTextFormat(Qt::PlainText);
 
     connect(MarginReadButton, &QAbstractButton::clicked, this, [this] { MarginReadButton_Click(); });
     connect(MarginWriteButton, &QAbstractButton::clicked, this, [this] { MarginWriteButton_Click(); });
-    connect(PrinterRadioButton, &QAbstractButton::toggled, this, [this] { PrinterRadioButton_CheckedChanged(); });
+    connect(PrinterRadioButton, &QAbstractButton::toggled, this,
+            [this] { PrinterRadioButton_CheckedChanged(); });
     connect(AppRadioButton, &QAbstractButton::toggled, this, [this] { AppRadioButton_CheckedChanged(); });
     connect(AppListComboBox, &QComboBox::currentIndexChanged, this,
             [this] { AppListComboBox_SelectedIndexChanged(); });
-    connect(LeftMarginUpDown, &QDoubleSpinBox::valueChanged, this, [this] { LeftMarginUpDown_ValueChanged(); });
+    connect(LeftMarginUpDown, &QDoubleSpinBox::valueChanged, this,
+            [this] { LeftMarginUpDown_ValueChanged(); });
     connect(TopMarginUpDown, &QDoubleSpinBox::valueChanged, this, [this] { TopMarginUpDown_ValueChanged(); });
-    connect(ApplistEditCheckBox, &QAbstractButton::toggled, this, [this] { ApplistEditCheckBox_CheckedChanged(); });
+    connect(ApplistEditCheckBox, &QAbstractButton::toggled, this,
+            [this] { ApplistEditCheckBox_CheckedChanged(); });
     connect(AppListAddButton, &QAbstractButton::clicked, this, [this] { AppListAddButton_Click(); });
     connect(AppListDeleteButton, &QAbstractButton::clicked, this, [this] { AppListDeleteButton_Click(); });
     connect(AppListSaveButton, &QAbstractButton::clicked, this, [this] { AppListSaveButton_Click(); });
@@ -475,7 +499,8 @@ void Form1::setupFunctionControls() {
     connect(BackButton, &QAbstractButton::clicked, this, [this] { BackButton_Click(); });
     connect(LeftMarginButton, &QAbstractButton::clicked, this, [this] { LeftMarginButton_Click(); });
     connect(TopMarginButton, &QAbstractButton::clicked, this, [this] { TopMarginButton_Click(); });
-    connect(PrinterIDRefreshButton, &QAbstractButton::clicked, this, [this] { PrinterIDRefreshButton_Click(); });
+    connect(PrinterIDRefreshButton, &QAbstractButton::clicked, this,
+            [this] { PrinterIDRefreshButton_Click(); });
 
     // The picture buttons carry no caption, so screen readers and tooltips need their names. The
     // language buttons are read directly: their own handler may run after this one.
@@ -484,8 +509,7 @@ void Form1::setupFunctionControls() {
 }
 
 void Form1::applyFunctionControlTexts() {
-    const bool english =
-        ENRadioButton->isChecked() || (!DERadioButton->isChecked() && SelectedLanguage == 0);
+    const bool english = ENRadioButton->isChecked() || (!DERadioButton->isChecked() && SelectedLanguage == 0);
     struct Names {
         QAbstractButton* button;
         const char* english;

@@ -55,7 +55,7 @@ bool isEntryOf(const QString& line, const QString& name) {
     return !lineName.isNull() && lineName == name;
 }
 
-}  // namespace
+} // namespace
 
 std::optional<MarginPair> parseEntry(const QString& line, EntryError* error) {
     auto fail = [error](EntryError e) {
@@ -127,7 +127,7 @@ QString safeNamePart(const QString& part) {
     return safe;
 }
 
-}  // namespace
+} // namespace
 
 QString marginsFileName(const QString& printerName, const QString& serialNumber) {
     return safeNamePart(printerName) + QLatin1Char('_') + safeNamePart(serialNumber) + QStringLiteral(".txt");
@@ -143,4 +143,4 @@ QStringList readAppList(const QByteArray& content) {
     return names;
 }
 
-}  // namespace margins
+} // namespace margins

@@ -52,4 +52,4 @@ QString marginsFileName(const QString& printerName, const QString& serialNumber)
 // would be an empty line that hides every later name).
 QStringList readAppList(const QByteArray& content);
 
-}  // namespace margins
+} // namespace margins

@@ -38,12 +38,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
 
     // The file name stays one plain name inside the settings folder.
-    const QString fileName = margins::marginsFileName(QStringLiteral("TarvelinwRT84"), QString::fromUtf8(bytes));
+    const QString fileName =
+        margins::marginsFileName(QStringLiteral("TarvelinwRT84"), QString::fromUtf8(bytes));
     for (const QChar c : fileName) {
         if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.unicode() < 0x20 || c.unicode() > 0x7E)
             __builtin_trap();
     }
-    if (!fileName.endsWith(QLatin1String(".txt")) || fileName == QLatin1String("..") )
+    if (!fileName.endsWith(QLatin1String(".txt")) || fileName == QLatin1String(".."))
         __builtin_trap();
 
     const QString firmware = identification::firmwareFromReply(QString::fromLatin1(bytes));

@@ -14,7 +14,7 @@ constexpr std::array<std::pair<quint16, const char*>, 4> KnownLetters{{
     {0x4D52, "MR"},
 }};
 
-}  // namespace
+} // namespace
 
 QString FlowRevision::text() const {
     return letters + QString::number(major) + QLatin1Char('.') + QString::number(minor);
@@ -56,4 +56,4 @@ QString firmwareLine(const QString& firmwareVersion, const std::optional<QString
     return line;
 }
 
-}  // namespace identification
+} // namespace identification

@@ -13,12 +13,12 @@ namespace identification {
 // The answer of the flow-set revision operation: two ASCII letters in the top 16 bits, then the
 // major and the minor number.
 struct FlowRevision {
-    QString letters;  // "BT", "LP", "RC", "MR" or "UNKNOWN"
+    QString letters; // "BT", "LP", "RC", "MR" or "UNKNOWN"
     int major = 0;
     int minor = 0;
     // MR flow sets up to 1.0 pack the margin word in the older layout.
     bool oldMargin = false;
-    QString text() const;  // e.g. "MR1.2"
+    QString text() const; // e.g. "MR1.2"
 };
 FlowRevision splitFlowRevision(qint32 word);
 
@@ -32,4 +32,4 @@ QString firmwareFromReply(const QString& reply);
 QString firmwareLine(const QString& firmwareVersion, const std::optional<QString>& flowVersion,
                      int svnRevision, int rearSheetFeederSku);
 
-}  // namespace identification
+} // namespace identification

@@ -6,7 +6,7 @@
 
 namespace {
 const QByteArray FirmwareQuery("udw.get_fw_rev;");
-}  // namespace
+} // namespace
 
 bool Form1::beginRevisionQuery() {
     GetDeviceID(PrinterDevIDStr);
@@ -83,4 +83,6 @@ void Form1::App_GetPrinterID() {
     platform.cursor.restore();
 }
 
-void Form1::PrinterIDRefreshButton_Click() { App_GetPrinterID(); }
+void Form1::PrinterIDRefreshButton_Click() {
+    App_GetPrinterID();
+}

@@ -54,4 +54,4 @@ TEST(FlowRequestText, LongestRequestFitsTheFirmwareBuffer) {
     EXPECT_EQ(longest.size(), 123);
 }
 
-}  // namespace
+} // namespace

@@ -32,9 +32,13 @@ INSTANTIATE_TEST_SUITE_P(
         WordCase{"SameBitsOlderLayout", ExampleWord, WordLayout::Older, {50, 12}},
         WordCase{"OlderBothNegative", 25 | 0x100 | (12u << 9) | 0x20000, WordLayout::Older, {-25, -12}},
         WordCase{"OlderFullReach", 0xFF | (0xFFu << 9), WordLayout::Older, {255, 255}},
-        WordCase{"CurrentFullReach", 0x7FF | 0x800 | (0x7FFu << 12) | 0x800000, WordLayout::Current,
+        WordCase{"CurrentFullReach",
+                 0x7FF | 0x800 | (0x7FFu << 12) | 0x800000,
+                 WordLayout::Current,
                  {-2047, -2047}},
-        WordCase{"CurrentIgnoresTopByte", 0xFF000000u | 35 | (12u << 12) | 0x800000, WordLayout::Current,
+        WordCase{"CurrentIgnoresTopByte",
+                 0xFF000000u | 35 | (12u << 12) | 0x800000,
+                 WordLayout::Current,
                  {35, -12}},
         WordCase{"OlderIgnoresBitsAbove17", 0xFFFC0000u | 7 | (9u << 9), WordLayout::Older, {7, 9}},
         // A sign bit on a zero magnitude is still zero.
@@ -43,11 +47,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(MarginWordEncoding, RoundTripsWithinEachReach) {
     for (MarginPair m : {MarginPair{-255, 255}, MarginPair{0, -1}, MarginPair{42, -49}}) {
-        EXPECT_EQ(margins::decodeMarginWord(margins::encodeMarginWord(m, WordLayout::Older), WordLayout::Older), m);
+        EXPECT_EQ(
+            margins::decodeMarginWord(margins::encodeMarginWord(m, WordLayout::Older), WordLayout::Older), m);
     }
     for (MarginPair m : {MarginPair{-2047, 2047}, MarginPair{-50, 193}, MarginPair{1, 0}}) {
-        EXPECT_EQ(margins::decodeMarginWord(margins::encodeMarginWord(m, WordLayout::Current), WordLayout::Current),
-                  m);
+        EXPECT_EQ(
+            margins::decodeMarginWord(margins::encodeMarginWord(m, WordLayout::Current), WordLayout::Current),
+            m);
     }
     EXPECT_EQ(margins::encodeMarginWord({-50, 193}, WordLayout::Current), ExampleWord);
 }
@@ -65,10 +71,10 @@ TEST(MarginText, OneDecimalWithTheLocalesMark) {
 
 TEST(MarginText, FieldValuesRoundToWholeTenths) {
     EXPECT_EQ(margins::toTenths(3.5), 35);
-    EXPECT_EQ(margins::toTenths(0.1 + 0.2), 3);     // 0.30000000000000004
-    EXPECT_EQ(margins::toTenths(4.9999999), 50);   // not cut to 49
+    EXPECT_EQ(margins::toTenths(0.1 + 0.2), 3);  // 0.30000000000000004
+    EXPECT_EQ(margins::toTenths(4.9999999), 50); // not cut to 49
     EXPECT_EQ(margins::toTenths(-1.2), -12);
     EXPECT_EQ(margins::toTenths(-204.7), -2047);
 }
 
-}  // namespace
+} // namespace

@@ -37,13 +37,14 @@ TEST(MarginsFileLines, ReadUpToTheFirstEmptyLineWithAnyLineEnd) {
 }
 
 TEST(MarginsFileLines, WrittenAsUtf8WithCrLf) {
-    EXPECT_EQ(margins::writeLines(list({"B\u00fcro:10,10", "x:1,2"})), QByteArray("B\xC3\xBCro:10,10\r\nx:1,2\r\n"));
+    EXPECT_EQ(margins::writeLines(list({"B\u00fcro:10,10", "x:1,2"})),
+              QByteArray("B\xC3\xBCro:10,10\r\nx:1,2\r\n"));
     EXPECT_EQ(margins::writeLines({}), QByteArray());
 }
 
 TEST(MarginsFileEntries, FoundOnlyByTheExactNameBeforeTheFirstColon) {
-    const QStringList lines = list({"no colon here", " Office:1,1", "office:2,2", "Office 2:3,3", "Office:35,-12",
-                                    "Office:9,9", "a:b:4,4"});
+    const QStringList lines = list({"no colon here", " Office:1,1", "office:2,2", "Office 2:3,3",
+                                    "Office:35,-12", "Office:9,9", "a:b:4,4"});
     EXPECT_EQ(margins::findEntry(lines, QStringLiteral("Office")), 4);
     EXPECT_EQ(margins::findEntry(lines, QStringLiteral(" Office")), 1);
     EXPECT_EQ(margins::findEntry(lines, QStringLiteral("Office 2")), 3);
@@ -52,7 +53,7 @@ TEST(MarginsFileEntries, FoundOnlyByTheExactNameBeforeTheFirstColon) {
     EXPECT_EQ(margins::findEntry(lines, QStringLiteral("a:b")), -1);
     EXPECT_EQ(margins::findEntry(lines, QStringLiteral("no colon here")), -1);
     EXPECT_EQ(margins::findEntry(lines, QString()), -1);
-    EXPECT_EQ(margins::findEntry(list({":1,2"}), QString()), 0);  // an empty name before ":" is a name
+    EXPECT_EQ(margins::findEntry(list({":1,2"}), QString()), 0); // an empty name before ":" is a name
 }
 
 TEST(MarginsFileEntries, ValuesParsedWithBlanksAndSigns) {
@@ -65,7 +66,7 @@ TEST(MarginsFileEntries, ValuesParsedWithBlanksAndSigns) {
         {"Office:35,-12", MarginPair{35, -12}, EntryError::None},
         {"Office:  35 , -12  ", MarginPair{35, -12}, EntryError::None},
         {"Office:+7,+0", MarginPair{7, 0}, EntryError::None},
-        {"a:b:4,4", std::nullopt, EntryError::NotAnInteger},  // values start after the first ":"
+        {"a:b:4,4", std::nullopt, EntryError::NotAnInteger}, // values start after the first ":"
         {"Office:35;-12", std::nullopt, EntryError::NoComma},
         {"Office:", std::nullopt, EntryError::NoComma},
         {"Office:3.5,1", std::nullopt, EntryError::NotAnInteger},
@@ -103,7 +104,8 @@ TEST(MarginsFileRewrite, AtMostFiftyLines) {
     EXPECT_TRUE(margins::withoutEntries(fifty, QStringLiteral("app7")).has_value());
     QStringList fiftyOne = fifty;
     fiftyOne.append(QStringLiteral("extra:0,0"));
-    EXPECT_FALSE(margins::withEntry(fiftyOne, QStringLiteral("app7"), QStringLiteral("app7:1,1")).has_value());
+    EXPECT_FALSE(
+        margins::withEntry(fiftyOne, QStringLiteral("app7"), QStringLiteral("app7:1,1")).has_value());
     EXPECT_FALSE(margins::withoutEntries(fiftyOne, QStringLiteral("app7")).has_value());
 }
 
@@ -126,7 +128,8 @@ TEST(MarginsFileName, KeepsPlainNamesAndEscapesEverythingElse) {
         {"Tarvelin wRT84", "x", "Tarvelin%20wRT84_x.txt"},
     };
     for (const Case& c : cases) {
-        const QString name = margins::marginsFileName(QString::fromUtf8(c.printer), QString::fromUtf8(c.serial));
+        const QString name =
+            margins::marginsFileName(QString::fromUtf8(c.printer), QString::fromUtf8(c.serial));
         EXPECT_EQ(name, QString::fromUtf8(c.fileName)) << c.serial;
         EXPECT_FALSE(name.contains(QLatin1Char('/'))) << c.serial;
     }
@@ -143,4 +146,4 @@ TEST(AppListFile, NamesTrimmedUpToTheFirstEmptyLine) {
     EXPECT_EQ(margins::readAppList(""), QStringList());
 }
 
-}  // namespace
+} // namespace

@@ -41,7 +41,7 @@ protected:
         form.setupFunctionControls();
         form.PrinterName = Printer;
         form.PrinterSerialNumStr = Serial;
-        h.dialogs.shown.clear();  // whatever the start-up without a printer said
+        h.dialogs.shown.clear(); // whatever the start-up without a printer said
     }
 
     // Types a name into the edit box and presses Add.
@@ -87,7 +87,8 @@ TEST_F(MarginsList, SaveReplacesTheExactNameAppendsNewNamesAndDropsLinesAfterAnE
     chooseForSave(QStringLiteral("CAD"));
     setFields(-204.7, 0.1);
     form.AppListSaveButton->click();
-    EXPECT_EQ(readFile(OwnFile), QByteArray("Office 2:1,1\r\nOffice:35,-12\r\n office:7,7\r\nCAD:-2047,1\r\n"));
+    EXPECT_EQ(readFile(OwnFile),
+              QByteArray("Office 2:1,1\r\nOffice:35,-12\r\n office:7,7\r\nCAD:-2047,1\r\n"));
     EXPECT_TRUE(h.dialogs.shown.isEmpty());
 }
 
@@ -120,7 +121,8 @@ TEST_F(MarginsList, TheFiftyFirstLineIsRefusedAndTheFileKept) {
     ASSERT_EQ(h.dialogs.shown.size(), 1);
     EXPECT_EQ(h.dialogs.shown[0].caption, form.Text("ExceptionError"));
     EXPECT_EQ(h.dialogs.shown[0].icon, MessageIcon::Error);
-    EXPECT_TRUE(h.dialogs.shown[0].text.contains(QStringLiteral("50"))) << h.dialogs.shown[0].text.toStdString();
+    EXPECT_TRUE(h.dialogs.shown[0].text.contains(QStringLiteral("50")))
+        << h.dialogs.shown[0].text.toStdString();
     EXPECT_EQ(readFile(OwnFile), fifty);
 
     // Replacing an entry keeps the count and is allowed.
@@ -138,7 +140,7 @@ TEST_F(MarginsList, NothingIsSavedWithoutAKnownPrinterOrAChosenApplication) {
     form.PrinterSerialNumStr = QStringLiteral("Unknown");
     form.App_SaveMarginsToFile();
     form.PrinterName = Printer;
-    form.App_SaveMarginsToFile();  // the serial is still the placeholder of a missing reading
+    form.App_SaveMarginsToFile(); // the serial is still the placeholder of a missing reading
     form.PrinterSerialNumStr = Serial;
     form.AppListSaveComboBox->setCurrentIndex(-1);
     form.App_SaveMarginsToFile();
@@ -152,8 +154,9 @@ TEST_F(MarginsList, ASerialFromThePrinterNeverLeadsOutOfTheSettingsFolder) {
     form.PrinterSerialNumStr = QStringLiteral("../../escaped");
     form.App_SaveMarginsToFile();
     EXPECT_TRUE(h.dialogs.shown.isEmpty());
-    EXPECT_EQ(QDir(QStringLiteral("wRT84Ref")).entryList(QDir::Files),
-              QStringList({QStringLiteral("AppList.txt"), QStringLiteral("TarvelinwRT84_..%2F..%2Fescaped.txt")}));
+    EXPECT_EQ(
+        QDir(QStringLiteral("wRT84Ref")).entryList(QDir::Files),
+        QStringList({QStringLiteral("AppList.txt"), QStringLiteral("TarvelinwRT84_..%2F..%2Fescaped.txt")}));
     EXPECT_FALSE(QFile::exists(QStringLiteral("../escaped.txt")));
     EXPECT_FALSE(QFile::exists(QStringLiteral("escaped.txt")));
 }
@@ -204,7 +207,7 @@ TEST_F(MarginsList, BuiltInApplicationsNeedNoFile) {
     EXPECT_TRUE(form.App_LoadMarginsFromFile(false));
     EXPECT_EQ(form.LeftMarginValLabel->text(), QStringLiteral("4.2"));
     EXPECT_EQ(form.TopMarginValLabel->text(), QStringLiteral("4.9"));
-    EXPECT_DOUBLE_EQ(form.LeftMarginUpDown->value(), 0.0);  // without the flag the fields stay
+    EXPECT_DOUBLE_EQ(form.LeftMarginUpDown->value(), 0.0); // without the flag the fields stay
 
     chooseForRead(QStringLiteral("Alignment/Druckkopfausrichtung"));
     EXPECT_TRUE(form.App_LoadMarginsFromFile(true));
@@ -385,7 +388,7 @@ TEST_F(MarginsList, ThePagePictureAndArrowsFollowTheFields) {
         {3.9, -1.9, {28, 24}, true, false, false, true},
         {-2.5, 12.0, {23, 37}, false, true, true, false},
         {0.0, 0.0, {25, 25}, false, false, false, false},
-        {-0.5, 0.4, {25, 25}, false, true, true, false},  // fractions cut toward zero
+        {-0.5, 0.4, {25, 25}, false, true, true, false}, // fractions cut toward zero
     };
     for (const Case& c : cases) {
         form.LeftMarginUpDown->setValue(c.left);
@@ -398,4 +401,4 @@ TEST_F(MarginsList, ThePagePictureAndArrowsFollowTheFields) {
     }
 }
 
-}  // namespace
+} // namespace

@@ -38,7 +38,9 @@ protected:
         form->TopMarginUpDown->setValue(top);
         form->MarginWriteButton->click();
     }
-    QString labels() const { return form->LeftMarginValLabel->text() + QLatin1Char('|') + form->TopMarginValLabel->text(); }
+    QString labels() const {
+        return form->LeftMarginValLabel->text() + QLatin1Char('|') + form->TopMarginValLabel->text();
+    }
 
     FormHarness h;
     Form1* form = nullptr;
@@ -56,8 +58,9 @@ TEST_F(MarginsPrinter, ReadDecodesTheWordInTheLayoutOfTheFreshFlowRevision) {
     // The margin word first, then the flow-set revision that decides its layout.
     const QString flowRead = QStringLiteral("fm.push_value 2;fm.push_value 0;fm.push_value 0;fm.push_value 0;"
                                             "fm.flow 451;fm.pop;fm.get_variable 343;");
-    const QString revisionRead = QStringLiteral("fm.push_value 6;fm.push_value 0;fm.push_value 0;fm.push_value 0;"
-                                                "fm.flow 451;fm.pop;fm.get_variable 343;");
+    const QString revisionRead =
+        QStringLiteral("fm.push_value 6;fm.push_value 0;fm.push_value 0;fm.push_value 0;"
+                       "fm.flow 451;fm.pop;fm.get_variable 343;");
     EXPECT_TRUE(sent().startsWith(flowRead + revisionRead)) << sent().toStdString();
     EXPECT_TRUE(h.dialogs.shown.isEmpty());
     EXPECT_EQ(h.cursor.depth, 0);
@@ -75,10 +78,10 @@ TEST_F(MarginsPrinter, AdjustWriteAndReadBack) {
         << sent().toStdString();
     EXPECT_EQ(model().leftMargin, -25);
     EXPECT_EQ(model().topMargin, 12);
-    EXPECT_EQ(labels(), QStringLiteral("3.0*|2.0*"));  // what was read, marked as written over
-    EXPECT_FALSE(form->NextButton->isHidden());        // a sent write offers the next step
+    EXPECT_EQ(labels(), QStringLiteral("3.0*|2.0*")); // what was read, marked as written over
+    EXPECT_FALSE(form->NextButton->isHidden());       // a sent write offers the next step
     write(-2.5, 1.2);
-    EXPECT_EQ(labels(), QStringLiteral("3.0*|2.0*"));  // one mark only
+    EXPECT_EQ(labels(), QStringLiteral("3.0*|2.0*")); // one mark only
 
     form->BackButton->click();
     ASSERT_EQ(form->MarginTabControl->currentWidget(), form->ReadTabPage);
@@ -92,7 +95,8 @@ TEST_F(MarginsPrinter, AnyOtherMarginChoiceIsSentAsBoth) {
     for (int type : {0, 4, -1}) {
         h.printer->clearCommandsReceived();
         EXPECT_TRUE(form->App_SetMarginsToPrinter(type));
-        EXPECT_TRUE(sent().contains(QStringLiteral("fm.push_value 7;fm.push_value 0;fm.push_value 3;"))) << type;
+        EXPECT_TRUE(sent().contains(QStringLiteral("fm.push_value 7;fm.push_value 0;fm.push_value 3;")))
+            << type;
     }
     h.printer->clearCommandsReceived();
     form->App_SetMarginsToPrinter(1);
@@ -102,7 +106,7 @@ TEST_F(MarginsPrinter, AnyOtherMarginChoiceIsSentAsBoth) {
 TEST_F(MarginsPrinter, AnOlderPrinterNarrowsTheRangeForTheRestOfTheRun) {
     model().setFlowRevision(QStringLiteral("MR1.0"));
     model().leftMargin = -25;
-    model().topMargin = 250;  // within the older word's reach, beyond what the fields then take
+    model().topMargin = 250; // within the older word's reach, beyond what the fields then take
     read();
     EXPECT_TRUE(form->Oldmargin);
     EXPECT_EQ(labels(), QStringLiteral("-2.5|25.0"));
@@ -126,7 +130,8 @@ TEST_F(MarginsPrinter, AnOlderPrinterNarrowsTheRangeForTheRestOfTheRun) {
     ASSERT_EQ(h.dialogs.shown.size(), 1);
     EXPECT_EQ(h.dialogs.shown[0].icon, MessageIcon::Warning);
     EXPECT_EQ(h.dialogs.shown[0].caption, form->MessageBoxCaption);
-    EXPECT_TRUE(h.dialogs.shown[0].text.contains(QStringLiteral("30.0"))) << h.dialogs.shown[0].text.toStdString();
+    EXPECT_TRUE(h.dialogs.shown[0].text.contains(QStringLiteral("30.0")))
+        << h.dialogs.shown[0].text.toStdString();
     EXPECT_TRUE(h.dialogs.shown[0].text.contains(QStringLiteral("-25.0 to 25.0")));
 }
 
@@ -149,7 +154,7 @@ TEST_F(MarginsPrinter, APrinterThatIsNotIdleIsSentNothingAndNothingIsSaid) {
     EXPECT_FALSE(sent().contains(QStringLiteral("fm."))) << sent().toStdString();
     EXPECT_TRUE(form->NextButton->isHidden());
     EXPECT_TRUE(h.dialogs.shown.isEmpty());
-    EXPECT_EQ(labels(), QStringLiteral("x.x*|y.y*"));  // a failed write still marks the labels
+    EXPECT_EQ(labels(), QStringLiteral("x.x*|y.y*")); // a failed write still marks the labels
     EXPECT_EQ(model().leftMargin, 30);
     EXPECT_EQ(h.cursor.depth, 0);
 }
@@ -180,4 +185,4 @@ TEST_F(MarginsPrinter, NothingIsReadAfterARefusedSend) {
     EXPECT_FALSE(sent().contains(QStringLiteral("fm."))) << sent().toStdString();
 }
 
-}  // namespace
+} // namespace

@@ -33,7 +33,8 @@ void settle() {
 
 void shoot(QWidget& window, const QString& name, const QString& language) {
     settle();
-    const QString path = outDir + QLatin1Char('/') + name + QLatin1Char('-') + language + QStringLiteral(".png");
+    const QString path =
+        outDir + QLatin1Char('/') + name + QLatin1Char('-') + language + QStringLiteral(".png");
     window.grab().save(path);
     std::printf("%s\n", qPrintable(path));
 }
@@ -88,14 +89,16 @@ void runLanguage(bool english) {
         form.ApplistEditCheckBox->setChecked(true);
         form.AppListEditComboBox->setEditText(QStringLiteral("Office"));
         form.AppListAddButton->click();
-        form.AppListSaveComboBox->setCurrentIndex(form.AppListSaveComboBox->findText(QStringLiteral("Office")));
+        form.AppListSaveComboBox->setCurrentIndex(
+            form.AppListSaveComboBox->findText(QStringLiteral("Office")));
         form.AppListSaveButton->click();
         form.ApplistEditCheckBox->setChecked(true);
         shoot(form, QStringLiteral("margins-3-saved"), language);
 
         QFile saved(QStringLiteral("wRT84Ref/TarvelinwRT84_TV84A0012345.txt"));
         saved.open(QIODevice::ReadOnly);
-        std::printf("margins file (%s): %s", qPrintable(language), saved.readAll().replace("\r\n", "\\r\\n\n").constData());
+        std::printf("margins file (%s): %s", qPrintable(language),
+                    saved.readAll().replace("\r\n", "\\r\\n\n").constData());
         std::printf("printer holds: left %d, top %d tenths\n", model.leftMargin, model.topMargin);
 
         form.ApplistEditCheckBox->setChecked(false);
@@ -113,7 +116,7 @@ void runLanguage(bool english) {
     QDir::setCurrent(previous);
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);

@@ -20,7 +20,7 @@ TEST(FlowRevisionWord, SplitIntoLettersMajorAndMinor) {
         {0x4D5200FF, "MR0.255", true},
         {0x4D520200, "MR2.0", false},
         {0x42540205, "BT2.5", false},
-        {0x4C500100, "LP1.0", false},  // only MR flow sets use the older margin word
+        {0x4C500100, "LP1.0", false}, // only MR flow sets use the older margin word
         {0x52430A0B, "RC10.11", false},
         {0x12340304, "UNKNOWN3.4", false},
         {qint32(0xFFFFFFFF), "UNKNOWN255.255", false},
@@ -66,4 +66,4 @@ TEST(FirmwareLine, JoinsTheRevisionsWithTheirExactSpacing) {
         EXPECT_EQ(firmwareLine(c.firmware, c.flow, c.svn, c.sku), QString::fromLatin1(c.line)) << c.name;
 }
 
-}  // namespace
+} // namespace

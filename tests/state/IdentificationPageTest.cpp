@@ -34,9 +34,7 @@ protected:
         return {form->MfgLabel->text(), form->ModelNameLabel->text(), form->SerialLabel->text(),
                 form->FmwLabel->text(), form->MacAddrLabel->text()};
     }
-    int flowsSent() const {
-        return int(h.printer->commandsReceived().count(QStringLiteral("fm.flow 451;")));
-    }
+    int flowsSent() const { return int(h.printer->commandsReceived().count(QStringLiteral("fm.flow 451;"))); }
 
     FormHarness h;
     Form1* form = nullptr;
@@ -48,8 +46,8 @@ TEST_F(IdentificationPage, StartsWithQuestionMarks) {
 
 TEST_F(IdentificationPage, RefreshShowsWhoThePrinterIsAndWhatItRuns) {
     refresh();
-    EXPECT_EQ(page(), QStringList({"Tarvelin", "wRT84", "TV84A0012345", "WR84.2611.B3 (MR1.2) [ svn: 4711 ]  L-SKU",
-                                   "02:54:56:38:34:01"}));
+    EXPECT_EQ(page(), QStringList({"Tarvelin", "wRT84", "TV84A0012345",
+                                   "WR84.2611.B3 (MR1.2) [ svn: 4711 ]  L-SKU", "02:54:56:38:34:01"}));
     EXPECT_EQ(form->FirmwareVersionStr, QStringLiteral("WR84.2611.B3"));
     EXPECT_EQ(form->FlowVersionStr, QStringLiteral("MR1.2"));
     EXPECT_FALSE(form->Oldmargin);
@@ -109,7 +107,7 @@ TEST_F(IdentificationPage, APrinterThatDoesNotAnswerGetsQuestionMarksAndNoFlows)
     model().replyFaults.missing = true;
     refresh();
     EXPECT_EQ(page(), QStringList({"Tarvelin", "wRT84", "TV84A0012345", "?", "?"}));
-    EXPECT_EQ(flowsSent(), 0);  // without a firmware answer no revision is asked for
+    EXPECT_EQ(flowsSent(), 0); // without a firmware answer no revision is asked for
     EXPECT_EQ(h.cursor.depth, 0);
 }
 
@@ -139,7 +137,8 @@ TEST_F(IdentificationPage, TextsFromThePrinterAreShownAsPlainText) {
 
 TEST_F(IdentificationPage, ThePictureButtonsHaveNamesInTheChosenLanguage) {
     form->ENRadioButton->setChecked(true);
-    EXPECT_EQ(form->PrinterIDRefreshButton->accessibleName(), QStringLiteral("Read the printer identification"));
+    EXPECT_EQ(form->PrinterIDRefreshButton->accessibleName(),
+              QStringLiteral("Read the printer identification"));
     EXPECT_EQ(form->PrinterIDRefreshButton->toolTip(), form->PrinterIDRefreshButton->accessibleName());
     EXPECT_EQ(form->Advanced_logoutButton->accessibleName(), QStringLiteral("Log out"));
     form->DERadioButton->setChecked(true);
@@ -147,4 +146,4 @@ TEST_F(IdentificationPage, ThePictureButtonsHaveNamesInTheChosenLanguage) {
     EXPECT_EQ(form->Advanced_logoutButton->toolTip(), QStringLiteral("Abmelden"));
 }
 
-}  // namespace
+} // namespace
