@@ -103,6 +103,20 @@ TEST_F(IdentificationPage, RevisionsThatAreNotSentAreLeftOut) {
     EXPECT_EQ(form->SerialLabel->text(), QStringLiteral("TV84A0012345"));
 }
 
+TEST_F(IdentificationPage, AnUnreadFlowRevisionIsLeftOutAndTheRestShown) {
+    // The printer stays silent to the result query of the flow-set revision only.
+    h.events.hook = [this] {
+        const QStringList commands = h.printer->commandsReceived();
+        const qsizetype flowSet = commands.indexOf(QStringLiteral("fm.push_value 6;"));
+        model().replyFaults.missing =
+            flowSet >= 0 && commands.indexOf(QStringLiteral("fm.get_variable 343;"), flowSet) < 0;
+    };
+    refresh();
+    EXPECT_EQ(form->FmwLabel->text(), QStringLiteral("WR84.2611.B3 [ svn: 4711 ]  L-SKU"));
+    EXPECT_EQ(form->FlowVersionStr, QStringLiteral("UNKNOWN"));
+    EXPECT_FALSE(form->Oldmargin);
+}
+
 TEST_F(IdentificationPage, APrinterThatDoesNotAnswerGetsQuestionMarksAndNoFlows) {
     model().replyFaults.missing = true;
     refresh();
