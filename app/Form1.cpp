@@ -64,6 +64,10 @@ Form1::Form1(const Platform& platform_, QWidget* parent) : QWidget(parent), plat
     MarginTabControl->tabBar()->setEnabled(false);
 
     setFixedSize(819, 603);
+    // Each subsystem wires its own controls to its handlers.
+    setupConnectionControls();
+    connectUsbControls();
+    connectLanControls();
     connectNavigationAndSettings();
     wireServiceButtons();
     setupFunctionControls();
