@@ -7,7 +7,7 @@
 #include <exception>
 
 int main(int argc, char** argv) {
-    QApplication application(argc, argv);  // command-line arguments are ignored
+    QApplication application(argc, argv); // command-line arguments are ignored
     QApplication::setApplicationName(QStringLiteral("wrt84-servokit"));
     LinuxPlatform linuxPlatform;
     try {

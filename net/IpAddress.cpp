@@ -43,7 +43,9 @@ QString IPADDR::ToString() const {
 
 IpPrinter::IpPrinter(const QString& ip, const QString& name) : ipAddr(ip), Name(name) {}
 
-QString IpPrinter::ToString() const { return ipAddr.ToString() + QStringLiteral("  ") + Name; }
+QString IpPrinter::ToString() const {
+    return ipAddr.ToString() + QStringLiteral("  ") + Name;
+}
 
 std::optional<IpPrinter> IpPrinter::fromListLine(const QString& line) {
     const qsizetype blank = line.indexOf(QLatin1Char(' '));

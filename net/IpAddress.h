@@ -11,8 +11,8 @@
 struct IPADDR {
     qint32 value = 0;
 
-    IPADDR() = default;  // 0.0.0.0
-    explicit IPADDR(const QString& ipaddr);  // dotted-decimal text; 0.0.0.0 when not valid
+    IPADDR() = default;                     // 0.0.0.0
+    explicit IPADDR(const QString& ipaddr); // dotted-decimal text; 0.0.0.0 when not valid
     // The parsed address, or nullopt when the text is not four dot-separated decimal parts of
     // 0 to 255 (leading zeros allowed: "192.168.001.020" is 192.168.1.20; no blanks, no signs).
     static std::optional<IPADDR> parse(const QString& text);

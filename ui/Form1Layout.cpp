@@ -12,8 +12,7 @@ namespace {
 const QColor WindowBackground(80, 80, 80);
 const QColor PageBackground(240, 240, 240);
 
-template <class W>
-W* place(W* widget, const char* name, int x, int y, int width, int height) {
+template <class W> W* place(W* widget, const char* name, int x, int y, int width, int height) {
     widget->setObjectName(QLatin1String(name));
     widget->setGeometry(x, y, width, height);
     return widget;
@@ -21,7 +20,7 @@ W* place(W* widget, const char* name, int x, int y, int width, int height) {
 
 QLabel* label(QWidget* parent, const char* name, const QString& text, int x, int y, int width, int height) {
     auto* widget = place(new QLabel(parent), name, x, y, width, height);
-    widget->setTextFormat(Qt::PlainText);  // printers and files fill many of these
+    widget->setTextFormat(Qt::PlainText); // printers and files fill many of these
     widget->setText(text);
     return widget;
 }
@@ -39,28 +38,33 @@ QFrame* panel(QWidget* parent, const char* name, int x, int y, int width, int he
     return widget;
 }
 
-QGroupBox* group(QWidget* parent, const char* name, const QString& title, int x, int y, int width, int height) {
+QGroupBox* group(QWidget* parent, const char* name, const QString& title, int x, int y, int width,
+                 int height) {
     auto* widget = place(new QGroupBox(title, parent), name, x, y, width, height);
     return widget;
 }
 
-QPushButton* button(QWidget* parent, const char* name, const QString& text, int x, int y, int width, int height) {
+QPushButton* button(QWidget* parent, const char* name, const QString& text, int x, int y, int width,
+                    int height) {
     return place(new QPushButton(text, parent), name, x, y, width, height);
 }
 
-QRadioButton* radio(QWidget* parent, const char* name, const QString& text, int x, int y, int width, int height) {
+QRadioButton* radio(QWidget* parent, const char* name, const QString& text, int x, int y, int width,
+                    int height) {
     return place(new QRadioButton(text, parent), name, x, y, width, height);
 }
 
-QCheckBox* check(QWidget* parent, const char* name, const QString& text, int x, int y, int width, int height) {
+QCheckBox* check(QWidget* parent, const char* name, const QString& text, int x, int y, int width,
+                 int height) {
     return place(new QCheckBox(text, parent), name, x, y, width, height);
 }
 
-QComboBox* dropDown(QWidget* parent, const char* name, int x, int y, int width, int height, bool editable = false) {
+QComboBox* dropDown(QWidget* parent, const char* name, int x, int y, int width, int height,
+                    bool editable = false) {
     auto* widget = place(new QComboBox(parent), name, x, y, width, height);
     if (editable) {
         widget->setEditable(true);
-        widget->setInsertPolicy(QComboBox::NoInsert);  // typed text is no entry of the list
+        widget->setInsertPolicy(QComboBox::NoInsert); // typed text is no entry of the list
     }
     return widget;
 }
@@ -68,7 +72,7 @@ QComboBox* dropDown(QWidget* parent, const char* name, int x, int y, int width, 
 QDoubleSpinBox* numberBox(QWidget* parent, const char* name, double minimum, double maximum, int x, int y,
                           int width, int height) {
     auto* widget = place(new QDoubleSpinBox(parent), name, x, y, width, height);
-    widget->setLocale(QLocale::c());  // one decimal with a point, as the printer's values are read
+    widget->setLocale(QLocale::c()); // one decimal with a point, as the printer's values are read
     widget->setRange(minimum, maximum);
     widget->setSingleStep(0.1);
     widget->setDecimals(1);
@@ -134,7 +138,7 @@ QWidget* page(const char* name) {
     return widget;
 }
 
-}  // namespace
+} // namespace
 
 void Form1::buildControls() {
     // Window: fixed client area, dark background; the fonts of the designer's 96 dpi layout.
@@ -214,7 +218,8 @@ void Form1::buildControls() {
         label(USBGroupBox, "UsbSelectFromListLabel", QStringLiteral("Select from list"), 65, 27, 200, 16);
     UsbSelectFromListLabel->hide();
     USBPrinterListComboBox = dropDown(USBGroupBox, "USBPrinterListComboBox", 68, 46, 277, 24);
-    UsbEnumerateButton = button(USBGroupBox, "UsbEnumerateButton", QStringLiteral("Enumerate"), 377, 46, 121, 24);
+    UsbEnumerateButton =
+        button(USBGroupBox, "UsbEnumerateButton", QStringLiteral("Enumerate"), 377, 46, 121, 24);
     PrinterIPLabel = label(USBGroupBox, "PrinterIPLabel", QStringLiteral("IP:"), 65, 110, 56, 22);
     setIPTextBox = place(new QLineEdit(USBGroupBox), "setIPTextBox", 127, 110, 140, 22);
     PrinterSUBLabel = label(USBGroupBox, "PrinterSUBLabel", QStringLiteral("Subnet:"), 65, 132, 56, 22);
@@ -237,9 +242,11 @@ void Form1::buildControls() {
     EthSelectFromListLabel->hide();
     EthSelectComboBox = dropDown(groupBox4, "EthSelectComboBox", 15, 71, 411, 24);
     groupBox6 = group(EthGroupBox, "groupBox6", QString(), 41, 130, 442, 76);
-    ManualIPConnectButton = button(groupBox6, "ManualIPConnectButton", QStringLiteral("Manual IP"), 15, 11, 170, 30);
+    ManualIPConnectButton =
+        button(groupBox6, "ManualIPConnectButton", QStringLiteral("Manual IP"), 15, 11, 170, 30);
     manualIpTextBox = place(new QLineEdit(groupBox6), "manualIpTextBox", 191, 15, 141, 22);
-    PreConfiguredPrintersDropDown = dropDown(groupBox6, "PreConfiguredPrintersDropDown", 15, 46, 411, 24, true);
+    PreConfiguredPrintersDropDown =
+        dropDown(groupBox6, "PreConfiguredPrintersDropDown", 15, 46, 411, 24, true);
     // Typing an address must not pick an entry by completing it: only a choice from the list does.
     PreConfiguredPrintersDropDown->setCompleter(nullptr);
     SystemIPLabel = label(EthGroupBox, "SystemIPLabel", QStringLiteral("System IP:"), 45, 207, 438, 18);
@@ -271,7 +278,8 @@ void Form1::buildControls() {
     AppMarginPanel->hide();
     AppListLabel = label(AppMarginPanel, "AppListLabel", QStringLiteral("Application List"), 17, 5, 200, 16);
     AppListComboBox = dropDown(AppMarginPanel, "AppListComboBox", 18, 25, 244, 24);
-    AppListComboBox->addItems({QStringLiteral("Laser printer"), QStringLiteral("Alignment/Druckkopfausrichtung")});
+    AppListComboBox->addItems(
+        {QStringLiteral("Laser printer"), QStringLiteral("Alignment/Druckkopfausrichtung")});
     panel12 = panel(r, "panel12", 300, 23, 278, 352);
     picture(panel12, "panel12Picture", "page-guides.svg", 0, 0, 278, 352);
     TopMarginValLabel = label(panel12, "TopMarginValLabel", QStringLiteral("y.y"), 87, 4, 146, 18);
@@ -313,7 +321,8 @@ void Form1::buildControls() {
     ApplistComboEditPanel = panel(l, "ApplistComboEditPanel", 14, 200, 292, 110);
     ApplistComboEditPanel->hide();
     AppListEditComboBox = dropDown(ApplistComboEditPanel, "AppListEditComboBox", 3, 19, 281, 24, true);
-    AppListAddButton = button(ApplistComboEditPanel, "AppListAddButton", QStringLiteral("Add"), 3, 67, 136, 33);
+    AppListAddButton =
+        button(ApplistComboEditPanel, "AppListAddButton", QStringLiteral("Add"), 3, 67, 136, 33);
     AppListDeleteButton =
         button(ApplistComboEditPanel, "AppListDeleteButton", QStringLiteral("Delete"), 161, 67, 128, 33);
     MarginListCreateLabel = label(l, "MarginListCreateLabel", QString(), 322, 218, 240, 139);
@@ -323,7 +332,8 @@ void Form1::buildControls() {
 
     // ------------------------------------------------------------------ status
     QWidget* st = StatusTabPage;
-    SupplyStatusGroupBox = group(st, "SupplyStatusGroupBox", QStringLiteral("Supply Status"), 13, 8, 313, 476);
+    SupplyStatusGroupBox =
+        group(st, "SupplyStatusGroupBox", QStringLiteral("Supply Status"), 13, 8, 313, 476);
     struct SupplyRow {
         const char* partName;
         const char* partText;
@@ -333,7 +343,7 @@ void Form1::buildControls() {
         const char* pictureName;
         const char* image;
         const char* healthName;
-        const char* levelName;  // nullptr for the printheads
+        const char* levelName; // nullptr for the printheads
         QLabel** part;
         QFrame** rowPanel;
         QLabel** rowPicture;
@@ -341,18 +351,90 @@ void Form1::buildControls() {
         QLabel** level;
     };
     const SupplyRow rows[] = {
-        {"KY_PH_PartNumLabel", "KY", {17, 16}, "panel2", 32, "KYPenPic", "printhead-ky.svg", "KYPenHealthLabel",
-         nullptr, &KY_PH_PartNumLabel, &panel2, &KYPenPic, &KYPenHealthLabel, nullptr},
-        {"MC_PH_PartNumLabel", "MC", {17, 91}, "panel4", 107, "MCPenPic", "printhead-mc.svg", "MCPenHealthLabel",
-         nullptr, &MC_PH_PartNumLabel, &panel4, &MCPenPic, &MCPenHealthLabel, nullptr},
-        {"K_Ink_PartNumLabel", "K", {17, 167}, "panel6", 183, "KInkPic", "ink-k.svg", "KInkHealthLabel",
-         "KInkLevelLabel", &K_Ink_PartNumLabel, &panel6, &KInkPic, &KInkHealthLabel, &KInkLevelLabel},
-        {"Y_Ink_PartNumLabel", "Y", {18, 243}, "panel3", 259, "YInkPic", "ink-y.svg", "YInkHealthLabel",
-         "YInkLevelLabel", &Y_Ink_PartNumLabel, &panel3, &YInkPic, &YInkHealthLabel, &YInkLevelLabel},
-        {"M_Ink_PartNumLabel", "M", {16, 319}, "panel7", 335, "MInkPic", "ink-m.svg", "MInkHealthLabel",
-         "MInkLevelLabel", &M_Ink_PartNumLabel, &panel7, &MInkPic, &MInkHealthLabel, &MInkLevelLabel},
-        {"C_Ink_PartNumLabel", "C", {16, 395}, "panel5", 411, "CInkPic", "ink-c.svg", "CInkHealthLabel",
-         "CInkLevelLabel", &C_Ink_PartNumLabel, &panel5, &CInkPic, &CInkHealthLabel, &CInkLevelLabel},
+        {"KY_PH_PartNumLabel",
+         "KY",
+         {17, 16},
+         "panel2",
+         32,
+         "KYPenPic",
+         "printhead-ky.svg",
+         "KYPenHealthLabel",
+         nullptr,
+         &KY_PH_PartNumLabel,
+         &panel2,
+         &KYPenPic,
+         &KYPenHealthLabel,
+         nullptr},
+        {"MC_PH_PartNumLabel",
+         "MC",
+         {17, 91},
+         "panel4",
+         107,
+         "MCPenPic",
+         "printhead-mc.svg",
+         "MCPenHealthLabel",
+         nullptr,
+         &MC_PH_PartNumLabel,
+         &panel4,
+         &MCPenPic,
+         &MCPenHealthLabel,
+         nullptr},
+        {"K_Ink_PartNumLabel",
+         "K",
+         {17, 167},
+         "panel6",
+         183,
+         "KInkPic",
+         "ink-k.svg",
+         "KInkHealthLabel",
+         "KInkLevelLabel",
+         &K_Ink_PartNumLabel,
+         &panel6,
+         &KInkPic,
+         &KInkHealthLabel,
+         &KInkLevelLabel},
+        {"Y_Ink_PartNumLabel",
+         "Y",
+         {18, 243},
+         "panel3",
+         259,
+         "YInkPic",
+         "ink-y.svg",
+         "YInkHealthLabel",
+         "YInkLevelLabel",
+         &Y_Ink_PartNumLabel,
+         &panel3,
+         &YInkPic,
+         &YInkHealthLabel,
+         &YInkLevelLabel},
+        {"M_Ink_PartNumLabel",
+         "M",
+         {16, 319},
+         "panel7",
+         335,
+         "MInkPic",
+         "ink-m.svg",
+         "MInkHealthLabel",
+         "MInkLevelLabel",
+         &M_Ink_PartNumLabel,
+         &panel7,
+         &MInkPic,
+         &MInkHealthLabel,
+         &MInkLevelLabel},
+        {"C_Ink_PartNumLabel",
+         "C",
+         {16, 395},
+         "panel5",
+         411,
+         "CInkPic",
+         "ink-c.svg",
+         "CInkHealthLabel",
+         "CInkLevelLabel",
+         &C_Ink_PartNumLabel,
+         &panel5,
+         &CInkPic,
+         &CInkHealthLabel,
+         &CInkLevelLabel},
     };
     QFont healthFont = windowFont;
     healthFont.setBold(true);
@@ -370,7 +452,8 @@ void Form1::buildControls() {
     }
     ErrorStatusGroupBox = group(st, "ErrorStatusGroupBox", QStringLiteral("Error Status"), 354, 8, 270, 476);
     PrinterErrorInfoLabel = label(ErrorStatusGroupBox, "PrinterErrorInfoLabel", QString(), 6, 32, 258, 213);
-    PrinterStatusInfoLabel = label(ErrorStatusGroupBox, "PrinterStatusInfoLabel", QString(), 6, 269, 258, 195);
+    PrinterStatusInfoLabel =
+        label(ErrorStatusGroupBox, "PrinterStatusInfoLabel", QString(), 6, 269, 258, 195);
     for (QLabel* info : {PrinterErrorInfoLabel, PrinterStatusInfoLabel}) {
         info->setWordWrap(true);
         info->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -385,7 +468,8 @@ void Form1::buildControls() {
     QGridLayout* identityGrid = borderedGrid(PrinterIDGroupBox, "PrinterIDGrid", 31, 91, 568, 144);
     MfgCaptionLabel = cell(label(nullptr, "MfgCaptionLabel", QStringLiteral("Manufacturer"), 0, 0, 0, 0));
     ModelCaptionLabel = cell(label(nullptr, "ModelCaptionLabel", QStringLiteral("Model"), 0, 0, 0, 0));
-    SerialCaptionLabel = cell(label(nullptr, "SerialCaptionLabel", QStringLiteral("Serial number"), 0, 0, 0, 0));
+    SerialCaptionLabel =
+        cell(label(nullptr, "SerialCaptionLabel", QStringLiteral("Serial number"), 0, 0, 0, 0));
     MfgLabel = cell(label(nullptr, "MfgLabel", QStringLiteral("?"), 0, 0, 0, 0));
     ModelNameLabel = cell(label(nullptr, "ModelNameLabel", QStringLiteral("?"), 0, 0, 0, 0));
     SerialLabel = cell(label(nullptr, "SerialLabel", QStringLiteral("?"), 0, 0, 0, 0));
@@ -399,7 +483,8 @@ void Form1::buildControls() {
     identityGrid->setColumnStretch(1, 3);
     QGridLayout* revisionGrid = borderedGrid(PrinterIDGroupBox, "PrinterRevisionGrid", 31, 279, 568, 100);
     FmwCaptionLabel = cell(label(nullptr, "FmwCaptionLabel", QStringLiteral("Firmware version"), 0, 0, 0, 0));
-    PrinterMACCaptionLabel = cell(label(nullptr, "PrinterMACCaptionLabel", QStringLiteral("MAC"), 0, 0, 0, 0));
+    PrinterMACCaptionLabel =
+        cell(label(nullptr, "PrinterMACCaptionLabel", QStringLiteral("MAC"), 0, 0, 0, 0));
     FmwLabel = cell(label(nullptr, "FmwLabel", QStringLiteral("?"), 0, 0, 0, 0));
     MacAddrLabel = cell(label(nullptr, "MacAddrLabel", QStringLiteral("?"), 0, 0, 0, 0));
     revisionGrid->addWidget(FmwCaptionLabel, 0, 0);
@@ -408,10 +493,12 @@ void Form1::buildControls() {
     revisionGrid->addWidget(MacAddrLabel, 1, 1);
     revisionGrid->setColumnStretch(0, 2);
     revisionGrid->setColumnStretch(1, 3);
-    PrinterIDRefreshButton = pictureButton(PrinterIDGroupBox, "PrinterIDRefreshButton", "refresh.svg", 523, 420, 87, 65);
+    PrinterIDRefreshButton =
+        pictureButton(PrinterIDGroupBox, "PrinterIDRefreshButton", "refresh.svg", 523, 420, 87, 65);
 
     // ------------------------------------------------------------------ service
-    ServiceGroupBox = group(ServiceTabPage, "ServiceGroupBox", QStringLiteral("Service Menu"), 3, 3, 628, 495);
+    ServiceGroupBox =
+        group(ServiceTabPage, "ServiceGroupBox", QStringLiteral("Service Menu"), 3, 3, 628, 495);
     QGridLayout* serviceGrid = borderedGrid(ServiceGroupBox, "ServiceButtonGrid", 25, 59, 244, 380);
     serviceGrid->setContentsMargins(4, 4, 4, 4);
     serviceGrid->setSpacing(4);
@@ -420,10 +507,14 @@ void Form1::buildControls() {
         QPushButton** control;
     };
     const ServiceEntry serviceButtons[] = {
-        {"APAButton", &APAButton},           {"VizizuButton", &VizizuButton},
-        {"PHServiceButton", &PHServiceButton}, {"StrongCleanButton", &StrongCleanButton},
-        {"VezorStallButton", &VezorStallButton}, {"PageCountButton", &PageCountButton},
-        {"NozzlePatternButton", &NozzlePatternButton}, {"NWConfigButton", &NWConfigButton},
+        {"APAButton", &APAButton},
+        {"VizizuButton", &VizizuButton},
+        {"PHServiceButton", &PHServiceButton},
+        {"StrongCleanButton", &StrongCleanButton},
+        {"VezorStallButton", &VezorStallButton},
+        {"PageCountButton", &PageCountButton},
+        {"NozzlePatternButton", &NozzlePatternButton},
+        {"NWConfigButton", &NWConfigButton},
         {"SpitOnPaperButton", &SpitOnPaperButton},
     };
     int serviceRow = 0;
@@ -447,7 +538,7 @@ void Form1::buildControls() {
     AboutCaptionLabel->setAlignment(Qt::AlignCenter);
     VersionLabel = label(groupBox5, "VersionLabel", QString(), 62, 95, 500, 20);
     VersionLabel->setAlignment(Qt::AlignCenter);
-    VersionLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);  // quoted in service calls
+    VersionLabel->setTextInteractionFlags(Qt::TextSelectableByMouse); // quoted in service calls
     CopyrightLabel = label(AboutTabPage, "CopyrightLabel", QString(), 3, 465, 628, 30);
     CopyrightLabel->setAlignment(Qt::AlignCenter);
 
@@ -458,7 +549,7 @@ void Form1::buildControls() {
     VMContactLabel = label(groupBox16, "VMContactLabel", QString(), 213, 296, 0, 0);
     WebLinkLabel = place(new QLabel(groupBox16), "WebLinkLabel", 213, 406, 0, 0);
     WebLinkLabel->setTextFormat(Qt::RichText);
-    WebLinkLabel->setOpenExternalLinks(false);  // opened through the Browser seam
+    WebLinkLabel->setOpenExternalLinks(false); // opened through the Browser seam
     WebLinkLabel->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     QFont contactFont = windowFont;
     contactFont.setPointSizeF(9.75);
@@ -474,7 +565,8 @@ void Form1::buildControls() {
     PPSComboBox->addItems({QStringLiteral("LOW"), QStringLiteral("MEDIUM"), QStringLiteral("HIGH")});
     PPSComboBox->setEnabled(false);
     groupBox2 = group(FeaturesGroupBox, "groupBox2", QString(), 6, 116, 279, 100);
-    SkewToleranceCheckBox = check(groupBox2, "SkewToleranceCheckBox", QStringLiteral("Skew tolerance"), 6, 21, 252, 27);
+    SkewToleranceCheckBox =
+        check(groupBox2, "SkewToleranceCheckBox", QStringLiteral("Skew tolerance"), 6, 21, 252, 27);
     SkewToleranceUpDown = numberBox(groupBox2, "SkewToleranceUpDown", 0.0, 5.0, 6, 64, 75, 22);
     SkewToleranceUpDown->setEnabled(false);
     label1 = label(groupBox2, "label1", QStringLiteral("(mm)"), 87, 66, 38, 16);

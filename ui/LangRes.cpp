@@ -21,7 +21,7 @@ StringTable loadTable(const QString& resourcePath) {
     return StringTable::fromText(decodeText(file.readAll()));
 }
 
-}  // namespace
+} // namespace
 
 StringTable StringTable::fromText(const QString& fileText) {
     StringTable table;
@@ -47,10 +47,17 @@ StringTable StringTable::fromText(const QString& fileText) {
     return table;
 }
 
-QString StringTable::GetString(const QString& key) const { return texts_.value(key); }
-QStringList StringTable::keys() const { return texts_.keys(); }
+QString StringTable::GetString(const QString& key) const {
+    return texts_.value(key);
+}
+QStringList StringTable::keys() const {
+    return texts_.keys();
+}
 
 LangRes::LangRes()
-    : tables_{loadTable(QStringLiteral(":/strings/RZN4000.EN")), loadTable(QStringLiteral(":/strings/RZN4000.DE"))} {}
+    : tables_{loadTable(QStringLiteral(":/strings/RZN4000.EN")),
+              loadTable(QStringLiteral(":/strings/RZN4000.DE"))} {}
 
-const StringTable& LangRes::operator[](int language) const { return tables_[language == 1 ? 1 : 0]; }
+const StringTable& LangRes::operator[](int language) const {
+    return tables_[language == 1 ? 1 : 0];
+}

@@ -10,7 +10,7 @@ QString display(const QString& text) {
     return shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
 }
 
-}  // namespace
+} // namespace
 
 void Form1::App_LanguageChange() {
     if (ENRadioButton->isChecked())

@@ -14,8 +14,12 @@ MainTabBar::MainTabBar(Form1& form, QWidget* parent) : QTabBar(parent), form_(fo
     setDrawBase(false);
 }
 
-QSize MainTabBar::tabSizeHint(int) const { return {ItemWidth, ItemHeight}; }
-QSize MainTabBar::minimumTabSizeHint(int) const { return {ItemWidth, ItemHeight}; }
+QSize MainTabBar::tabSizeHint(int) const {
+    return {ItemWidth, ItemHeight};
+}
+QSize MainTabBar::minimumTabSizeHint(int) const {
+    return {ItemWidth, ItemHeight};
+}
 
 void MainTabBar::paintEvent(QPaintEvent*) {
     QStylePainter painter(this);

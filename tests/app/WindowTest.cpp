@@ -20,7 +20,7 @@ QStringList dropDownItems(QComboBox* box) {
     return items;
 }
 
-}  // namespace
+} // namespace
 
 TEST(StartUp, FirstRunInAnEmptyFolder) {
     FormHarness harness(false);
@@ -36,7 +36,8 @@ TEST(StartUp, FirstRunInAnEmptyFolder) {
     EXPECT_EQ(form.SelectedLanguage, 1);
     EXPECT_EQ(form.MainTabControl->tabText(0), "Drucker auswählen");
     EXPECT_EQ(form.UserSelectedUSBPrinterStr, "Default");
-    for (QLabel* picture : {form.USBConnectedPic, form.USBDisconnectedPic, form.TCPConnectedPic, form.TCPDisconnectedPic})
+    for (QLabel* picture :
+         {form.USBConnectedPic, form.USBDisconnectedPic, form.TCPConnectedPic, form.TCPDisconnectedPic})
         EXPECT_EQ(picture->pos(), QPoint(702, 9)) << picture->objectName().toStdString();
     // Nothing but the settings folder is written at start.
     EXPECT_EQ(QDir(harness.workDir() + "/wRT84Ref").entryList(QDir::Files), QStringList());
@@ -53,7 +54,7 @@ QStringList filesUnder(const QString& folder) {
     return files;
 }
 
-}  // namespace
+} // namespace
 
 TEST(StartUp, ConstructionTouchesNeitherDiskNorPrinterAndTheEndWritesNothing) {
     FormHarness harness(true);
@@ -97,8 +98,8 @@ TEST(StartUp, SettingsFolderThatCannotBeCreatedIsReportedAndStartUpGoesOn) {
 struct PrinterListCase {
     const char* name;
     QByteArray file;
-    QStringList items;      // the drop-down's texts
-    QStringList addresses;  // what choosing each entry puts into the address field
+    QStringList items;     // the drop-down's texts
+    QStringList addresses; // what choosing each entry puts into the address field
 };
 
 class PrinterList : public ::testing::TestWithParam<PrinterListCase> {};
@@ -130,12 +131,14 @@ INSTANTIATE_TEST_SUITE_P(
                         "192.168.001.020 Line 3 printer\r\n",
                         {"192.168.1.20  Line 3 printer"},
                         {"192.168.1.20"}},
-        PrinterListCase{"labelKeptAsWritten", "10.1.2.3  two  blanks \n", {"10.1.2.3   two  blanks "}, {"10.1.2.3"}},
+        PrinterListCase{
+            "labelKeptAsWritten", "10.1.2.3  two  blanks \n", {"10.1.2.3   two  blanks "}, {"10.1.2.3"}},
         PrinterListCase{"noBlankOrLeadingBlankOnly", "10.0.0.7\n 10.0.0.8 Hall C\n", {}, {}},
-        PrinterListCase{"invalidAddressesSkipped",
-                        "10.0.0.256 Too big\n10.0.0 Three parts\nprinter.local Name\n10.0.0.9 Good\n1.2.3.4.5 Five\n",
-                        {"10.0.0.9  Good"},
-                        {"10.0.0.9"}},
+        PrinterListCase{
+            "invalidAddressesSkipped",
+            "10.0.0.256 Too big\n10.0.0 Three parts\nprinter.local Name\n10.0.0.9 Good\n1.2.3.4.5 Five\n",
+            {"10.0.0.9  Good"},
+            {"10.0.0.9"}},
         PrinterListCase{"orderKeptAndLineEndsMixed",
                         "10.0.0.1 One\r10.0.0.2 Two\n10.0.0.3 Three\r\n\r\n",
                         {"10.0.0.1  One", "10.0.0.2  Two", "10.0.0.3  Three"},
@@ -161,7 +164,7 @@ void typeInto(QComboBox* dropDown, const QString& text) {
     QApplication::sendEvent(dropDown->lineEdit(), &enter);
 }
 
-}  // namespace
+} // namespace
 
 TEST(StartUp, TypingIntoThePreConfiguredDropDownChangesNoAddress) {
     FormHarness harness(false);
@@ -179,7 +182,7 @@ TEST(StartUp, TypingIntoThePreConfiguredDropDownChangesNoAddress) {
     for (const QString& typed : {QStringLiteral("10.0.0.9 typed"), QStringLiteral("10.0.0.8")}) {
         typeInto(dropDown, typed);
         EXPECT_EQ(dropDown->currentText(), typed);
-        EXPECT_EQ(dropDown->count(), 2);  // typed text becomes no entry
+        EXPECT_EQ(dropDown->count(), 2); // typed text becomes no entry
         EXPECT_EQ(form.manualIpTextBox->text(), "192.168.5.5") << typed.toStdString();
     }
 }
@@ -196,10 +199,8 @@ TEST(DeviceChange, NotificationsSetTheFlagOnce) {
 
 TEST(DeviceChange, NoNotificationReachesAClosedWindow) {
     FormHarness harness(true);
-    {
-        Form1 window(harness.platform());
-    }
-    harness.usb.unplug("/dev/usb/lp0");  // would run the handler of the destroyed window
+    { Form1 window(harness.platform()); }
+    harness.usb.unplug("/dev/usb/lp0"); // would run the handler of the destroyed window
     SUCCEED();
 }
 
@@ -232,7 +233,8 @@ const Caption Captions[] = {
     {"AppListSaveButton", "SAVE", "Speichern"},
     {"MarginWriteButton", "WRITE", "Schreiben"},
     {"MarginListCreateLabel",
-     "Add: Write application name and press Add button\n\nDelete: Select application name from list and press "
+     "Add: Write application name and press Add button\n\nDelete: Select application name from list and "
+     "press "
      "Delete button",
      nullptr},
     {"FeaturesGroupBox", "Features", "Eigenschaften"},
@@ -242,7 +244,8 @@ const Caption Captions[] = {
     {"SetSettingsButton", "WRITE SETTINGS", "Einstellungen speichern"},
     {"GetSettingsButton", "READ SETTINGS", "Einstellungen auslesen"},
     {"AdvFeaturesInfoTextBox", nullptr, nullptr},
-    {"slowEdgeDetectionCheckbox", "Edge Detection (pre-printed Paper)", "Kantenerkennung (vorbedrucktes Papier)"},
+    {"slowEdgeDetectionCheckbox", "Edge Detection (pre-printed Paper)",
+     "Kantenerkennung (vorbedrucktes Papier)"},
     {"UsbSelectFromListLabel", "Select from list", "Aus Liste wählen"},
     {"UsbEnumerateButton", "SEARCH", "Suchen"},
     {"EthSelectFromListLabel", "Select from list", "Aus Liste wählen"},
@@ -297,7 +300,7 @@ void expectCaptions(Form1& form, bool english) {
     }
 }
 
-}  // namespace
+} // namespace
 
 TEST(Language, WindowComesUpInGermanAndSwitchesEveryCaption) {
     FormHarness harness(false);

@@ -22,24 +22,21 @@ TEST_P(IpAddressParse, ParsesDottedDecimalOnly) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, IpAddressParse,
-    ::testing::Values(AddressCase{"192.168.1.10", true, 0xC0A8010A, "192.168.1.10"},
-                      AddressCase{"192.168.001.020", true, 0xC0A80114, "192.168.1.20"},
-                      AddressCase{"255.255.255.255", true, 0xFFFFFFFF, "255.255.255.255"},
-                      AddressCase{"0.0.0.0", true, 0, "0.0.0.0"},
-                      AddressCase{"10.0.0.256", false, 0, "0.0.0.0"},
-                      AddressCase{"10.0.0", false, 0, "0.0.0.0"},
-                      AddressCase{"10.0.0.1.5", false, 0, "0.0.0.0"},
-                      AddressCase{"10..0.1", false, 0, "0.0.0.0"},
-                      AddressCase{"10.0.0.1.", false, 0, "0.0.0.0"},
-                      AddressCase{"10.0.0.-1", false, 0, "0.0.0.0"},
-                      AddressCase{"10.0.0.+1", false, 0, "0.0.0.0"},
-                      AddressCase{"10.0.0. 1", false, 0, "0.0.0.0"},
-                      AddressCase{"10.0.0.0001", false, 0, "0.0.0.0"},
-                      AddressCase{"1O.0.0.1", false, 0, "0.0.0.0"},
-                      AddressCase{"99999999999.0.0.1", false, 0, "0.0.0.0"},
-                      AddressCase{"", false, 0, "0.0.0.0"}));
+    ::testing::Values(
+        AddressCase{"192.168.1.10", true, 0xC0A8010A, "192.168.1.10"},
+        AddressCase{"192.168.001.020", true, 0xC0A80114, "192.168.1.20"},
+        AddressCase{"255.255.255.255", true, 0xFFFFFFFF, "255.255.255.255"},
+        AddressCase{"0.0.0.0", true, 0, "0.0.0.0"}, AddressCase{"10.0.0.256", false, 0, "0.0.0.0"},
+        AddressCase{"10.0.0", false, 0, "0.0.0.0"}, AddressCase{"10.0.0.1.5", false, 0, "0.0.0.0"},
+        AddressCase{"10..0.1", false, 0, "0.0.0.0"}, AddressCase{"10.0.0.1.", false, 0, "0.0.0.0"},
+        AddressCase{"10.0.0.-1", false, 0, "0.0.0.0"}, AddressCase{"10.0.0.+1", false, 0, "0.0.0.0"},
+        AddressCase{"10.0.0. 1", false, 0, "0.0.0.0"}, AddressCase{"10.0.0.0001", false, 0, "0.0.0.0"},
+        AddressCase{"1O.0.0.1", false, 0, "0.0.0.0"}, AddressCase{"99999999999.0.0.1", false, 0, "0.0.0.0"},
+        AddressCase{"", false, 0, "0.0.0.0"}));
 
-TEST(IpAddress, DefaultIsTheNullAddress) { EXPECT_EQ(IPADDR().ToString(), "0.0.0.0"); }
+TEST(IpAddress, DefaultIsTheNullAddress) {
+    EXPECT_EQ(IPADDR().ToString(), "0.0.0.0");
+}
 
 TEST(IpPrinter, DisplayTextIsAddressTwoBlanksAndLabel) {
     EXPECT_EQ(IpPrinter(QStringLiteral("10.0.0.7"), QStringLiteral("Hall B")).ToString(), "10.0.0.7  Hall B");
@@ -64,7 +61,8 @@ TEST(IpPrinter, ListFileEncodingsAndLineEnds) {
     EXPECT_EQ(fromUtf16[0].Name, QString::fromUtf8("Süd"));
     EXPECT_EQ(fromUtf16[1].ipAddr.ToString(), "10.0.0.2");
 
-    const QList<IpPrinter> mixed = parsePrinterList("\xEF\xBB\xBF" "10.0.0.1 A\r10.0.0.2 B\n\n10.0.0.3 C\r\n");
+    const QList<IpPrinter> mixed = parsePrinterList("\xEF\xBB\xBF"
+                                                    "10.0.0.1 A\r10.0.0.2 B\n\n10.0.0.3 C\r\n");
     ASSERT_EQ(mixed.size(), 3);
     EXPECT_EQ(mixed[0].Name, "A");
     EXPECT_EQ(mixed[2].Name, "C");

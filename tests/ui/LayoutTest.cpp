@@ -28,11 +28,12 @@ const std::vector<ControlKind>& controlKinds() {
           "AppListSaveComboBox", "AppListEditComboBox", "PPSComboBox"}},
         {"QLineEdit", {"setIPTextBox", "setSubTextBox", "manualIpTextBox"}},
         {"QPushButton",
-         {"UsbEnumerateButton", "setIPandSubBtn", "EthScanButton", "ManualIPConnectButton", "BackButton",
-          "NextButton", "MarginReadButton", "TopMarginButton", "LeftMarginButton", "MarginWriteButton",
-          "AppListSaveButton", "AppListAddButton", "AppListDeleteButton", "APAButton", "VizizuButton",
-          "PHServiceButton", "StrongCleanButton", "VezorStallButton", "PageCountButton", "NozzlePatternButton",
-          "NWConfigButton", "SpitOnPaperButton", "GetSettingsButton", "SetSettingsButton"}},
+         {"UsbEnumerateButton",  "setIPandSubBtn",    "EthScanButton",     "ManualIPConnectButton",
+          "BackButton",          "NextButton",        "MarginReadButton",  "TopMarginButton",
+          "LeftMarginButton",    "MarginWriteButton", "AppListSaveButton", "AppListAddButton",
+          "AppListDeleteButton", "APAButton",         "VizizuButton",      "PHServiceButton",
+          "StrongCleanButton",   "VezorStallButton",  "PageCountButton",   "NozzlePatternButton",
+          "NWConfigButton",      "SpitOnPaperButton", "GetSettingsButton", "SetSettingsButton"}},
         {"QToolButton", {"PrinterIDRefreshButton", "Advanced_logoutButton"}},
         {"QCheckBox",
          {"ApplistEditCheckBox", "PPSCheckBox", "SkewToleranceCheckBox", "PreloadCheckBox",
@@ -40,18 +41,67 @@ const std::vector<ControlKind>& controlKinds() {
         {"QDoubleSpinBox", {"LeftMarginUpDown", "TopMarginUpDown", "SkewToleranceUpDown"}},
         {"QPlainTextEdit", {"ServiceInfoTextBox", "AdvFeaturesInfoTextBox"}},
         {"QLabel",
-         {"PrinterNameLabel", "SerialNumberLabel", "PrinterMSLabel", "TCPDisconnectedPic", "TCPConnectedPic",
-          "USBDisconnectedPic", "USBConnectedPic", "UsbSelectFromListLabel", "PrinterIPLabel", "PrinterSUBLabel",
-          "EthSelectFromListLabel", "SystemIPLabel", "AppListLabel", "TopMarginValLabel", "LeftMarginValLabel",
-          "label2", "label5", "label4", "MarginPageLabel", "UpPicBox", "DownPicBox", "LeftPicBox", "RightPicBox",
-          "AppListSaveLabel", "MarginListCreateLabel", "KY_PH_PartNumLabel", "KYPenHealthLabel",
-          "MC_PH_PartNumLabel", "MCPenHealthLabel", "K_Ink_PartNumLabel", "KInkHealthLabel", "KInkLevelLabel",
-          "Y_Ink_PartNumLabel", "YInkHealthLabel", "YInkLevelLabel", "M_Ink_PartNumLabel", "MInkHealthLabel",
-          "MInkLevelLabel", "C_Ink_PartNumLabel", "CInkHealthLabel", "CInkLevelLabel", "PrinterErrorInfoLabel",
-          "PrinterStatusInfoLabel", "MfgCaptionLabel", "ModelCaptionLabel", "SerialCaptionLabel", "MfgLabel",
-          "ModelNameLabel", "SerialLabel", "FmwCaptionLabel", "PrinterMACCaptionLabel", "FmwLabel",
-          "MacAddrLabel", "AboutCaptionLabel", "VersionLabel", "CopyrightLabel", "pictureBox1",
-          "VMAddressLabel", "VMContactLabel", "WebLinkLabel", "label1"}},
+         {"PrinterNameLabel",
+          "SerialNumberLabel",
+          "PrinterMSLabel",
+          "TCPDisconnectedPic",
+          "TCPConnectedPic",
+          "USBDisconnectedPic",
+          "USBConnectedPic",
+          "UsbSelectFromListLabel",
+          "PrinterIPLabel",
+          "PrinterSUBLabel",
+          "EthSelectFromListLabel",
+          "SystemIPLabel",
+          "AppListLabel",
+          "TopMarginValLabel",
+          "LeftMarginValLabel",
+          "label2",
+          "label5",
+          "label4",
+          "MarginPageLabel",
+          "UpPicBox",
+          "DownPicBox",
+          "LeftPicBox",
+          "RightPicBox",
+          "AppListSaveLabel",
+          "MarginListCreateLabel",
+          "KY_PH_PartNumLabel",
+          "KYPenHealthLabel",
+          "MC_PH_PartNumLabel",
+          "MCPenHealthLabel",
+          "K_Ink_PartNumLabel",
+          "KInkHealthLabel",
+          "KInkLevelLabel",
+          "Y_Ink_PartNumLabel",
+          "YInkHealthLabel",
+          "YInkLevelLabel",
+          "M_Ink_PartNumLabel",
+          "MInkHealthLabel",
+          "MInkLevelLabel",
+          "C_Ink_PartNumLabel",
+          "CInkHealthLabel",
+          "CInkLevelLabel",
+          "PrinterErrorInfoLabel",
+          "PrinterStatusInfoLabel",
+          "MfgCaptionLabel",
+          "ModelCaptionLabel",
+          "SerialCaptionLabel",
+          "MfgLabel",
+          "ModelNameLabel",
+          "SerialLabel",
+          "FmwCaptionLabel",
+          "PrinterMACCaptionLabel",
+          "FmwLabel",
+          "MacAddrLabel",
+          "AboutCaptionLabel",
+          "VersionLabel",
+          "CopyrightLabel",
+          "pictureBox1",
+          "VMAddressLabel",
+          "VMContactLabel",
+          "WebLinkLabel",
+          "label1"}},
         {"QFrame",
          {"StatusPanel", "panel10", "panel14", "panel1", "panel13", "AppMarginPanel", "panel12", "panel9",
           "panel8", "panel11", "ApplistComboEditPanel", "panel2", "panel4", "panel6", "panel3", "panel7",
@@ -66,23 +116,49 @@ const std::vector<ControlKind>& controlKinds() {
 
 // Controls that sit inside a named container.
 const std::pair<const char*, const char*> Containers[] = {
-    {"USBRadioButton", "panel10"}, {"EthRadioButton", "panel10"}, {"UsbEnumerateButton", "USBGroupBox"},
-    {"setIPTextBox", "USBGroupBox"}, {"setSubTextBox", "USBGroupBox"}, {"setIPandSubBtn", "USBGroupBox"},
-    {"groupBox4", "EthGroupBox"}, {"groupBox6", "EthGroupBox"}, {"SystemIPLabel", "EthGroupBox"},
-    {"BroadcastRadioButton", "panel14"}, {"MulticastRadioButton", "panel14"}, {"EthScanButton", "groupBox4"},
-    {"EthSelectComboBox", "groupBox4"}, {"ManualIPConnectButton", "groupBox6"}, {"manualIpTextBox", "groupBox6"},
-    {"PreConfiguredPrintersDropDown", "groupBox6"}, {"panel1", "MarginGroupBox"}, {"MarginTabControl", "panel1"},
-    {"BackButton", "panel1"}, {"NextButton", "panel1"}, {"PrinterRadioButton", "panel13"},
-    {"AppMarginPanel", "panel13"}, {"AppListComboBox", "AppMarginPanel"}, {"panel9", "panel12"},
-    {"TopMarginValLabel", "panel12"}, {"LeftMarginValLabel", "panel12"}, {"MarginPageLabel", "panel8"},
-    {"AppListSaveComboBox", "panel11"}, {"AppListEditComboBox", "ApplistComboEditPanel"},
-    {"AppListAddButton", "ApplistComboEditPanel"}, {"PPSComboBox", "groupBox1"},
-    {"SkewToleranceUpDown", "groupBox2"}, {"PreloadCheckBox", "groupBox3"},
-    {"slowEdgeDetectionCheckbox", "groupBox7"}, {"AboutCaptionLabel", "groupBox5"},
-    {"pictureBox1", "groupBox16"}, {"KYPenHealthLabel", "panel2"}, {"CInkLevelLabel", "panel5"},
+    {"USBRadioButton", "panel10"},
+    {"EthRadioButton", "panel10"},
+    {"UsbEnumerateButton", "USBGroupBox"},
+    {"setIPTextBox", "USBGroupBox"},
+    {"setSubTextBox", "USBGroupBox"},
+    {"setIPandSubBtn", "USBGroupBox"},
+    {"groupBox4", "EthGroupBox"},
+    {"groupBox6", "EthGroupBox"},
+    {"SystemIPLabel", "EthGroupBox"},
+    {"BroadcastRadioButton", "panel14"},
+    {"MulticastRadioButton", "panel14"},
+    {"EthScanButton", "groupBox4"},
+    {"EthSelectComboBox", "groupBox4"},
+    {"ManualIPConnectButton", "groupBox6"},
+    {"manualIpTextBox", "groupBox6"},
+    {"PreConfiguredPrintersDropDown", "groupBox6"},
+    {"panel1", "MarginGroupBox"},
+    {"MarginTabControl", "panel1"},
+    {"BackButton", "panel1"},
+    {"NextButton", "panel1"},
+    {"PrinterRadioButton", "panel13"},
+    {"AppMarginPanel", "panel13"},
+    {"AppListComboBox", "AppMarginPanel"},
+    {"panel9", "panel12"},
+    {"TopMarginValLabel", "panel12"},
+    {"LeftMarginValLabel", "panel12"},
+    {"MarginPageLabel", "panel8"},
+    {"AppListSaveComboBox", "panel11"},
+    {"AppListEditComboBox", "ApplistComboEditPanel"},
+    {"AppListAddButton", "ApplistComboEditPanel"},
+    {"PPSComboBox", "groupBox1"},
+    {"SkewToleranceUpDown", "groupBox2"},
+    {"PreloadCheckBox", "groupBox3"},
+    {"slowEdgeDetectionCheckbox", "groupBox7"},
+    {"AboutCaptionLabel", "groupBox5"},
+    {"pictureBox1", "groupBox16"},
+    {"KYPenHealthLabel", "panel2"},
+    {"CInkLevelLabel", "panel5"},
 };
 
-QWidget* widget(Form1& form, const char* name) { return form.findChild<QWidget*>(QLatin1String(name)); }
+QWidget* widget(Form1& form, const char* name) {
+    return form.findChild<QWidget*>(QLatin1String(name));
+}
 
 bool insideContainer(QWidget* control, const char* container) {
     for (QWidget* parent = control->parentWidget(); parent; parent = parent->parentWidget())
@@ -91,7 +167,7 @@ bool insideContainer(QWidget* control, const char* container) {
     return false;
 }
 
-}  // namespace
+} // namespace
 
 TEST(Layout, EveryControlExistsByNameWithItsKind) {
     FormHarness harness(false);
@@ -123,8 +199,9 @@ TEST(Layout, TabStripOnTheLeftWithEightFixedSizePagesInOrder) {
     FormHarness harness(false);
     Form1& form = harness.form();
     form.show();
-    const char* const pages[] = {"PrinterSelectTabPage", "MarginTabPage", "StatusTabPage", "PrinterIDTabPage",
-                                 "ServiceTabPage", "AboutTabPage", "ContactTabPage", "AdvancedTabPage"};
+    const char* const pages[] = {"PrinterSelectTabPage", "MarginTabPage",  "StatusTabPage",
+                                 "PrinterIDTabPage",     "ServiceTabPage", "AboutTabPage",
+                                 "ContactTabPage",       "AdvancedTabPage"};
     QTabWidget* tabs = form.MainTabControl;
     EXPECT_EQ(tabs->tabPosition(), QTabWidget::West);
     ASSERT_EQ(tabs->count(), 8);
@@ -154,21 +231,22 @@ TEST(Layout, InitialStatesAsCreated) {
 
     for (const char* name : {"DERadioButton", "USBRadioButton", "BroadcastRadioButton", "PrinterRadioButton"})
         EXPECT_TRUE(qobject_cast<QAbstractButton*>(widget(form, name))->isChecked()) << name;
-    for (const char* name : {"ENRadioButton", "EthRadioButton", "MulticastRadioButton", "AppRadioButton",
-                             "ApplistEditCheckBox", "PPSCheckBox", "SkewToleranceCheckBox", "PreloadCheckBox",
-                             "slowEdgeDetectionCheckbox"})
+    for (const char* name :
+         {"ENRadioButton", "EthRadioButton", "MulticastRadioButton", "AppRadioButton", "ApplistEditCheckBox",
+          "PPSCheckBox", "SkewToleranceCheckBox", "PreloadCheckBox", "slowEdgeDetectionCheckbox"})
         EXPECT_FALSE(qobject_cast<QAbstractButton*>(widget(form, name))->isChecked()) << name;
 
     for (const char* name :
-         {"TCPDisconnectedPic", "TCPConnectedPic", "USBDisconnectedPic", "USBConnectedPic", "UsbSelectFromListLabel",
-          "EthSelectFromListLabel", "BackButton", "NextButton", "AppMarginPanel", "UpPicBox", "DownPicBox",
-          "LeftPicBox", "RightPicBox", "TopMarginButton", "LeftMarginButton", "ApplistComboEditPanel",
-          "MarginListCreateLabel"})
+         {"TCPDisconnectedPic", "TCPConnectedPic", "USBDisconnectedPic", "USBConnectedPic",
+          "UsbSelectFromListLabel", "EthSelectFromListLabel", "BackButton", "NextButton", "AppMarginPanel",
+          "UpPicBox", "DownPicBox", "LeftPicBox", "RightPicBox", "TopMarginButton", "LeftMarginButton",
+          "ApplistComboEditPanel", "MarginListCreateLabel"})
         EXPECT_TRUE(widget(form, name)->isHidden()) << name;
-    for (const char* name : {"USBGroupBox", "EthGroupBox", "SystemIPLabel", "PPSComboBox", "SkewToleranceUpDown",
-                             "SetSettingsButton"})
-        EXPECT_TRUE(widget(form, name)->testAttribute(Qt::WA_ForceDisabled)) << name;  // disabled itself
-    for (const char* name : {"GetSettingsButton", "UsbEnumerateButton", "MarginReadButton", "AdvancedTabPage"})
+    for (const char* name : {"USBGroupBox", "EthGroupBox", "SystemIPLabel", "PPSComboBox",
+                             "SkewToleranceUpDown", "SetSettingsButton"})
+        EXPECT_TRUE(widget(form, name)->testAttribute(Qt::WA_ForceDisabled)) << name; // disabled itself
+    for (const char* name :
+         {"GetSettingsButton", "UsbEnumerateButton", "MarginReadButton", "AdvancedTabPage"})
         EXPECT_FALSE(widget(form, name)->testAttribute(Qt::WA_ForceDisabled)) << name;
 
     EXPECT_TRUE(form.PreConfiguredPrintersDropDown->isEditable());
@@ -184,8 +262,9 @@ TEST(Layout, InitialStatesAsCreated) {
         QDoubleSpinBox* box;
         double minimum, maximum;
     };
-    for (const Range& range : {Range{form.LeftMarginUpDown, -204.7, 204.7}, Range{form.TopMarginUpDown, -204.7, 204.7},
-                               Range{form.SkewToleranceUpDown, 0.0, 5.0}}) {
+    for (const Range& range :
+         {Range{form.LeftMarginUpDown, -204.7, 204.7}, Range{form.TopMarginUpDown, -204.7, 204.7},
+          Range{form.SkewToleranceUpDown, 0.0, 5.0}}) {
         EXPECT_DOUBLE_EQ(range.box->minimum(), range.minimum) << range.box->objectName().toStdString();
         EXPECT_DOUBLE_EQ(range.box->maximum(), range.maximum);
         EXPECT_DOUBLE_EQ(range.box->singleStep(), 0.1);
@@ -209,7 +288,8 @@ TEST(Layout, FixedTextsOfTheAboutAndContactPages) {
     FormHarness harness(false);
     Form1& form = harness.form();
     EXPECT_EQ(form.AboutCaptionLabel->text(), "Tarvelin wRT84");
-    EXPECT_TRUE(QRegularExpression("^Build-Version:[0-9a-f]{40}$").match(form.VersionLabel->text()).hasMatch())
+    EXPECT_TRUE(
+        QRegularExpression("^Build-Version:[0-9a-f]{40}$").match(form.VersionLabel->text()).hasMatch())
         << form.VersionLabel->text().toStdString();
     EXPECT_EQ(form.VMAddressLabel->text().count('\n'), 3);
     EXPECT_EQ(form.VMContactLabel->text().count('\n'), 2);
@@ -242,14 +322,17 @@ std::optional<Fit> captionFit(QWidget* control) {
     if (auto* label = qobject_cast<QLabel*>(control)) {
         if (label->wordWrap() || label->text().isEmpty() || label->textFormat() == Qt::RichText)
             return std::nullopt;
-        return Fit{label->text(), widestLine(label->fontMetrics(), label->text()), label->contentsRect().width()};
+        return Fit{label->text(), widestLine(label->fontMetrics(), label->text()),
+                   label->contentsRect().width()};
     }
     if (auto* button = qobject_cast<QPushButton*>(control)) {
         if (button->text().isEmpty())
             return std::nullopt;
-        return Fit{button->text(), button->fontMetrics().horizontalAdvance(button->text()) + 8, button->width()};
+        return Fit{button->text(), button->fontMetrics().horizontalAdvance(button->text()) + 8,
+                   button->width()};
     }
-    if (auto* check = qobject_cast<QAbstractButton*>(control); check && !qobject_cast<QToolButton*>(control)) {
+    if (auto* check = qobject_cast<QAbstractButton*>(control);
+        check && !qobject_cast<QToolButton*>(control)) {
         if (check->text().isEmpty())
             return std::nullopt;
         return Fit{check->text(), check->sizeHint().width(), check->width()};
@@ -262,7 +345,7 @@ std::optional<Fit> captionFit(QWidget* control) {
     return std::nullopt;
 }
 
-}  // namespace
+} // namespace
 
 // Translations run longer than the texts the layout was drawn for: every caption must fit.
 TEST(Layout, EveryCaptionFitsItsControlInBothLanguages) {
@@ -270,7 +353,7 @@ TEST(Layout, EveryCaptionFitsItsControlInBothLanguages) {
     Form1& form = harness.load();
     form.show();
     for (QLayout* layout : form.findChildren<QLayout*>())
-        layout->activate();  // the grids of pages not shown yet
+        layout->activate(); // the grids of pages not shown yet
     // Controls that later parts show with their own texts are checked in both states.
     form.UsbSelectFromListLabel->show();
     form.EthSelectFromListLabel->show();
@@ -280,11 +363,11 @@ TEST(Layout, EveryCaptionFitsItsControlInBothLanguages) {
         language->setChecked(true);
         for (QWidget* control : form.findChildren<QWidget*>()) {
             if (control->parentWidget() == form.StatusPanel)
-                continue;  // the status bar shows what the printer reports, not captions
+                continue; // the status bar shows what the printer reports, not captions
             if (const auto fit = captionFit(control))
-                EXPECT_LE(fit->needed, fit->room) << control->objectName().toStdString() << " clips \""
-                                                  << fit->text.toStdString() << "\" (language "
-                                                  << form.SelectedLanguage << ")";
+                EXPECT_LE(fit->needed, fit->room)
+                    << control->objectName().toStdString() << " clips \"" << fit->text.toStdString()
+                    << "\" (language " << form.SelectedLanguage << ")";
         }
     }
     if (const QByteArray folder = qgetenv("SERVOKIT_PAGE_SHOTS"); !folder.isEmpty()) {
@@ -294,7 +377,10 @@ TEST(Layout, EveryCaptionFitsItsControlInBothLanguages) {
             form.MainTabControl->setCurrentIndex(page);
             for (int step = 0; step < (page == 1 ? 3 : 1); ++step) {
                 form.MarginTabControl->setCurrentIndex(step);
-                form.grab().save(QStringLiteral("%1/page%2-%3.png").arg(QString::fromLocal8Bit(folder)).arg(page).arg(step));
+                form.grab().save(QStringLiteral("%1/page%2-%3.png")
+                                     .arg(QString::fromLocal8Bit(folder))
+                                     .arg(page)
+                                     .arg(step));
             }
         }
     }

@@ -9,36 +9,118 @@ namespace {
 // Every key that some part of the window looks up: the captions, the rights notice and the
 // message keys, plus the three that keep message boxes and labels from showing nothing.
 const char* const RequiredKeys[] = {
-    "String_PrinterSelectMenuButton", "String_StandardMenuButton", "String_AdvancedMenuButton",
-    "String_StatusMenuButton", "String_PrinterIDMenuButton", "String_ServiceMenuButton",
-    "String_AboutMenuButton", "String_ContactMenuButton", "String_MarginGroupBox", "String_ApplistLabel",
-    "String_ApplistEditCheckBox", "String_ApplistAddButton", "String_ApplistDeleteButton", "string_Printer",
-    "string_SavedApp", "string_Read", "string_Save", "string_Write", "string_AppListInfo",
-    "String_FeaturesGroupBox", "String_PPSCheckBox", "String_SkewToleranceCheckBox", "String_PreloadCheckBox",
-    "String_SetSettingsButton", "String_GetSettingsButton", "String_AdvFeaturesInfoTextBox",
-    "String_SlowEdgeDetectionCheckBox", "String_UsbSelectFromListLabel", "String_UsbEnumerateButton",
-    "String_EthSelectFromListLabel", "String_EthScanButton", "String_SystemIPLabel", "String_ManualIP",
-    "String_SetIpAndSub", "String_SupplyStatusGroupBox", "String_ErrorStatusGroupBox",
-    "String_PrinterIDGroupBox", "String_MfgCaptionLabel", "String_ModelCaptionLabel",
-    "String_SerialCaptionLabel", "String_FmwCaptionLabel", "String_ServiceGroupBox", "String_APAButton",
-    "String_VizizuButton", "String_PHServiceButton", "String_NozzlePatternButton", "String_NWConfigButton",
-    "string_RecoverMotor", "String_ServiceInfoTextBox", "String_PageCountCaption", "String_StrongCleanCaption",
-    "String_SpitOnPaperCaption", "String_VeldmarkCaptionLabel",
+    "String_PrinterSelectMenuButton",
+    "String_StandardMenuButton",
+    "String_AdvancedMenuButton",
+    "String_StatusMenuButton",
+    "String_PrinterIDMenuButton",
+    "String_ServiceMenuButton",
+    "String_AboutMenuButton",
+    "String_ContactMenuButton",
+    "String_MarginGroupBox",
+    "String_ApplistLabel",
+    "String_ApplistEditCheckBox",
+    "String_ApplistAddButton",
+    "String_ApplistDeleteButton",
+    "string_Printer",
+    "string_SavedApp",
+    "string_Read",
+    "string_Save",
+    "string_Write",
+    "string_AppListInfo",
+    "String_FeaturesGroupBox",
+    "String_PPSCheckBox",
+    "String_SkewToleranceCheckBox",
+    "String_PreloadCheckBox",
+    "String_SetSettingsButton",
+    "String_GetSettingsButton",
+    "String_AdvFeaturesInfoTextBox",
+    "String_SlowEdgeDetectionCheckBox",
+    "String_UsbSelectFromListLabel",
+    "String_UsbEnumerateButton",
+    "String_EthSelectFromListLabel",
+    "String_EthScanButton",
+    "String_SystemIPLabel",
+    "String_ManualIP",
+    "String_SetIpAndSub",
+    "String_SupplyStatusGroupBox",
+    "String_ErrorStatusGroupBox",
+    "String_PrinterIDGroupBox",
+    "String_MfgCaptionLabel",
+    "String_ModelCaptionLabel",
+    "String_SerialCaptionLabel",
+    "String_FmwCaptionLabel",
+    "String_ServiceGroupBox",
+    "String_APAButton",
+    "String_VizizuButton",
+    "String_PHServiceButton",
+    "String_NozzlePatternButton",
+    "String_NWConfigButton",
+    "string_RecoverMotor",
+    "String_ServiceInfoTextBox",
+    "String_PageCountCaption",
+    "String_StrongCleanCaption",
+    "String_SpitOnPaperCaption",
+    "String_VeldmarkCaptionLabel",
     // messages
-    "ExceptionError", "WebsiteFailMsg", "USBErrorMsg", "DialogErrorText", "SocketCloseErrorText",
-    "PrinterNotFoundText", "String_NoActiveAdapter", "String_NoNWPrinters", "String_CheckIP", "String_IP",
-    "String_IPused", "String_NoEthConnection", "String_PrinterAlreadyGotThatIp", "WrongPrinterText",
-    "CoverOpenText", "CrgStallText", "IOStallText", "MediaJamText", "NonGenuineInkText", "NotLatchedText",
-    "OutOfInkText", "OutOfMediaText", "PaperStallText", "PenFailureText", "PumpStallText", "ServiceStallText",
-    "SevereErrorText", "SupplyFailureText", "BadText", "ExpiredInkErrorText", "FailedText", "FairText",
-    "IncorrectText", "MissingText", "NonApprovInkText", "OKText", "RefilledInkText",
-    "String_FrontTrayMediaDetected", "String_NoGripOnMedia", "String_NoMedia", "String_Preloaded",
-    "String_SkewError", "String_WaitForMediaRemoval", "String_WaitingForMedia", "String_MarginEntry",
-    "String_NoAppEntries", "String_PageCount", "string_ServiceWait", "String_InsertMedia",
-    "String_CalibAbortMsg", "String_CalibMsg", "String_CheckMargins", "String_PHcalibFail",
+    "ExceptionError",
+    "WebsiteFailMsg",
+    "USBErrorMsg",
+    "DialogErrorText",
+    "SocketCloseErrorText",
+    "PrinterNotFoundText",
+    "String_NoActiveAdapter",
+    "String_NoNWPrinters",
+    "String_CheckIP",
+    "String_IP",
+    "String_IPused",
+    "String_NoEthConnection",
+    "String_PrinterAlreadyGotThatIp",
+    "WrongPrinterText",
+    "CoverOpenText",
+    "CrgStallText",
+    "IOStallText",
+    "MediaJamText",
+    "NonGenuineInkText",
+    "NotLatchedText",
+    "OutOfInkText",
+    "OutOfMediaText",
+    "PaperStallText",
+    "PenFailureText",
+    "PumpStallText",
+    "ServiceStallText",
+    "SevereErrorText",
+    "SupplyFailureText",
+    "BadText",
+    "ExpiredInkErrorText",
+    "FailedText",
+    "FairText",
+    "IncorrectText",
+    "MissingText",
+    "NonApprovInkText",
+    "OKText",
+    "RefilledInkText",
+    "String_FrontTrayMediaDetected",
+    "String_NoGripOnMedia",
+    "String_NoMedia",
+    "String_Preloaded",
+    "String_SkewError",
+    "String_WaitForMediaRemoval",
+    "String_WaitingForMedia",
+    "String_MarginEntry",
+    "String_NoAppEntries",
+    "String_PageCount",
+    "string_ServiceWait",
+    "String_InsertMedia",
+    "String_CalibAbortMsg",
+    "String_CalibMsg",
+    "String_CheckMargins",
+    "String_PHcalibFail",
     "String_PHcalibOk",
     // so that no box or label stays empty
-    "DontUseText", "EmptyIPText", "String_MessageCaption",
+    "DontUseText",
+    "EmptyIPText",
+    "String_MessageCaption",
 };
 
 QSet<QString> keySet(const StringTable& table) {
@@ -46,25 +128,29 @@ QSet<QString> keySet(const StringTable& table) {
     return QSet<QString>(keys.begin(), keys.end());
 }
 
-}  // namespace
+} // namespace
 
 TEST(StringTables, BothLanguagesHoldTheSameCompleteSetOfKeys) {
     LangRes tables;
     const QSet<QString> english = keySet(tables[0]);
     const QSet<QString> german = keySet(tables[1]);
     EXPECT_EQ(english, german) << "only in English: " << (english - german).values().join(u' ').toStdString()
-                               << "; only in German: " << (german - english).values().join(u' ').toStdString();
+                               << "; only in German: "
+                               << (german - english).values().join(u' ').toStdString();
 
     QSet<QString> required;
     for (const char* key : RequiredKeys)
         required.insert(QString::fromLatin1(key));
     EXPECT_EQ(required.size(), 110);
     EXPECT_EQ(english, required) << "missing: " << (required - english).values().join(u' ').toStdString()
-                                 << "; not needed: " << (english - required).values().join(u' ').toStdString();
+                                 << "; not needed: "
+                                 << (english - required).values().join(u' ').toStdString();
 
     for (const QString& key : required) {
-        EXPECT_FALSE(tables[0].GetString(key).trimmed().isEmpty()) << "English text empty: " << key.toStdString();
-        EXPECT_FALSE(tables[1].GetString(key).trimmed().isEmpty()) << "German text empty: " << key.toStdString();
+        EXPECT_FALSE(tables[0].GetString(key).trimmed().isEmpty())
+            << "English text empty: " << key.toStdString();
+        EXPECT_FALSE(tables[1].GetString(key).trimmed().isEmpty())
+            << "German text empty: " << key.toStdString();
     }
 }
 
@@ -76,16 +162,19 @@ TEST(StringTables, TextsThatOthersComposeKeepTheirBlanksAndBreaks) {
     EXPECT_EQ(tables[0].GetString("String_IPused"), " is already used in your Network");
     EXPECT_EQ(tables[0].GetString("String_PrinterAlreadyGotThatIp"), " matches the Printer IP address");
     EXPECT_EQ(tables[0].GetString("String_PageCount"), "Total printed pages: ");
-    EXPECT_EQ(tables[0].GetString("NonApprovInkText"), "- Non-approved ink cartridges detected. Please replace: ");
+    EXPECT_EQ(tables[0].GetString("NonApprovInkText"),
+              "- Non-approved ink cartridges detected. Please replace: ");
     EXPECT_TRUE(tables[1].GetString("String_SystemIPLabel").endsWith(' '));
     EXPECT_TRUE(tables[1].GetString("String_IP").endsWith(' '));
     EXPECT_TRUE(tables[1].GetString("String_IPused").startsWith(' '));
     EXPECT_TRUE(tables[1].GetString("String_PageCount").endsWith(' '));
 
-    EXPECT_EQ(tables[0].GetString("String_InsertMedia"),
-              "Please \r\n     (1) Insert new A4 plain paper\r\n     (2) Press paper button on front panel if it "
-              "is blinking\r\n     (3) Press OK");
-    EXPECT_TRUE(tables[0].GetString("String_AdvFeaturesInfoTextBox").endsWith("\r\n    \r\n    \r\n    \r\n    "));
+    EXPECT_EQ(
+        tables[0].GetString("String_InsertMedia"),
+        "Please \r\n     (1) Insert new A4 plain paper\r\n     (2) Press paper button on front panel if it "
+        "is blinking\r\n     (3) Press OK");
+    EXPECT_TRUE(
+        tables[0].GetString("String_AdvFeaturesInfoTextBox").endsWith("\r\n    \r\n    \r\n    \r\n    "));
     // Kept in English in both tables.
     EXPECT_EQ(tables[1].GetString("CrgStallText"), tables[0].GetString("CrgStallText"));
     EXPECT_EQ(tables[1].GetString("FairText"), "FAIR");
@@ -108,7 +197,7 @@ struct ParseCase {
     const char* name;
     QString file;
     const char* key;
-    QString expected;  // null: the key is absent
+    QString expected; // null: the key is absent
 };
 
 class StringTableParse : public ::testing::TestWithParam<ParseCase> {};
@@ -123,18 +212,17 @@ TEST_P(StringTableParse, ReadsKeyAndText) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, StringTableParse,
-    ::testing::Values(
-        ParseCase{"plain", "A=Alpha\nB=Beta\n", "B", "Beta"},
-        ParseCase{"escapedLineBreak", "Help=one\\r\\ntwo", "Help", "one\r\ntwo"},
-        ParseCase{"equalsInText", "Sum=a=b", "Sum", "a=b"},
-        ParseCase{"trailingBlanksKept", "Prefix=System IP: \r\n", "Prefix", "System IP: "},
-        ParseCase{"leadingBlankOfText", "Suffix= is used\r\n", "Suffix", " is used"},
-        ParseCase{"emptyText", "Empty=\n", "Empty", ""},
-        ParseCase{"commentIsNoKey", "# Note=not a text\nA=1", "# Note", QString()},
-        ParseCase{"crOnlyLineEnds", "A=1\rB=2\rC=3", "C", "3"},
-        ParseCase{"byteOrderMark", QString(QChar(0xFEFF)) + "First=1\n", "First", "1"},
-        ParseCase{"missingKey", "A=1", "Absent", QString()},
-        ParseCase{"lineWithoutEquals", "just words\nA=1", "just words", QString()}),
+    ::testing::Values(ParseCase{"plain", "A=Alpha\nB=Beta\n", "B", "Beta"},
+                      ParseCase{"escapedLineBreak", "Help=one\\r\\ntwo", "Help", "one\r\ntwo"},
+                      ParseCase{"equalsInText", "Sum=a=b", "Sum", "a=b"},
+                      ParseCase{"trailingBlanksKept", "Prefix=System IP: \r\n", "Prefix", "System IP: "},
+                      ParseCase{"leadingBlankOfText", "Suffix= is used\r\n", "Suffix", " is used"},
+                      ParseCase{"emptyText", "Empty=\n", "Empty", ""},
+                      ParseCase{"commentIsNoKey", "# Note=not a text\nA=1", "# Note", QString()},
+                      ParseCase{"crOnlyLineEnds", "A=1\rB=2\rC=3", "C", "3"},
+                      ParseCase{"byteOrderMark", QString(QChar(0xFEFF)) + "First=1\n", "First", "1"},
+                      ParseCase{"missingKey", "A=1", "Absent", QString()},
+                      ParseCase{"lineWithoutEquals", "just words\nA=1", "just words", QString()}),
     [](const ::testing::TestParamInfo<ParseCase>& info) { return std::string(info.param.name); });
 
 TEST(StringTables, LanguageIndexOutsideTheTablesFallsBackToEnglish) {
