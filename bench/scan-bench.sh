@@ -1,0 +1,81 @@
+#!/bin/bash
+# The scan benchmark: a namespace LAN of COUNT virtual printers of the family (25 to a
+# namespace, each on its own address), and the window's scan run in the program's namespace
+# (build/bench/scan_bench). Root only; everything it creates is removed on exit.
+#
+# Usage: sudo bench/scan-bench.sh BUILD-DIR [COUNT...]   (default counts: 50 250)
+set -u
+build="${1:?usage: scan-bench.sh BUILD-DIR [COUNT...]}"
+shift
+counts=("$@")
+[ ${#counts[@]} -eq 0 ] && counts=(50 250)
+bench="$build/bench/scan_bench"
+printer="$build/sim/wrt84-virtual-printer"
+[ "$(id -u)" = 0 ] || { echo "scan-bench: needs root (network namespaces)" >&2; exit 2; }
+[ -x "$bench" ] && [ -x "$printer" ] || { echo "scan-bench: build with -DSERVOKIT_BENCHMARKS=ON first" >&2; exit 2; }
+
+id=$(od -An -N4 -tx1 /dev/urandom | tr -d ' \n')
+base="wrt84scan-$id"
+dir=$(mktemp -d "/tmp/wrt84-scan-$id.XXXXXX")
+namespaces=()
+pids=()
+cleanup() {
+    trap - EXIT INT TERM HUP
+    for pid in "${pids[@]}"; do kill -TERM "$pid" 2>/dev/null; done
+    for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null; done
+    for ns in "${namespaces[@]}"; do ip netns del "$ns" 2>/dev/null; done
+    rm -rf "$dir"
+}
+trap cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+trap 'exit 129' HUP
+
+newns() { ip netns add "$1" && namespaces+=("$1") && ip -n "$1" link set lo up; }
+port=0
+join() { # namespace address...
+    local ns="$1"
+    shift
+    port=$((port + 1))
+    ip -n "$base-sw" link add "p$port" type veth peer name eth0 netns "$ns"
+    ip -n "$base-sw" link set "p$port" master br0 up
+    for address in "$@"; do ip -n "$ns" addr add "$address/16" dev eth0; done
+    ip -n "$ns" link set eth0 up
+}
+
+newns "$base-sw"
+ip -n "$base-sw" link add br0 type bridge
+ip -n "$base-sw" link set br0 up
+newns "$base-host"
+join "$base-host" 10.85.0.1
+
+status=0
+started=0
+all=()
+for count in "${counts[@]}"; do
+    # Printers are added to those of the previous count.
+    while [ "$started" -lt "$count" ]; do
+        group=$((started / 25))
+        ns="$base-g$group"
+        addresses=()
+        for k in $(seq "$started" $((started + 24))); do
+            [ "$k" -ge "$count" ] && break
+            addresses+=("10.85.$((1 + k / 200)).$((10 + k % 200))")
+        done
+        newns "$ns"
+        join "$ns" "${addresses[@]}"
+        for address in "${addresses[@]}"; do
+            started=$((started + 1))
+            printf 'serial = TV84SCAN%05d\n' "$started" >"$dir/p$started.profile"
+            ip netns exec "$ns" "$printer" --address "$address" --profile "$dir/p$started.profile" \
+                </dev/null >/dev/null 2>"$dir/p$started.log" &
+            pids+=($!)
+            all+=("$address")
+        done
+    done
+    for k in $(seq "$count"); do
+        for _ in $(seq 200); do grep -q "serving TCP port" "$dir/p$k.log" 2>/dev/null && break; sleep 0.05; done
+    done
+    SCAN_BENCH_PRINTERS="${all[*]}" ip netns exec "$base-host" "$bench" || status=1
+done
+exit "$status"
