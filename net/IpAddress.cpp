@@ -1,4 +1,5 @@
 #include "net/IpAddress.h"
+#include "net/NetLogging.h"
 
 #include <QStringDecoder>
 #include <QStringList>
@@ -13,7 +14,12 @@ std::optional<IPADDR> IPADDR::parse(const QString& text) {
     if (parts.size() != 4)
         return std::nullopt;
     quint32 address = 0;
+    qsizetype offset = 0;
     for (const QString& part : parts) {
+        const QString remaining = text.mid(offset);
+        qCDebug(lcIpAddrTrace).noquote()
+            << QStringLiteral("ipstrubg: %1 DotIndex:%2 part %3").arg(remaining).arg(remaining.indexOf(QLatin1Char('.'))).arg(part);
+        offset += part.size() + 1;
         // At most three digits, so that "0000001" cannot pass as 1 and overflow stays impossible.
         if (part.isEmpty() || part.size() > 3)
             return std::nullopt;
