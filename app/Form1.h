@@ -184,7 +184,8 @@ private:
     // repaint; false once the operator has asked to cancel the scan.
     bool showScanProgress(const QString& text, int value, int maximum);
     void hideScanProgress();
-    QString scanText(const char* key, const char* english) const;  // English until a table has it
+    // The text of a key; until the tables hold it, the given text of the window's language.
+    QString scanText(const char* key, const char* english, const char* german) const;
     // Selects the first entry of EthSelectComboBox; the selection handler runs exactly once.
     void selectFirstDiscoveredEntry();
 

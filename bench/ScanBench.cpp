@@ -23,8 +23,11 @@
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    const QStringList printers = qEnvironmentVariable("SCAN_BENCH_PRINTERS").split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    const int runs = qEnvironmentVariableIntValue("SCAN_BENCH_RUNS") > 0 ? qEnvironmentVariableIntValue("SCAN_BENCH_RUNS") : 3;
+    const QStringList printers =
+        qEnvironmentVariable("SCAN_BENCH_PRINTERS").split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const int runs = qEnvironmentVariableIntValue("SCAN_BENCH_RUNS") > 0
+                         ? qEnvironmentVariableIntValue("SCAN_BENCH_RUNS")
+                         : 3;
     if (printers.isEmpty()) {
         std::fprintf(stderr, "scan_bench: run it through bench/scan-bench.sh\n");
         return 2;
@@ -64,8 +67,8 @@ int main(int argc, char** argv) {
         beyond.push_back(totalMs - 5000.0);
         std::printf("run %d: %lld printers, %lld listed, %d missing, scan %.0f ms, beyond the probe %.0f ms, "
                     "%.2f ms per printer\n",
-                    run + 1, static_cast<long long>(printers.size()), static_cast<long long>(listed.size()), missing,
-                    totalMs, totalMs - 5000.0, (totalMs - 5000.0) / printers.size());
+                    run + 1, static_cast<long long>(printers.size()), static_cast<long long>(listed.size()),
+                    missing, totalMs, totalMs - 5000.0, (totalMs - 5000.0) / printers.size());
     }
     std::sort(beyond.begin(), beyond.end());
     const double median = beyond[beyond.size() / 2];

@@ -44,32 +44,39 @@ private:
     bool wasRunning_;
 };
 
-QString faultText(const std::exception& fault) { return QString::fromLocal8Bit(fault.what()); }
+QString faultText(const std::exception& fault) {
+    return QString::fromLocal8Bit(fault.what());
+}
 
 } // namespace
 
-void Form1::EthScanButton_Click() { Eth_ScanPrinters(); }
+void Form1::EthScanButton_Click() {
+    Eth_ScanPrinters();
+}
 
 void Form1::connectLanControls() {
     SystemIPLabel->setTextFormat(Qt::PlainText);
     connect(EthScanButton, &QPushButton::clicked, this, &Form1::EthScanButton_Click, Qt::UniqueConnection);
-    connect(EthSelectComboBox, &QComboBox::currentIndexChanged, this, &Form1::EthSelectComboBox_SelectedIndexChanged,
-            Qt::UniqueConnection);
+    connect(EthSelectComboBox, &QComboBox::currentIndexChanged, this,
+            &Form1::EthSelectComboBox_SelectedIndexChanged, Qt::UniqueConnection);
     connect(ManualIPConnectButton, &QPushButton::clicked, this, &Form1::ManualIPConnectButton_Click,
             Qt::UniqueConnection);
     connect(setIPandSubBtn, &QPushButton::clicked, this, &Form1::setIPandSubBtn_Click, Qt::UniqueConnection);
 }
 
-QString Form1::scanText(const char* key, const char* english) const {
+QString Form1::scanText(const char* key, const char* english, const char* german) const {
     const QString text = Text(key);
-    return text.isEmpty() ? QString::fromUtf8(english) : text;
+    if (!text.isEmpty())
+        return text;
+    return QString::fromUtf8(SelectedLanguage == 1 ? german : english);
 }
 
 bool Form1::showScanProgress(const QString& text, int value, int maximum) {
     if (!scanProgressWindow)
         scanProgressWindow = new ScanProgressWindow(*this);
-    scanProgressWindow->setProgress(scanText("String_ScanProgressCaption", "Network scan"), text, value, maximum,
-                                    SelectedLanguage == 1 ? QStringLiteral("Abbrechen") : QStringLiteral("Cancel"));
+    scanProgressWindow->setProgress(
+        scanText("String_ScanProgressCaption", "Network scan", "Netzwerksuche"), text, value, maximum,
+        SelectedLanguage == 1 ? QStringLiteral("Abbrechen") : QStringLiteral("Cancel"));
     platform.events.processEvents();
     return !scanProgressWindow->cancelRequested();
 }
@@ -101,12 +108,13 @@ void Form1::Eth_ScanPrinters() {
             lan::ScanProgress progress;
             progress.phase = lan::ScanProgress::Phase::Checks;
             progress.checksTotal = count;
-            const QString probeText = scanText("String_ScanProgressProbe", "Waiting for answers: {0} of {1} s, {2} answered");
-            const QString checkText = scanText("String_ScanProgressCheck", "Checking printer {0} of {1}");
+            const QString checkText = scanText("String_ScanProgressCheck", "Checking printer {0} of {1}",
+                                               "Prüfe Drucker {0} von {1}");
             bool cancelled = scanProgressWindow && scanProgressWindow->cancelRequested();
             for (int i = 0; i < count && !cancelled; ++i) {
                 progress.checksDone = i;
-                cancelled = !showScanProgress(progress.text(probeText, checkText), progress.value(), progress.maximum());
+                cancelled = !showScanProgress(progress.text(QString(), checkText), progress.value(),
+                                              progress.maximum());
                 if (cancelled)
                     break;
                 QString serialNumber;
@@ -159,7 +167,8 @@ private:
 };
 
 QString systemError(const char* step, int error) {
-    return QStringLiteral("%1: %2").arg(QString::fromLatin1(step), QString::fromLocal8Bit(std::strerror(error)));
+    return QStringLiteral("%1: %2").arg(QString::fromLatin1(step),
+                                        QString::fromLocal8Bit(std::strerror(error)));
 }
 
 template <typename T> bool setOption(int fd, int level, int name, T value) {
@@ -191,14 +200,14 @@ QString sendProbe(int fd, const in_addr& local, const in_addr& destination, cons
     const int on = 1;
     const int off = 0;
     const int hops = 4;
-    const bool configured = setOption(fd, IPPROTO_IP, IP_PKTINFO, on) && setTimeout(fd, SO_RCVTIMEO, 2000) &&
-                            setOption(fd, IPPROTO_IP, IP_MULTICAST_LOOP, quint8(off)) &&
-                            setOption(fd, SOL_SOCKET, SO_NO_CHECK, off) &&
-                            setOption(fd, SOL_SOCKET, SO_DONTROUTE, off) &&
-                            setOption(fd, SOL_SOCKET, SO_BROADCAST, on) && setOption(fd, IPPROTO_IP, IP_TTL, hops) &&
-                            setOption(fd, IPPROTO_IP, IP_MULTICAST_TTL, quint8(hops)) &&
-                            // The group is reached through the adapter the socket is bound to.
-                            setOption(fd, IPPROTO_IP, IP_MULTICAST_IF, local);
+    const bool configured =
+        setOption(fd, IPPROTO_IP, IP_PKTINFO, on) && setTimeout(fd, SO_RCVTIMEO, 2000) &&
+        setOption(fd, IPPROTO_IP, IP_MULTICAST_LOOP, quint8(off)) &&
+        setOption(fd, SOL_SOCKET, SO_NO_CHECK, off) && setOption(fd, SOL_SOCKET, SO_DONTROUTE, off) &&
+        setOption(fd, SOL_SOCKET, SO_BROADCAST, on) && setOption(fd, IPPROTO_IP, IP_TTL, hops) &&
+        setOption(fd, IPPROTO_IP, IP_MULTICAST_TTL, quint8(hops)) &&
+        // The group is reached through the adapter the socket is bound to.
+        setOption(fd, IPPROTO_IP, IP_MULTICAST_IF, local);
     if (!configured)
         return systemError("setsockopt", errno);
     sockaddr_in agent{};
@@ -231,13 +240,16 @@ int Form1::Eth_SNMPDiscoverPrinterBroadcast(QStringList& str_SrvlocReplyIPArray,
         in_addr local{};
         in_addr destination{};
         if (::inet_pton(AF_INET, localText.toLatin1().constData(), &local) != 1)
-            throw std::runtime_error("The local adapter address " + localText.toStdString() + " is not an IPv4 address");
-        ::inet_pton(AF_INET, lan::discoveryDestination(enum_AddressType).toLatin1().constData(), &destination);
+            throw std::runtime_error("The local adapter address " + localText.toStdString() +
+                                     " is not an IPv4 address");
+        ::inet_pton(AF_INET, lan::discoveryDestination(enum_AddressType).toLatin1().constData(),
+                    &destination);
 
         ProbeSocket socket;
         bool sentShort = false;
-        const QString failure = sendProbe(socket.fd(), local, destination,
-                                          SnmpMessage::discoveryRequest(BuildSettings::snmpCommunity), sentShort);
+        const QString failure =
+            sendProbe(socket.fd(), local, destination,
+                      SnmpMessage::discoveryRequest(BuildSettings::snmpCommunity), sentShort);
         if (!failure.isEmpty()) {
             App_ShowMessage(failure, MessageBoxCaption, MessageIcon::Error);
             return 0;
@@ -248,14 +260,16 @@ int Form1::Eth_SNMPDiscoverPrinterBroadcast(QStringList& str_SrvlocReplyIPArray,
         lan::ResponderList responders;
         lan::ScanProgress progress;
         const QString probeText =
-            scanText("String_ScanProgressProbe", "Waiting for answers: {0} of {1} s, {2} answered");
+            scanText("String_ScanProgressProbe", "Waiting for answers: {0} of {1} s, {2} answered",
+                     "Warte auf Antworten: {0} von {1} s, {2} geantwortet");
         const quint32 sentAt = platform.clock.tickCount();
         QByteArray buffer(SnmpMessage::ReceiveBufferSize, Qt::Uninitialized);
         for (;;) {
             sockaddr_in sender{};
             socklen_t senderSize = sizeof sender;
-            const ssize_t received = ::recvfrom(socket.fd(), buffer.data(), size_t(buffer.size()), MSG_DONTWAIT,
-                                                reinterpret_cast<sockaddr*>(&sender), &senderSize);
+            const ssize_t received =
+                ::recvfrom(socket.fd(), buffer.data(), size_t(buffer.size()), MSG_DONTWAIT,
+                           reinterpret_cast<sockaddr*>(&sender), &senderSize);
             if (received > 0) {
                 char text[INET_ADDRSTRLEN] = {};
                 ::inet_ntop(AF_INET, &sender.sin_addr, text, sizeof text);
@@ -279,8 +293,8 @@ int Form1::Eth_SNMPDiscoverPrinterBroadcast(QStringList& str_SrvlocReplyIPArray,
             progress.probeElapsedMs = platform.clock.tickCount() - sentAt;
             progress.answered = int(responders.addresses().size());
             // Outside a scan (a benchmark, a test) the probe shows no progress.
-            const bool goOn =
-                !scanRunning || showScanProgress(progress.text(probeText, {}), progress.value(), progress.maximum());
+            const bool goOn = !scanRunning || showScanProgress(progress.text(probeText, {}), progress.value(),
+                                                               progress.maximum());
             if (quint32(platform.clock.tickCount() - sentAt) > lan::ScanProgress::ProbeWaitMs || !goOn)
                 break;
         }
@@ -293,7 +307,9 @@ int Form1::Eth_SNMPDiscoverPrinterBroadcast(QStringList& str_SrvlocReplyIPArray,
     }
 }
 
-void Form1::EthSelectComboBox_SelectedIndexChanged() { Eth_ConnectSelectedEthDevice(); }
+void Form1::EthSelectComboBox_SelectedIndexChanged() {
+    Eth_ConnectSelectedEthDevice();
+}
 
 void Form1::selectFirstDiscoveredEntry() {
     {
@@ -341,4 +357,3 @@ void Form1::Eth_AutoConnectEthDevice() {
         App_ShowMessage(faultText(fault), MessageBoxCaption, MessageIcon::Error);
     }
 }
-

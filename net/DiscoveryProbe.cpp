@@ -10,8 +10,8 @@ QString discoveryDestination(int addressType) {
 }
 
 QString discoveryNotice(int addressType) {
-    const QString kind = addressType == AddressTypeMulticast ? QStringLiteral("Multicast")
-                                                             : QStringLiteral("Broadcast");
+    const QString kind =
+        addressType == AddressTypeMulticast ? QStringLiteral("Multicast") : QStringLiteral("Broadcast");
     return QStringLiteral("SNMP printer discovery: Port 161 (UDP/IP), %1 address: %2")
         .arg(kind, discoveryDestination(addressType));
 }

@@ -41,10 +41,10 @@ struct ScanProgress {
 
     enum class Phase { Probe, Checks };
     Phase phase = Phase::Probe;
-    quint32 probeElapsedMs = 0;  // since the probe was sent
-    int answered = 0;            // distinct responders so far
-    int checksDone = 0;          // family checks finished
-    int checksTotal = 0;         // responders to check
+    quint32 probeElapsedMs = 0; // since the probe was sent
+    int answered = 0;           // distinct responders so far
+    int checksDone = 0;         // family checks finished
+    int checksTotal = 0;        // responders to check
 
     // The bar: value out of maximum (the probe in milliseconds, the checks in addresses).
     int maximum() const;

@@ -6,9 +6,13 @@
 #include <QLineEdit>
 #include <QSignalBlocker>
 
-void Form1::ManualIPConnectButton_Click() { App_ManualPrinterIPConnect(); }
+void Form1::ManualIPConnectButton_Click() {
+    App_ManualPrinterIPConnect();
+}
 
-void Form1::setIPandSubBtn_Click() { App_SetIPandSub(); }
+void Form1::setIPandSubBtn_Click() {
+    App_SetIPandSub();
+}
 
 void Form1::App_ManualPrinterIPConnect() {
     ManuallySelectedPrinterIP = manualIpTextBox->text().trimmed();
@@ -17,7 +21,8 @@ void Form1::App_ManualPrinterIPConnect() {
     const QString address = ManuallySelectedPrinterIP;
     QString serialNumber;
     if (!Printer_EthReadPrinterNameAndCheckForRZN4000(address, serialNumber)) {
-        App_ShowMessage(QStringLiteral("Connection Error IP: %1").arg(address), QString(), MessageIcon::Error);
+        App_ShowMessage(QStringLiteral("Connection Error IP: %1").arg(address), QString(),
+                        MessageIcon::Error);
         return;
     }
     EthSelectFromListLabel->show();
@@ -64,7 +69,8 @@ void Form1::App_SetIPandSub() {
     QString reply;
     Printer_GetResponse(reply, 128, QByteArrayLiteral("nca.get_ip_addr ETH0;"));
     const QString printerAddress = lan::ncaReplyText(reply);
-    const QString usedText = printerAddress == address ? Text("String_PrinterAlreadyGotThatIp") : Text("String_IPused");
+    const QString usedText =
+        printerAddress == address ? Text("String_PrinterAlreadyGotThatIp") : Text("String_IPused");
     App_ShowMessage(Text("String_IP") + address + usedText, MessageBoxCaption, MessageIcon::Error);
 }
 

@@ -16,14 +16,14 @@ public:
     void setProgress(const QString& caption, const QString& text, int value, int maximum,
                      const QString& cancelText);
     bool cancelRequested() const { return cancelRequested_; }
-    void start();  // clears a previous Cancel
+    void start(); // clears a previous Cancel
 
     QLabel* label = nullptr;
     QProgressBar* bar = nullptr;
     QPushButton* cancelButton = nullptr;
 
 protected:
-    void closeEvent(QCloseEvent* event) override;  // closing the window asks to cancel
+    void closeEvent(QCloseEvent* event) override; // closing the window asks to cancel
 
 private:
     bool cancelRequested_ = false;

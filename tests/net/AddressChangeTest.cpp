@@ -11,7 +11,9 @@
 
 #include <ostream>
 
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
 
 namespace {
 
@@ -60,7 +62,7 @@ private:
 class AddressChange : public ::testing::Test {
 protected:
     void SetUp() override {
-        form.Form1_Load();  // USB is the port of a first run
+        form.Form1_Load(); // USB is the port of a first run
         form.PrinterDevFilePath = QStringLiteral("/dev/usb/lp0");
         ASSERT_TRUE(form.Printer_GetPrinterName(true));
         harness.printer->clearCommandsReceived();
@@ -87,8 +89,9 @@ TEST_F(AddressChange, ToAFreeAddressSendsExactlyTwoCommandsAPauseApartAndNoMessa
 
     EXPECT_EQ(harness.pinger.pinged, QStringList({"010.084.000.250"})) << "pinged as typed";
     EXPECT_EQ(harness.pinger.lastTimeout, 1000);
-    EXPECT_EQ(ncaCommands(), QStringList({"nca.set_ip_addr ETH0, PROT_IPV4, \"010.084.000.250\", \"255.255.255.000\";",
-                                          "nca.reset_adaptors;"}));
+    EXPECT_EQ(ncaCommands(),
+              QStringList({"nca.set_ip_addr ETH0, PROT_IPV4, \"010.084.000.250\", \"255.255.255.000\";",
+                           "nca.reset_adaptors;"}));
     QList<quint32> commandTicks;
     for (const TimedUsbBus::Write& write : timedUsb.writes) {
         if (write.bytes.contains("nca."))
@@ -109,7 +112,7 @@ TEST_F(AddressChange, ToAFreeAddressSendsExactlyTwoCommandsAPauseApartAndNoMessa
 struct UsedCase {
     const char* entered;
     const char* printerHas;
-    const char* ending;  // key of the message's last text
+    const char* ending; // key of the message's last text
 };
 
 class AddressInUse : public AddressChange, public ::testing::WithParamInterface<UsedCase> {};
@@ -128,7 +131,8 @@ TEST_P(AddressInUse, TellsWhoUsesItAndSendsNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Addresses, AddressInUse,
-                         ::testing::Values(UsedCase{"192.168.1.10", "192.168.1.10", "String_PrinterAlreadyGotThatIp"},
+                         ::testing::Values(UsedCase{"192.168.1.10", "192.168.1.10",
+                                                    "String_PrinterAlreadyGotThatIp"},
                                            UsedCase{"192.168.1.20", "192.168.1.10", "String_IPused"},
                                            // the texts differ although the printer itself answers
                                            UsedCase{"192.168.1.010", "192.168.1.10", "String_IPused"}));

@@ -50,7 +50,7 @@ TEST(ScanProgress, ShowsTheProbeWaitThenTheChecks) {
     EXPECT_EQ(progress.value(), 2400);
     EXPECT_EQ(progress.maximum(), 5000);
 
-    progress.probeElapsedMs = 5200;  // the last pause runs past the deadline
+    progress.probeElapsedMs = 5200; // the last pause runs past the deadline
     EXPECT_EQ(progress.value(), progress.maximum());
     EXPECT_EQ(progress.text(probe, check), "5/5 s, 3 answered");
 
@@ -62,7 +62,7 @@ TEST(ScanProgress, ShowsTheProbeWaitThenTheChecks) {
     EXPECT_EQ(progress.text(probe, check), "check 3 of 3");
     EXPECT_EQ(progress.value(), progress.maximum());
 
-    progress.checksTotal = 0;  // nobody answered: the bar is full, not divided by zero
+    progress.checksTotal = 0; // nobody answered: the bar is full, not divided by zero
     progress.checksDone = 0;
     EXPECT_EQ(progress.maximum(), 1);
 }

@@ -17,23 +17,19 @@ TEST_P(AddressTextRule, JudgesTheFormOnly) {
 
 INSTANTIATE_TEST_SUITE_P(Texts, AddressTextRule,
                          ::testing::Values(RuleCase{"192.168.1.10", 1}, RuleCase{"255.255.255.0", 1},
-                                           RuleCase{"010.001.001.001", 1},   // leading zeros
-                                           RuleCase{"192.168..1.10", 1},     // empty piece dropped
-                                           RuleCase{".192.168.1.10.", 1},    // dots at both ends
-                                           RuleCase{"0.0.0.0", 1},
-                                           RuleCase{"255.255.255.255", 1},
-                                           RuleCase{"255.0.255.1", 1},       // not a contiguous mask
+                                           RuleCase{"010.001.001.001", 1}, // leading zeros
+                                           RuleCase{"192.168..1.10", 1},   // empty piece dropped
+                                           RuleCase{".192.168.1.10.", 1},  // dots at both ends
+                                           RuleCase{"0.0.0.0", 1}, RuleCase{"255.255.255.255", 1},
+                                           RuleCase{"255.0.255.1", 1}, // not a contiguous mask
                                            RuleCase{"0000000000255.1.1.1", 1},
-                                           RuleCase{"192.168.1", 0},         // three pieces
-                                           RuleCase{"192.168.1.256", 0},     // above 255
-                                           RuleCase{"192.168.1.1.5", 0},     // five pieces
-                                           RuleCase{" 192.168.1.10", 0},     // leading blank
-                                           RuleCase{"192.168.1.10 ", 0},
-                                           RuleCase{"-1.0.0.0", 0},          // a sign
-                                           RuleCase{"+1.0.0.0", 0},
-                                           RuleCase{"", 0}, RuleCase{"...", 0},
-                                           RuleCase{"Connect to LAN", 0},
-                                           RuleCase{"1.2.3.0x1", 0},
+                                           RuleCase{"192.168.1", 0},     // three pieces
+                                           RuleCase{"192.168.1.256", 0}, // above 255
+                                           RuleCase{"192.168.1.1.5", 0}, // five pieces
+                                           RuleCase{" 192.168.1.10", 0}, // leading blank
+                                           RuleCase{"192.168.1.10 ", 0}, RuleCase{"-1.0.0.0", 0}, // a sign
+                                           RuleCase{"+1.0.0.0", 0}, RuleCase{"", 0}, RuleCase{"...", 0},
+                                           RuleCase{"Connect to LAN", 0}, RuleCase{"1.2.3.0x1", 0},
                                            // would wrap to 1 in 32 bits; must not pass
                                            RuleCase{"4294967297.1.1.1", 0},
                                            RuleCase{"99999999999999999999.1.1.1", 0},
@@ -45,7 +41,7 @@ TEST(ValidDigit, AcceptsOnlyDigitsAndTheEmptyPiece) {
     EXPECT_EQ(valid_digit("12a"), 0);
     EXPECT_EQ(valid_digit(" 1"), 0);
     EXPECT_EQ(valid_digit("-1"), 0);
-    EXPECT_EQ(valid_digit("\xd9\xa1"), 0);  // a digit of another script, as UTF-8
+    EXPECT_EQ(valid_digit("\xd9\xa1"), 0); // a digit of another script, as UTF-8
 }
 
 struct EntryCase {
@@ -61,9 +57,9 @@ TEST_P(EntryAddress, IsTheTrimmedTextAfterTheFirstMark) {
 
 INSTANTIATE_TEST_SUITE_P(Entries, EntryAddress,
                          ::testing::Values(EntryCase{"SN12345 > 192.168.1.50", "192.168.1.50"},
-                                           EntryCase{" > 10.0.0.7", "10.0.0.7"},  // no serial number
+                                           EntryCase{" > 10.0.0.7", "10.0.0.7"}, // no serial number
                                            EntryCase{"SN1>10.0.0.7\t ", "10.0.0.7"},
-                                           EntryCase{"A>B > 10.0.0.7", "B > 10.0.0.7"},  // first mark
+                                           EntryCase{"A>B > 10.0.0.7", "B > 10.0.0.7"}, // first mark
                                            EntryCase{"SN1 > ", ""}, EntryCase{"SN1 10.0.0.7", ""},
                                            EntryCase{"", ""}));
 
@@ -90,7 +86,7 @@ TEST(SetIpCommand, CarriesBothTextsAsTypedAndFitsTheBuffer) {
 TEST(NcaReplyText, IsTheTrimmedTextBeforeTheFirstSemicolon) {
     EXPECT_EQ(lan::ncaReplyText("192.168.1.10;"), "192.168.1.10");
     EXPECT_EQ(lan::ncaReplyText(" 00:11:22:33:44:55 ;x;"), "00:11:22:33:44:55");
-    EXPECT_EQ(lan::ncaReplyText(" 10.0.0.7 \r\n"), "10.0.0.7");  // no ";": taken whole
+    EXPECT_EQ(lan::ncaReplyText(" 10.0.0.7 \r\n"), "10.0.0.7"); // no ";": taken whole
     EXPECT_EQ(lan::ncaReplyText(";"), "");
     EXPECT_EQ(lan::ncaReplyText(""), "");
 }

@@ -33,14 +33,22 @@
 #include <ostream>
 #include <thread>
 
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
 
 namespace {
 
-QString labVariable(const char* name) { return qEnvironmentVariable(name); }
+QString labVariable(const char* name) {
+    return qEnvironmentVariable(name);
+}
 
-QString serialOf(int printer) { return labVariable(QStringLiteral("WRT84_LAB_SERIAL%1").arg(printer).toLatin1()); }
-QString addressOf(int printer) { return labVariable(QStringLiteral("WRT84_LAB_PRINTER%1").arg(printer).toLatin1()); }
+QString serialOf(int printer) {
+    return labVariable(QStringLiteral("WRT84_LAB_SERIAL%1").arg(printer).toLatin1());
+}
+QString addressOf(int printer) {
+    return labVariable(QStringLiteral("WRT84_LAB_PRINTER%1").arg(printer).toLatin1());
+}
 QString namespaceOf(int printer) {
     return labVariable(QStringLiteral("WRT84_LAB_PRINTER_NETNS%1").arg(printer).toLatin1());
 }
@@ -103,7 +111,8 @@ private:
         while (!stop_) {
             sockaddr_in peer{};
             socklen_t size = sizeof peer;
-            const ssize_t n = ::recvfrom(fd_, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&peer), &size);
+            const ssize_t n =
+                ::recvfrom(fd_, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&peer), &size);
             if (n <= 0)
                 continue;
             if (::sendto(fd_, buffer, size_t(n), 0, reinterpret_cast<sockaddr*>(&peer), size) == n)
@@ -125,10 +134,11 @@ protected:
         ASSERT_TRUE(workDir_.isValid());
         previousDir_ = QDir::currentPath();
         QDir::setCurrent(workDir_.path());
-        form = std::make_unique<Form1>(Platform{clock, events, dialogs, sounds, cursor, browser, usb, pinger, net});
+        form = std::make_unique<Form1>(
+            Platform{clock, events, dialogs, sounds, cursor, browser, usb, pinger, net});
         form->connectLanControls();
         form->EthRadioButton->setChecked(true);
-        form->App_ShowPortConnectionLogo(false);  // the LAN group is usable while LAN is the port
+        form->App_ShowPortConnectionLogo(false); // the LAN group is usable while LAN is the port
         ASSERT_TRUE(form->EthGroupBox->isEnabled());
     }
     void TearDown() override {
@@ -229,7 +239,7 @@ TEST_F(LanLabScan, StartUpWithASavedLanPrinterListsAndSelectsItAlone) {
     ASSERT_TRUE(QDir().mkpath(QStringLiteral("wRT84Ref")));
     QFile saved(QStringLiteral("wRT84Ref/PortSetting.txt"));
     ASSERT_TRUE(saved.open(QIODevice::WriteOnly));
-    saved.write("ETH:" + addressOf(3).toLatin1() + "\n");  // LF: a rewrite shows as CR LF
+    saved.write("ETH:" + addressOf(3).toLatin1() + "\n"); // LF: a rewrite shows as CR LF
     saved.close();
 
     form->Form1_Load();
@@ -251,7 +261,8 @@ TEST_F(LanLabScan, ManualConnectionIgnoresBlanksAndTabsAndRefusesOtherHosts) {
 
     // Another make, a host without a device ID, nobody: the box, and the list stays.
     const QString nobody = labVariable("WRT84_LAB_FREE_ADDR");
-    for (const QString& other : {labVariable("WRT84_LAB_FOREIGN"), labVariable("WRT84_LAB_SNMP_ONLY"), nobody}) {
+    for (const QString& other :
+         {labVariable("WRT84_LAB_FOREIGN"), labVariable("WRT84_LAB_SNMP_ONLY"), nobody}) {
         dialogs.shown.clear();
         form->manualIpTextBox->setText(other);
         form->ManualIPConnectButton->click();
@@ -279,7 +290,7 @@ TEST_F(LanLabScan, APreConfiguredPrinterConnectsThroughTheManualConnection) {
 TEST_F(LanLabScan, TheAddressChangeAsksTheNetworkWhetherTheAddressIsFree) {
     sim::VirtualPrinter& usbPrinter = usb.plug(QStringLiteral("/dev/usb/lp0"));
     form->USBRadioButton->setChecked(true);
-    form->App_ShowPortConnectionLogo(true);  // the change travels over USB
+    form->App_ShowPortConnectionLogo(true); // the change travels over USB
     form->PrinterDevFilePath = QStringLiteral("/dev/usb/lp0");
     ASSERT_TRUE(form->Printer_GetPrinterName(true));
     const auto addressCommands = [&] { return usbPrinter.commandsReceived().filter(QStringLiteral("nca.")); };

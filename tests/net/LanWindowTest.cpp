@@ -10,9 +10,9 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QRadioButton>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -20,7 +20,9 @@
 #include <memory>
 #include <ostream>
 
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
 
 namespace {
 
@@ -79,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(Texts, RefusedAddressChange,
                                            RefusedChange{"192.168.1.10", longMask.c_str()}));
 
 TEST_F(LanWindow, AnAddressTheSystemCannotReadIsRefusedAfterTheRule) {
-    form->setIPTextBox->setText(QStringLiteral("192.168..1.10"));  // passes the rule
+    form->setIPTextBox->setText(QStringLiteral("192.168..1.10")); // passes the rule
     form->setSubTextBox->setText(QStringLiteral("255.255.255.0"));
     pinger.results.insert(QStringLiteral("192.168..1.10"), PingResult::CannotSend);
     form->App_SetIPandSub();
@@ -139,7 +141,8 @@ TEST_F(LanWindow, AScanWithoutAnAdapterEndsWithTheNoPrintersMessageAndRestoresEv
     EXPECT_TRUE(dialogs.shown[0].caption.isEmpty());
     EXPECT_EQ(dialogs.shown[1].text, form->Text("String_NoNWPrinters"));
     EXPECT_EQ(dialogs.shown[1].caption, form->MessageBoxCaption);
-    EXPECT_EQ(form->SystemIPLabel->text(), form->Text("String_SystemIPLabel") + form->Text("String_NoActiveAdapter"));
+    EXPECT_EQ(form->SystemIPLabel->text(),
+              form->Text("String_SystemIPLabel") + form->Text("String_NoActiveAdapter"));
     EXPECT_EQ(form->EthSelectComboBox->count(), 0);
     EXPECT_TRUE(form->EthSelectFromListLabel->isHidden());
     EXPECT_TRUE(form->EthScanButton->isEnabledTo(form->EthGroupBox));
@@ -153,7 +156,7 @@ TEST_F(LanWindow, ProgressWindowCancelIsClearedForTheNextScan) {
     window.setProgress("Scan", "Waiting", 1000, 5000, "Cancel");
     EXPECT_TRUE(window.isVisible());
     EXPECT_EQ(window.bar->value(), 1000);
-    window.close();  // closing asks to cancel, the window stays until the scan ends
+    window.close(); // closing asks to cancel, the window stays until the scan ends
     EXPECT_TRUE(window.cancelRequested());
     EXPECT_TRUE(window.isVisible());
     window.start();
@@ -169,7 +172,8 @@ TEST_F(LanWindow, AMulticastScanNamesTheGroupInItsNotice) {
     form->MulticastRadioButton->setChecked(true);
     form->Eth_ScanPrinters();
     ASSERT_FALSE(dialogs.shown.isEmpty());
-    EXPECT_EQ(dialogs.shown[0].text, "SNMP printer discovery: Port 161 (UDP/IP), Multicast address: 224.0.1.60");
+    EXPECT_EQ(dialogs.shown[0].text,
+              "SNMP printer discovery: Port 161 (UDP/IP), Multicast address: 224.0.1.60");
 }
 
 } // namespace

@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
 
     QtClock clock;
     ShotPump events;
-    ScriptedDialogs dialogs;  // the notice is answered with OK at once
+    ScriptedDialogs dialogs; // the notice is answered with OK at once
     FakeSounds sounds;
     FakeCursor cursor;
     FakeBrowser browser;
@@ -91,7 +91,7 @@ int main(int argc, char** argv) {
     form.Eth_ScanPrinters();
     events.hook = {};
     settle(300);
-    form.EthSelectComboBox->showPopup();  // the listed printers; the scan selects none
+    form.EthSelectComboBox->showPopup(); // the listed printers; the scan selects none
     settle(600);
     const bool result = shoot(out + QStringLiteral("/lan-scan-result.png"));
     return inProgressTaken && result ? 0 : 1;
