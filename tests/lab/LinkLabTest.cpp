@@ -5,9 +5,9 @@
 
 #include "platform/linux/NetInterfacesLinux.h"
 #include "platform/linux/PingLinux.h"
+#include "tests/lab/LabSupport.h"
 #include "tests/support/FormHarness.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QLabel>
 #include <QProcess>
@@ -22,50 +22,7 @@
 
 namespace {
 
-bool insideLab() {
-    return qEnvironmentVariableIsSet("WRT84_LAB_NETNS");
-}
-QString env(const char* name) {
-    return qEnvironmentVariable(name);
-}
-
-// Empty: passed inside the lab; "skip:" and the reason: the lab cannot run here.
-QString runInLab(const QStringList& labOptions) {
-    QProcess check;
-    check.start(QStringLiteral(WRT84_LAB_SCRIPT), {QStringLiteral("check")});
-    check.waitForFinished(30000);
-    if (check.exitStatus() != QProcess::NormalExit || check.exitCode() != 0)
-        return QStringLiteral("skip:") + QString::fromLocal8Bit(check.readAll()).trimmed();
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    QStringList args{QStringLiteral("run"), QStringLiteral("--printer-bin"),
-                     QStringLiteral(WRT84_VIRTUAL_PRINTER_BIN)};
-    args << labOptions << QStringLiteral("--")
-         << QStringLiteral("/proc/%1/exe").arg(QCoreApplication::applicationPid())
-         << QStringLiteral("--gtest_filter=%1.%2")
-                .arg(QString::fromLatin1(info->test_suite_name()), QString::fromLatin1(info->name()));
-    QProcess lab;
-    lab.setProcessChannelMode(QProcess::MergedChannels);
-    lab.start(QStringLiteral(WRT84_LAB_SCRIPT), args);
-    if (!lab.waitForFinished(180000)) {
-        lab.kill();
-        lab.waitForFinished();
-        return QStringLiteral("the lab did not finish:\n") + QString::fromLocal8Bit(lab.readAll());
-    }
-    if (lab.exitStatus() != QProcess::NormalExit || lab.exitCode() != 0)
-        return QStringLiteral("inside the lab (exit %1):\n%2")
-            .arg(lab.exitCode())
-            .arg(QString::fromLocal8Bit(lab.readAll()));
-    return {};
-}
-
-#define RUN_IN_LAB(...)                                                                                      \
-    if (!insideLab()) {                                                                                      \
-        const QString outcome = runInLab(QStringList{__VA_ARGS__});                                          \
-        if (outcome.startsWith(QStringLiteral("skip:")))                                                     \
-            GTEST_SKIP() << outcome.mid(5).toStdString();                                                    \
-        EXPECT_TRUE(outcome.isEmpty()) << outcome.toStdString();                                             \
-        return;                                                                                              \
-    }
+using labtest::env;
 
 bool run(const QString& program, const QStringList& arguments) {
     QProcess process;

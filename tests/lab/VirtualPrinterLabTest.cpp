@@ -2,7 +2,8 @@
 // where one exists (net-snmp's snmpget) and with a plain socket client for port 9100. Each test
 // starts its own lab and runs its body again inside it.
 
-#include <QCoreApplication>
+#include "tests/lab/LabSupport.h"
+
 #include <QFile>
 #include <QProcess>
 #include <QThread>
@@ -20,53 +21,7 @@
 
 namespace {
 
-bool insideLab() {
-    return qEnvironmentVariableIsSet("WRT84_LAB_NETNS");
-}
-
-QString env(const char* name) {
-    return qEnvironmentVariable(name);
-}
-
-// Runs the current test again inside a new lab. Empty result: passed; "skip:" prefix: the lab
-// cannot run here.
-QString runInLab(const QStringList& labOptions) {
-    QProcess check;
-    check.start(QStringLiteral(WRT84_LAB_SCRIPT), {QStringLiteral("check")});
-    check.waitForFinished(30000);
-    if (check.exitStatus() != QProcess::NormalExit || check.exitCode() != 0)
-        return QStringLiteral("skip:") + QString::fromLocal8Bit(check.readAll()).trimmed();
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    const QString filter =
-        QStringLiteral("--gtest_filter=%1.%2")
-            .arg(QString::fromLatin1(info->test_suite_name()), QString::fromLatin1(info->name()));
-    QProcess lab;
-    lab.setProcessChannelMode(QProcess::MergedChannels);
-    QStringList args{QStringLiteral("run"), QStringLiteral("--printer-bin"),
-                     QStringLiteral(WRT84_VIRTUAL_PRINTER_BIN)};
-    args << labOptions << QStringLiteral("--")
-         << QStringLiteral("/proc/%1/exe").arg(QCoreApplication::applicationPid()) << filter;
-    lab.start(QStringLiteral(WRT84_LAB_SCRIPT), args);
-    if (!lab.waitForFinished(180000)) {
-        lab.kill();
-        lab.waitForFinished();
-        return QStringLiteral("the lab did not finish:\n") + QString::fromLocal8Bit(lab.readAll());
-    }
-    if (lab.exitStatus() != QProcess::NormalExit || lab.exitCode() != 0)
-        return QStringLiteral("inside the lab (exit %1):\n%2")
-            .arg(lab.exitCode())
-            .arg(QString::fromLocal8Bit(lab.readAll()));
-    return {};
-}
-
-#define RUN_IN_LAB(...)                                                                                      \
-    if (!insideLab()) {                                                                                      \
-        const QString outcome = runInLab(QStringList{__VA_ARGS__});                                          \
-        if (outcome.startsWith(QStringLiteral("skip:")))                                                     \
-            GTEST_SKIP() << outcome.mid(5).toStdString();                                                    \
-        EXPECT_TRUE(outcome.isEmpty()) << outcome.toStdString();                                             \
-        return;                                                                                              \
-    }
+using labtest::env;
 
 sockaddr_in endpoint(const QString& address, quint16 port) {
     sockaddr_in a{};
@@ -87,20 +42,7 @@ QByteArray framed(const QByteArray& commands) {
 
 // One block, then the reply until the printer closes.
 QByteArray tcpQuery(const QString& address, const QByteArray& commands) {
-    const QByteArray block = framed(commands);
-    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    const sockaddr_in to = endpoint(address, 9100);
-    QByteArray reply;
-    if (::connect(s, reinterpret_cast<const sockaddr*>(&to), sizeof to) == 0) {
-        ::send(s, block.constData(), block.size(), 0);
-        pollfd p{s, POLLIN, 0};
-        char buffer[512];
-        ssize_t n = 0;
-        while (::poll(&p, 1, 2000) > 0 && (n = ::recv(s, buffer, sizeof buffer, 0)) > 0)
-            reply.append(buffer, n);
-    }
-    ::close(s);
-    return reply;
+    return labtest::tcpExchange(address, 9100, framed(commands));
 }
 
 void tcpSend(const QString& address, const QByteArray& bytes) {

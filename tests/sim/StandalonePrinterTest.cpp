@@ -1,6 +1,7 @@
 // wrt84-virtual-printer as a process on loopback: it serves, logs each command, takes control
 // lines, outlives the end of its standard input and ends cleanly on SIGTERM.
 
+#include "tests/lab/LabSupport.h"
 #include "tests/sim/SimTestSupport.h"
 
 #include <QProcess>
@@ -8,7 +9,6 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -34,24 +34,9 @@ quint16 freePort(int type) {
 }
 
 QByteArray query(quint16 port, const QByteArray& commands) {
-    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(port);
-    inet_pton(AF_INET, Address, &a.sin_addr);
-    QByteArray reply;
-    if (::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
-        QByteArray block = simtest::framed(commands);
-        block += QByteArray(256 - block.size(), '\0');
-        ::send(s, block.constData(), block.size(), 0);
-        pollfd p{s, POLLIN, 0};
-        char buffer[512];
-        ssize_t n = 0;
-        while (::poll(&p, 1, 2000) > 0 && (n = ::recv(s, buffer, sizeof buffer, 0)) > 0)
-            reply.append(buffer, n);
-    }
-    ::close(s);
-    return reply;
+    QByteArray block = simtest::framed(commands);
+    block += QByteArray(256 - block.size(), '\0');
+    return labtest::tcpExchange(QString::fromLatin1(Address), port, block);
 }
 
 bool waitForText(QProcess& process, QByteArray& seen, const QByteArray& text, bool standardError) {
@@ -72,7 +57,7 @@ TEST(StandalonePrinter, ServesLogsTakesControlLinesAndEndsOnSigterm) {
     const quint16 tcp = freePort(SOCK_STREAM);
     const quint16 snmp = freePort(SOCK_DGRAM);
     QProcess printer;
-    printer.start(QStringLiteral(WRT84_VIRTUAL_PRINTER_BIN),
+    printer.start(labtest::virtualPrinterBin(),
                   {QStringLiteral("--address"), QString::fromLatin1(Address), QStringLiteral("--tcp-port"),
                    QString::number(tcp), QStringLiteral("--snmp-port"), QString::number(snmp),
                    QStringLiteral("--no-broadcast"), QStringLiteral("--profile"), profile.fileName()});
@@ -116,13 +101,13 @@ TEST(StandalonePrinter, RefusesBadArgumentsAndProfilesWithAReason) {
     };
     for (const auto& c : cases) {
         QProcess printer;
-        printer.start(QStringLiteral(WRT84_VIRTUAL_PRINTER_BIN), c.args);
+        printer.start(labtest::virtualPrinterBin(), c.args);
         ASSERT_TRUE(printer.waitForFinished(5000));
         EXPECT_NE(printer.exitCode(), 0);
         EXPECT_TRUE(printer.readAllStandardError().contains(c.reason)) << c.reason;
     }
     QProcess help;
-    help.start(QStringLiteral(WRT84_VIRTUAL_PRINTER_BIN), {QStringLiteral("--help")});
+    help.start(labtest::virtualPrinterBin(), {QStringLiteral("--help")});
     ASSERT_TRUE(help.waitForFinished(5000));
     const QByteArray text = help.readAllStandardOutput();
     for (const char* item : {"--address IPV4", "load-paper", "cancel", "fault.keep-open", "flow-revision"})
