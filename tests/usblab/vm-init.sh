@@ -11,7 +11,12 @@ mount -t configfs configfs /sys/kernel/config
 fail() { echo "USBLAB-SETUP-FAILED: $*"; poweroff -f; }
 
 mount -t 9p -o trans=virtio,version=9p2000.L,ro,msize=262144 hostroot /host || fail "host share"
-for place in tmp run var/tmp; do mount -t tmpfs tmpfs /host/$place; done
+# The host's /tmp stays visible (a build tree may live there); writable temporary space is
+# under /run instead, through TMPDIR.
+for place in run var/tmp; do mount -t tmpfs tmpfs /host/$place; done
+mkdir -p /host/run/tmp /host/run/xdg
+chmod 1777 /host/run/tmp
+chmod 700 /host/run/xdg
 mount -t proc proc /host/proc
 mount -t sysfs sysfs /host/sys
 mount -t configfs configfs /host/sys/kernel/config
@@ -42,7 +47,7 @@ while [ ! -e /dev/usb/lp0 ] || [ ! -e /dev/g_printer0 ]; do
   i=$((i + 1)); [ $i -lt 100 ] || fail "no /dev/usb/lp0"; sleep 0.1
 done
 
-export USBLAB_GADGET=$G USBLAB_UDC=$UDC USBLAB_DIR=$usblab_dir HOME=/tmp
+export USBLAB_GADGET=$G USBLAB_UDC=$UDC USBLAB_DIR=$usblab_dir HOME=/run/tmp TMPDIR=/run/tmp XDG_RUNTIME_DIR=/run/xdg
 if [ -f $run/printer.sh ]; then
   chroot /host /bin/sh $usblab_dir/printer.sh > $run/printer.log 2>&1 &
   sleep 0.5
