@@ -3,6 +3,7 @@
 // that answers SNMP but is no printer. The window runs on the real clock, adapters and ping.
 
 #include "app/Form1.h"
+#include "net/ScanProgressWindow.h"
 #include "platform/fakes/FakeDesktop.h"
 #include "platform/linux/NetInterfacesLinux.h"
 #include "platform/linux/PingLinux.h"
@@ -211,6 +212,23 @@ TEST_F(LanLabScan, BroadcastAndMulticastListTheFamilyOnlyEachOnce) {
                                                    labVariable("WRT84_LAB_HOST_ADDR") + QLatin1Char('>') +
                                                    labVariable("WRT84_LAB_NETMASK"));
     }
+}
+
+TEST_F(LanLabScan, CancelDuringTheProbeEndsTheScanWithoutChecksOrMessage) {
+    events.hook = [&] {
+        if (form->scanProgressWindow && form->scanProgressWindow->isVisible())
+            form->scanProgressWindow->cancelButton->click();
+    };
+    form->Eth_ScanPrinters();
+    events.hook = {};
+    EXPECT_EQ(form->EthSelectComboBox->count(), 0);
+    EXPECT_TRUE(messagesAfterTheNotice().isEmpty());
+    EXPECT_FALSE(form->scanProgressWindow->isVisible());
+    EXPECT_TRUE(form->EthScanButton->isEnabled());
+
+    // The next scan starts afresh.
+    form->Eth_ScanPrinters();
+    EXPECT_EQ(form->EthSelectComboBox->count(), 3);
 }
 
 TEST_F(LanLabScan, AnEntryWhosePrinterWasSwitchedOffChangesNothing) {
