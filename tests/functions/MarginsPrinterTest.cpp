@@ -15,11 +15,7 @@ namespace {
 class MarginsPrinter : public testing::Test {
 protected:
     void SetUp() override {
-        QDir().mkpath(QStringLiteral("wRT84Ref"));
-        QFile port(QStringLiteral("wRT84Ref/PortSetting.txt"));
-        ASSERT_TRUE(port.open(QIODevice::WriteOnly));
-        port.write("USB:TarvelinwRT84_TV84A0012345\r\n");
-        port.close();
+        ASSERT_TRUE(h.saveUsbPortSetting());
         form = &h.load();
         form->setupFunctionControls();
         form->ENRadioButton->setChecked(true);

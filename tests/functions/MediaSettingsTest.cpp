@@ -5,9 +5,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
 #include <QDoubleSpinBox>
-#include <QFile>
 #include <QPushButton>
 #include <QRegularExpression>
 
@@ -42,11 +40,7 @@ class MediaSettingsTest : public testing::Test {
 protected:
     void SetUp() override {
         // The printer on USB, as saved by an earlier run.
-        QDir().mkpath(QStringLiteral("wRT84Ref"));
-        QFile port(QStringLiteral("wRT84Ref/PortSetting.txt"));
-        ASSERT_TRUE(port.open(QIODevice::WriteOnly));
-        port.write("USB:TarvelinwRT84_TV84A0012345\r\n");
-        port.close();
+        ASSERT_TRUE(harness.saveUsbPortSetting());
         harness.load();
         harness.poll();
         ASSERT_TRUE(harness.form().Connected);

@@ -1,6 +1,7 @@
 #include "tests/support/FormHarness.h"
 
 #include <QDir>
+#include <QFile>
 
 FormHarness::FormHarness(bool plugFamilyPrinter) : previousDir_(QDir::currentPath()) {
     QDir::setCurrent(dir_.path());
@@ -11,6 +12,15 @@ FormHarness::FormHarness(bool plugFamilyPrinter) : previousDir_(QDir::currentPat
 FormHarness::~FormHarness() {
     form_.reset();
     QDir::setCurrent(previousDir_);
+}
+
+bool FormHarness::saveUsbPortSetting() {
+    QDir().mkpath(QStringLiteral("wRT84Ref"));
+    QFile port(QStringLiteral("wRT84Ref/PortSetting.txt"));
+    if (!port.open(QIODevice::WriteOnly))
+        return false;
+    port.write("USB:TarvelinwRT84_TV84A0012345\r\n");
+    return port.flush();
 }
 
 Platform FormHarness::platform() {

@@ -32,6 +32,9 @@ struct FormHarness {
     FakeNetInterfaces net;
     sim::VirtualPrinter* printer = nullptr; // the family printer at /dev/usb/lp0, if plugged
 
+    // The port setting an earlier run left with the family printer on USB, which start-up reads
+    // (wRT84Ref/PortSetting.txt). False when it cannot be written.
+    bool saveUsbPortSetting();
     Platform platform();
     Form1& form(); // created on first use (constructor only)
     Form1& load(); // form(), then Form1_Load()
