@@ -1,6 +1,9 @@
 #include "ui/LangRes.h"
 
+#include <QRegularExpression>
 #include <QSet>
+
+#include <iterator>
 
 #include <gtest/gtest.h>
 
@@ -123,6 +126,41 @@ const char* const RequiredKeys[] = {
     "String_MessageCaption",
 };
 
+// This program's own additions: messages, the progress window and the picture buttons' names.
+const char* const OwnKeys[] = {
+    "String_CancelButton",
+    "String_UsbNoAccess",
+    "String_UsbBusy",
+    "String_CommandTooLong",
+    "String_NotAnIPv4Address",
+    "String_PrintJobStalled",
+    "String_PingNotPermitted",
+    "String_ServiceProgressWait",
+    "String_ServiceProgressState",
+    "String_ServiceProgressElapsed",
+    "String_ServiceNoAnswer",
+    "String_ServiceCancelled",
+    "String_ServicePrinterLost",
+    "String_ServiceMarginsRestored",
+    "String_ServiceMarginsNotRestored",
+    "String_MarginsFileTooManyLines",
+    "String_MarginsEntryNoComma",
+    "String_MarginsEntryNotInteger",
+    "String_MarginsEntryOutOfRange",
+    "String_MarginsReadOutOfRange",
+    "String_PrinterIDRefreshButtonName",
+    "String_LogoutButtonName",
+};
+
+// The %1, %2, ... that the program fills in with QString::arg.
+QSet<QString> placeholders(const QString& text) {
+    static const QRegularExpression placeholder(QStringLiteral("%[1-9]"));
+    QSet<QString> found;
+    for (const QRegularExpressionMatch& match : placeholder.globalMatch(text))
+        found.insert(match.captured());
+    return found;
+}
+
 QSet<QString> keySet(const StringTable& table) {
     const QStringList keys = table.keys();
     return QSet<QString>(keys.begin(), keys.end());
@@ -142,6 +180,9 @@ TEST(StringTables, BothLanguagesHoldTheSameCompleteSetOfKeys) {
     for (const char* key : RequiredKeys)
         required.insert(QString::fromLatin1(key));
     EXPECT_EQ(required.size(), 110);
+    for (const char* key : OwnKeys)
+        required.insert(QString::fromLatin1(key));
+    EXPECT_EQ(required.size(), 110 + std::size(OwnKeys)) << "an own key repeats another key";
     EXPECT_EQ(english, required) << "missing: " << (required - english).values().join(u' ').toStdString()
                                  << "; not needed: "
                                  << (english - required).values().join(u' ').toStdString();
@@ -152,6 +193,16 @@ TEST(StringTables, BothLanguagesHoldTheSameCompleteSetOfKeys) {
         EXPECT_FALSE(tables[1].GetString(key).trimmed().isEmpty())
             << "German text empty: " << key.toStdString();
     }
+}
+
+// A translation that drops or renumbers a %n loses the name, path or number that the message is about.
+TEST(StringTables, BothLanguagesFillInTheSamePlaceholders) {
+    LangRes tables;
+    for (const QString& key : tables[0].keys()) {
+        EXPECT_EQ(placeholders(tables[0].GetString(key)), placeholders(tables[1].GetString(key)))
+            << key.toStdString();
+    }
+    EXPECT_EQ(placeholders(tables[0].GetString("String_MarginsReadOutOfRange")).size(), 4);
 }
 
 TEST(StringTables, TextsThatOthersComposeKeepTheirBlanksAndBreaks) {
@@ -168,6 +219,10 @@ TEST(StringTables, TextsThatOthersComposeKeepTheirBlanksAndBreaks) {
     EXPECT_TRUE(tables[1].GetString("String_IP").endsWith(' '));
     EXPECT_TRUE(tables[1].GetString("String_IPused").startsWith(' '));
     EXPECT_TRUE(tables[1].GetString("String_PageCount").endsWith(' '));
+    for (const int language : {0, 1}) {
+        EXPECT_TRUE(tables[language].GetString("String_ServiceProgressState").endsWith(": "));
+        EXPECT_TRUE(tables[language].GetString("String_ServiceProgressElapsed").endsWith(": "));
+    }
 
     EXPECT_EQ(
         tables[0].GetString("String_InsertMedia"),
