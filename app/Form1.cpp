@@ -172,8 +172,7 @@ void Form1::WndProc_DeviceChange() {
 
 MessageAnswer Form1::App_ShowMessage(const QString& text, const QString& caption, MessageIcon icon,
                                      MessageButtons buttons) {
-    MessageRequest request{caption, text, buttons, icon, QStringLiteral("OK"),
-                           SelectedLanguage == 1 ? QStringLiteral("Abbrechen") : QStringLiteral("Cancel")};
+    MessageRequest request{caption, text, buttons, icon, QStringLiteral("OK"), Text("String_CancelButton")};
     return platform.dialogs.showMessage(request);
 }
 

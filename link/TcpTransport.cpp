@@ -21,9 +21,10 @@ constexpr int connectTimeoutMs = 10000;
 // (10 s) means the printer has stopped taking the job.
 constexpr int printJobStallSteps = 50;
 
-QString errorText(int error, const QString& address) {
+// notAnAddress: the window's text for an address that is no IPv4 address, "%1" the address.
+QString errorText(int error, const QString& address, const QString& notAnAddress) {
     if (error == EDESTADDRREQ)
-        return QStringLiteral("\"%1\" is not an IPv4 address.").arg(address);
+        return notAnAddress.arg(address);
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
@@ -135,10 +136,8 @@ private:
     bool connected_ = false;
 };
 
-QString tooLongText(const QByteArray& command) {
-    return QStringLiteral("The command is too long to send (%1 bytes; at most %2).")
-        .arg(CommandFrame::commandText(command).size())
-        .arg(CommandFrame::MaxCommandLength);
+QString tooLongText(const QString& format, const QByteArray& command) {
+    return format.arg(CommandFrame::commandText(command).size()).arg(CommandFrame::MaxCommandLength);
 }
 
 } // namespace
@@ -150,7 +149,8 @@ bool Form1::Socket_TCPSendData(const QByteArray& pTCPMessage) {
     }
     const std::optional<QByteArray> block = CommandFrame::tcpBlock(pTCPMessage);
     if (!block) {
-        App_ShowMessage(tooLongText(pTCPMessage), Text("DialogErrorText"), MessageIcon::Error);
+        App_ShowMessage(tooLongText(Text("String_CommandTooLong"), pTCPMessage), Text("DialogErrorText"),
+                        MessageIcon::Error);
         return false;
     }
     PrinterConnection connection;
@@ -162,7 +162,8 @@ bool Form1::Socket_TCPSendData(const QByteArray& pTCPMessage) {
         sent = error == 0;
     }
     if (error != 0 && !isTimeout(error))
-        App_ShowMessage(errorText(error, SNMPAgentIPAddressStr), Text("DialogErrorText"), MessageIcon::Error);
+        App_ShowMessage(errorText(error, SNMPAgentIPAddressStr, Text("String_NotAnIPv4Address")),
+                        Text("DialogErrorText"), MessageIcon::Error);
     if (!connection.close())
         App_ShowMessage(Text("SocketCloseErrorText"), Text("DialogErrorText"), MessageIcon::Error);
     return sent;
@@ -176,7 +177,8 @@ int Form1::Socket_TCPGetPrinterResponse(QByteArray& ReadBuffer, int /*ReadSize*/
     }
     const std::optional<QByteArray> block = CommandFrame::tcpBlock(RespCmdStr);
     if (!block) {
-        App_ShowMessage(tooLongText(RespCmdStr), Text("DialogErrorText"), MessageIcon::Error);
+        App_ShowMessage(tooLongText(Text("String_CommandTooLong"), RespCmdStr), Text("DialogErrorText"),
+                        MessageIcon::Error);
         return -1;
     }
     char reply[CommandFrame::BlockSize] = {};
@@ -199,7 +201,8 @@ int Form1::Socket_TCPGetPrinterResponse(QByteArray& ReadBuffer, int /*ReadSize*/
         }
     }
     if (error != 0 && !isTimeout(error))
-        App_ShowMessage(QStringLiteral("SocketException: ") + errorText(error, SNMPAgentIPAddressStr),
+        App_ShowMessage(QStringLiteral("SocketException: ") +
+                            errorText(error, SNMPAgentIPAddressStr, Text("String_NotAnIPv4Address")),
                         Text("DialogErrorText"), MessageIcon::Error);
     if (!connection.close())
         App_ShowMessage(Text("SocketCloseErrorText"), Text("DialogErrorText"), MessageIcon::Error);
@@ -228,11 +231,9 @@ bool Form1::Socket_SendPCLFile(const QByteArray& DataBuff, qsizetype DataByteSiz
     if (error == 0)
         return true;
     if (isTimeout(error) && sent > 0)
-        App_ShowMessage(QStringLiteral("The printer stopped taking the print job after %1 of %2 bytes.")
-                            .arg(sent)
-                            .arg(size),
-                        caption, MessageIcon::Error);
+        App_ShowMessage(Text("String_PrintJobStalled").arg(sent).arg(size), caption, MessageIcon::Error);
     else
-        App_ShowMessage(errorText(error, SNMPAgentIPAddressStr), caption, MessageIcon::Error);
+        App_ShowMessage(errorText(error, SNMPAgentIPAddressStr, Text("String_NotAnIPv4Address")), caption,
+                        MessageIcon::Error);
     return false;
 }

@@ -14,21 +14,6 @@ constexpr int printJobPieceSize = 256;
 constexpr quint32 firstByteLimitMs = 1000;
 constexpr quint32 silenceLimitMs = 500;
 
-QString usbNoAccessText(const QString& path) {
-    return QStringLiteral("The USB printer device %1 exists, but this program may not open it.\r\n"
-                          "Give your user access to the printer devices (on Debian: add the user to the "
-                          "group \"lp\" and log in again).")
-        .arg(path);
-}
-
-QString usbBusyText(const QString& path) {
-    return QStringLiteral(
-               "The USB printer device %1 is in use by another program (a print service, for "
-               "example).\r\nOnly one program at a time can talk to it; close the other program or "
-               "pause its queue.")
-        .arg(path);
-}
-
 } // namespace
 
 std::unique_ptr<UsbDevice> Form1::openUsbPath(const QString& path) {
@@ -43,10 +28,10 @@ std::unique_ptr<UsbDevice> Form1::openUsbPath(const QString& path) {
     }
     if (error == UsbOpenError::PermissionDenied && !usbNoAccessTold) {
         usbNoAccessTold = true;
-        App_ShowMessage(usbNoAccessText(path), MessageBoxCaption, MessageIcon::Warning);
+        App_ShowMessage(Text("String_UsbNoAccess").arg(path), MessageBoxCaption, MessageIcon::Warning);
     } else if (error == UsbOpenError::Busy && !usbBusyTold) {
         usbBusyTold = true;
-        App_ShowMessage(usbBusyText(path), MessageBoxCaption, MessageIcon::Warning);
+        App_ShowMessage(Text("String_UsbBusy").arg(path), MessageBoxCaption, MessageIcon::Warning);
     }
     return nullptr;
 }
@@ -123,7 +108,7 @@ bool Form1::RefreshUSBPort() {
 bool Form1::USB_WriteCommandBytes(const QByteArray& DataStr) {
     const std::optional<QByteArray> frame = CommandFrame::frame(DataStr);
     if (!frame) {
-        App_ShowMessage(QStringLiteral("The command is too long to send (%1 bytes; at most %2).")
+        App_ShowMessage(Text("String_CommandTooLong")
                             .arg(CommandFrame::commandText(DataStr).size())
                             .arg(CommandFrame::MaxCommandLength),
                         Text("DialogErrorText"), MessageIcon::Error);
