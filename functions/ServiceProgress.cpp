@@ -1,6 +1,6 @@
 #include "functions/ServiceProgress.h"
 
-#include "functions/ServiceTexts.h"
+#include "ui/LangRes.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -8,11 +8,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-using service::TextId;
-
 ServiceProgress::ServiceProgress(QWidget* owner, const QString& caption, const QString& routineName,
-                                 int language)
-    : QWidget(owner, Qt::Dialog), language_(language) {
+                                 const StringTable& texts)
+    : QWidget(owner, Qt::Dialog),
+      statePrefix_(texts.GetString(QStringLiteral("String_ServiceProgressState"))),
+      elapsedPrefix_(texts.GetString(QStringLiteral("String_ServiceProgressElapsed"))) {
     setObjectName(QString::fromLatin1(WindowName));
     setWindowTitle(caption);
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -24,7 +24,7 @@ ServiceProgress::ServiceProgress(QWidget* owner, const QString& caption, const Q
     bold.setBold(true);
     nameLabel->setFont(bold);
 
-    auto* noticeLabel = new QLabel(service::text(TextId::ProgressWait, language), this);
+    auto* noticeLabel = new QLabel(texts.GetString(QStringLiteral("String_ServiceProgressWait")), this);
     noticeLabel->setTextFormat(Qt::PlainText);
     noticeLabel->setWordWrap(true);
 
@@ -36,7 +36,7 @@ ServiceProgress::ServiceProgress(QWidget* owner, const QString& caption, const Q
     elapsedLabel_->setObjectName(QStringLiteral("ServiceElapsedLabel"));
     elapsedLabel_->setTextFormat(Qt::PlainText);
 
-    cancelButton_ = new QPushButton(service::text(TextId::CancelButton, language), this);
+    cancelButton_ = new QPushButton(texts.GetString(QStringLiteral("String_CancelButton")), this);
     cancelButton_->setObjectName(QString::fromLatin1(CancelButtonName));
     QObject::connect(cancelButton_, &QPushButton::clicked, this, [this] {
         cancelRequested_ = true;
@@ -57,8 +57,8 @@ ServiceProgress::ServiceProgress(QWidget* owner, const QString& caption, const Q
 }
 
 void ServiceProgress::showProgress(const QString& stateText, const QString& elapsedText) {
-    stateLabel_->setText(service::text(TextId::ProgressState, language_) + stateText);
-    elapsedLabel_->setText(service::text(TextId::ProgressElapsed, language_) + elapsedText);
+    stateLabel_->setText(statePrefix_ + stateText);
+    elapsedLabel_->setText(elapsedPrefix_ + elapsedText);
     if (!isVisible()) {
         // Over the middle of the main window, where the operator looks.
         adjustSize();

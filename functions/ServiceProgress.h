@@ -4,7 +4,10 @@
 // printer reports, how long it has run, and a way out. Not modal: the routine keeps running and
 // notices the Cancel at its next step.
 
+#include <QString>
 #include <QWidget>
+
+class StringTable;
 
 class QLabel;
 class QPushButton;
@@ -15,7 +18,9 @@ public:
     static constexpr const char* WindowName = "ServiceProgress";
     static constexpr const char* CancelButtonName = "ServiceCancelButton";
 
-    ServiceProgress(QWidget* owner, const QString& caption, const QString& routineName, int language);
+    // texts: the string table of the window's language.
+    ServiceProgress(QWidget* owner, const QString& caption, const QString& routineName,
+                    const StringTable& texts);
 
     void showProgress(const QString& stateText, const QString& elapsedText);
     bool cancelRequested() const { return cancelRequested_; }
@@ -24,7 +29,8 @@ protected:
     void closeEvent(QCloseEvent* event) override; // closing the window counts as Cancel
 
 private:
-    int language_;
+    QString statePrefix_;
+    QString elapsedPrefix_;
     QLabel* stateLabel_;
     QLabel* elapsedLabel_;
     QPushButton* cancelButton_;

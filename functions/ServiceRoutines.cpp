@@ -3,7 +3,6 @@
 #include "functions/FlowRequest.h"
 #include "functions/ServiceProgress.h"
 #include "functions/ServiceRules.h"
-#include "functions/ServiceTexts.h"
 #include "resources/printjob/EmbeddedPrintJob.h"
 
 #include <QDoubleSpinBox>
@@ -124,17 +123,14 @@ void Form1::serviceEndRun(bool switched, bool restored, qint32 savedLeft, qint32
     if (stop == ServiceStop::None)
         return;
 
-    QString message = service::text(stop == ServiceStop::Cancelled ? service::TextId::Cancelled
-                                                                   : service::TextId::PrinterLost,
-                                    SelectedLanguage)
-                          .arg(name);
+    QString message =
+        Text(stop == ServiceStop::Cancelled ? "String_ServiceCancelled" : "String_ServicePrinterLost")
+            .arg(name);
     if (switched) {
         const QLocale locale(SelectedLanguage == 1 ? QLocale::German : QLocale::English);
-        message +=
-            QStringLiteral("\r\n\r\n") +
-            service::text(restored ? service::TextId::MarginsRestored : service::TextId::MarginsNotRestored,
-                          SelectedLanguage)
-                .arg(millimetreText(savedLeft, locale), millimetreText(savedTop, locale));
+        message += QStringLiteral("\r\n\r\n") +
+                   Text(restored ? "String_ServiceMarginsRestored" : "String_ServiceMarginsNotRestored")
+                       .arg(millimetreText(savedLeft, locale), millimetreText(savedTop, locale));
     }
     App_ShowMessage(message, MessageBoxCaption,
                     stop == ServiceStop::Cancelled ? MessageIcon::Information : MessageIcon::Error);
@@ -191,16 +187,15 @@ void Form1::serviceNoteReading() {
 void Form1::serviceShowProgress() {
     if (!serviceRun_ || serviceRun_->progress)
         return;
-    serviceRun_->progress = new ServiceProgress(this, MessageBoxCaption, serviceRun_->name, SelectedLanguage);
+    serviceRun_->progress =
+        new ServiceProgress(this, MessageBoxCaption, serviceRun_->name, langRes[SelectedLanguage]);
     serviceUpdateProgress();
 }
 
 void Form1::serviceUpdateProgress() {
     if (!serviceRun_ || !serviceRun_->progress)
         return;
-    const QString state = serviceRun_->printerSilent
-                              ? service::text(service::TextId::ProgressNoAnswer, SelectedLanguage)
-                              : PrinterMSString;
+    const QString state = serviceRun_->printerSilent ? Text("String_ServiceNoAnswer") : PrinterMSString;
     serviceRun_->progress->showProgress(
         state, service::elapsedText(platform.clock.tickCount() - serviceRun_->startTick));
 }
