@@ -16,6 +16,7 @@
 
 #include <cmath>
 #include <iterator>
+#include <utility>
 
 namespace {
 
@@ -85,24 +86,16 @@ void Form1::showFileError(const QString& description) {
 }
 
 QString Form1::marginsFileErrorText(MarginsFileError error, const QString& detail) const {
-    const bool german = SelectedLanguage == 1;
+    // One arg() call per text: a "%1" inside a path or an entry is never filled in itself.
     switch (error) {
     case MarginsFileError::TooManyLines:
-        return (german ? QStringLiteral("Die Datei %1 enthält mehr als %2 Zeilen.")
-                       : QStringLiteral("The file %1 holds more than %2 lines."))
-            .arg(detail)
-            .arg(margins::MaxFileLines);
+        return Text("String_MarginsFileTooManyLines").arg(detail, QString::number(margins::MaxFileLines));
     case MarginsFileError::NoComma:
-        return (german ? QStringLiteral("Der Eintrag „%1“ hat kein „,“ zwischen linkem und oberem Rand.")
-                       : QStringLiteral("The entry \"%1\" has no \",\" between the left and the top margin."))
-            .arg(detail);
+        return Text("String_MarginsEntryNoComma").arg(detail);
     case MarginsFileError::NotAnInteger:
-        return (german ? QStringLiteral("Der Eintrag „%1“ enthält einen Rand, der keine ganze Zahl ist.")
-                       : QStringLiteral("The entry \"%1\" holds a margin that is not a whole number."))
-            .arg(detail);
+        return Text("String_MarginsEntryNotInteger").arg(detail);
     case MarginsFileError::OutOfRange:
-        return (german ? QStringLiteral("Der Eintrag „%1“ enthält einen Rand außerhalb von %2 bis %3 mm.")
-                       : QStringLiteral("The entry \"%1\" holds a margin outside %2 to %3 mm."))
+        return Text("String_MarginsEntryOutOfRange")
             .arg(detail, margins::formatTenths(margins::toTenths(LeftMarginUpDown->minimum())),
                  margins::formatTenths(margins::toTenths(LeftMarginUpDown->maximum())));
     case MarginsFileError::None:
@@ -137,13 +130,7 @@ void Form1::warnIfFieldsCannotHoldReadMargins() {
     const QString low = margins::formatTenths(margins::toTenths(LeftMarginUpDown->minimum()));
     const QString high = margins::formatTenths(margins::toTenths(LeftMarginUpDown->maximum()));
     const QString text =
-        (SelectedLanguage == 1
-             ? QStringLiteral("Die gelesenen Ränder (links %1 mm, oben %2 mm) liegen außerhalb des Bereichs, "
-                              "den dieses Programm für diesen Drucker schreiben kann (%3 bis %4 mm).\r\n"
-                              "Die Felder zeigen die nächstgelegene Grenze.")
-             : QStringLiteral("The margins read (left %1 mm, top %2 mm) lie outside the range that this "
-                              "program can write for this printer (%3 to %4 mm).\r\n"
-                              "The fields show the nearest limit."))
+        Text("String_MarginsReadOutOfRange")
             .arg(margins::formatTenths(marginsReadLeft_), margins::formatTenths(marginsReadTop_), low, high);
     App_ShowMessage(text, MessageBoxCaption, MessageIcon::Warning);
 }
@@ -510,18 +497,14 @@ void Form1::setupFunctionControls() {
 
 void Form1::applyFunctionControlTexts() {
     const bool english = ENRadioButton->isChecked() || (!DERadioButton->isChecked() && SelectedLanguage == 0);
-    struct Names {
-        QAbstractButton* button;
-        const char* english;
-        const char* german;
+    const StringTable& texts = langRes[english ? 0 : 1];
+    const std::pair<QAbstractButton*, const char*> names[] = {
+        {PrinterIDRefreshButton, "String_PrinterIDRefreshButtonName"},
+        {Advanced_logoutButton, "String_LogoutButtonName"},
     };
-    const Names names[] = {
-        {PrinterIDRefreshButton, "Read the printer identification", "Druckeridentifikation lesen"},
-        {Advanced_logoutButton, "Log out", "Abmelden"},
-    };
-    for (const Names& n : names) {
-        const QString text = QString::fromUtf8(english ? n.english : n.german);
-        n.button->setAccessibleName(text);
-        n.button->setToolTip(text);
+    for (const auto& [button, key] : names) {
+        const QString text = texts.GetString(QString::fromLatin1(key));
+        button->setAccessibleName(text);
+        button->setToolTip(text);
     }
 }

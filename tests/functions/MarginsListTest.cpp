@@ -272,6 +272,27 @@ TEST_F(MarginsList, DeleteOfAFileWithMoreThanFiftyLinesIsRefused) {
     EXPECT_TRUE(h.dialogs.shown.isEmpty());
 }
 
+// The file name escapes a control byte of the serial as "%1F"; the message must name that file, not
+// fill the line count into it.
+TEST_F(MarginsList, TheTooLongFileMessageNamesAFileWhoseNameHoldsAPercentSign) {
+    form.PrinterSerialNumStr = QStringLiteral("TV\x1F");
+    const QString file = QStringLiteral("wRT84Ref/TarvelinwRT84_TV%1F.txt");
+    QByteArray many;
+    for (int i = 0; i < 51; ++i)
+        many += "app" + QByteArray::number(i) + ":1,1\r\n";
+    writeFile(file, many);
+    for (const bool german : {false, true}) {
+        (german ? form.DERadioButton : form.ENRadioButton)->setChecked(true);
+        h.dialogs.shown.clear();
+        form.App_DeleteMarginEntryFromFile(QStringLiteral("app3"));
+        ASSERT_EQ(h.dialogs.shown.size(), 1);
+        EXPECT_EQ(h.dialogs.shown[0].text,
+                  form.Text("String_MarginsFileTooManyLines").arg(file, QStringLiteral("50")));
+        EXPECT_TRUE(h.dialogs.shown[0].text.contains(file)) << h.dialogs.shown[0].text.toStdString();
+    }
+    EXPECT_EQ(readFile(file), many);
+}
+
 TEST_F(MarginsList, FileErrorsShowTheirDescription) {
     // A folder where the margins file should be: it can be neither read nor replaced.
     ASSERT_TRUE(QDir().mkpath(OwnFile));
