@@ -3,10 +3,7 @@
 //
 //   margins_shots OUTDIR   (run under an X server, e.g. xvfb-run)
 
-#include "app/Form1.h"
-#include "platform/fakes/FakeClock.h"
-#include "platform/fakes/FakeDesktop.h"
-#include "sim/VirtualUsbBus.h"
+#include "tests/support/FormHarness.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -17,7 +14,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QToolButton>
 
 #include <cstdio>
@@ -41,35 +37,18 @@ void shoot(QWidget& window, const QString& name, const QString& language) {
 
 void runLanguage(bool english) {
     const QString language = english ? QStringLiteral("en") : QStringLiteral("de");
-    QTemporaryDir work;
-    const QString previous = QDir::currentPath();
-    QDir::setCurrent(work.path());
-    QDir().mkpath(QStringLiteral("wRT84Ref"));
-    QFile port(QStringLiteral("wRT84Ref/PortSetting.txt"));
-    port.open(QIODevice::WriteOnly);
-    port.write("USB:TarvelinwRT84_TV84A0012345\r\n");
-    port.close();
-
-    FakeClock clock;
-    FakeEventPump events;
-    ScriptedDialogs dialogs;
-    FakeSounds sounds;
-    FakeCursor cursor;
-    FakeBrowser browser;
-    sim::VirtualUsbBus usb{clock};
-    FakePinger pinger;
-    FakeNetInterfaces net;
-    sim::PrinterModel& model = usb.plug(QStringLiteral("/dev/usb/lp0")).model();
+    FormHarness harness; // a fresh working folder until the end of the run
+    harness.saveUsbPortSetting();
+    sim::PrinterModel& model = harness.printer->model();
     model.leftMargin = 35;
     model.topMargin = -12;
     {
-        Form1 form(Platform{clock, events, dialogs, sounds, cursor, browser, usb, pinger, net});
+        Form1& form = harness.form();
         form.move(0, 0);
         form.show();
         settle();
         (english ? form.ENRadioButton : form.DERadioButton)->setChecked(true);
-        clock.advance(1000);
-        form.DevIDPollTimer_Tick();
+        harness.poll();
 
         form.MainTabControl->setCurrentWidget(form.PrinterIDTabPage);
         form.PrinterIDRefreshButton->click();
@@ -110,10 +89,9 @@ void runLanguage(bool english) {
         form.TopMarginUpDown->setValue(0);
         form.MarginReadButton->click();
         shoot(form, QStringLiteral("margins-4-read-from-list"), language);
-        for (const MessageRequest& m : dialogs.shown)
+        for (const MessageRequest& m : harness.dialogs.shown)
             std::printf("message: %s / %s\n", qPrintable(m.caption), qPrintable(m.text));
     }
-    QDir::setCurrent(previous);
 }
 
 } // namespace

@@ -10,16 +10,15 @@
 #include "platform/fakes/FakeDesktop.h"
 #include "platform/linux/QtDesktop.h"
 #include "sim/VirtualUsbBus.h"
+#include "tests/support/FormHarness.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QFile>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <cstdio>
@@ -88,32 +87,22 @@ QWidget* visibleProgress(Form1& form) {
 
 void runLanguage(bool english) {
     language = english ? QStringLiteral("en") : QStringLiteral("de");
-    QTemporaryDir work;
-    const QString previous = QDir::currentPath();
-    QDir::setCurrent(work.path());
-    QDir().mkpath(QStringLiteral("wRT84Ref"));
-    QFile port(QStringLiteral("wRT84Ref/PortSetting.txt"));
-    port.open(QIODevice::WriteOnly);
-    port.write("USB:TarvelinwRT84_TV84A0012345\r\n");
-    port.close();
-
-    FakeClock clock;
+    // The harness for its working folder, clock, bus and printer; real dialogs, pump and cursor.
+    FormHarness harness;
+    harness.saveUsbPortSetting();
+    FakeClock& clock = harness.clock;
     ShotPump events;
     ShotDialogs dialogs;
-    FakeSounds sounds;
     QtCursor cursor;
-    FakeBrowser browser;
-    sim::VirtualUsbBus usb{clock};
-    FakePinger pinger;
-    FakeNetInterfaces net;
-    sim::VirtualPrinter& printer = usb.plug(QStringLiteral("/dev/usb/lp0"));
+    sim::VirtualPrinter& printer = *harness.printer;
     sim::PrinterModel& model = printer.model();
     model.leftMargin = 30;
     model.topMargin = 20;
     model.pageCount = 12345;
 
     {
-        Form1 form(Platform{clock, events, dialogs, sounds, cursor, browser, usb, pinger, net});
+        Form1 form(Platform{clock, events, dialogs, harness.sounds, cursor, harness.browser, harness.usb,
+                            harness.pinger, harness.net});
         form.move(0, 0);
         form.show();
         for (int i = 0; i < 10; ++i)
@@ -174,7 +163,6 @@ void runLanguage(bool english) {
         form.StrongCleanButton_Click();
         events.hook = nullptr;
     }
-    QDir::setCurrent(previous);
 }
 
 } // namespace
