@@ -184,8 +184,6 @@ private:
     // repaint; false once the operator has asked to cancel the scan.
     bool showScanProgress(const QString& text, int value, int maximum);
     void hideScanProgress();
-    // The text of a key; until the tables hold it, the given text of the window's language.
-    QString scanText(const char* key, const char* english, const char* german) const;
     // Selects the first entry of EthSelectComboBox; the selection handler runs exactly once.
     void selectFirstDiscoveredEntry();
 

@@ -64,19 +64,11 @@ void Form1::connectLanControls() {
     connect(setIPandSubBtn, &QPushButton::clicked, this, &Form1::setIPandSubBtn_Click, Qt::UniqueConnection);
 }
 
-QString Form1::scanText(const char* key, const char* english, const char* german) const {
-    const QString text = Text(key);
-    if (!text.isEmpty())
-        return text;
-    return QString::fromUtf8(SelectedLanguage == 1 ? german : english);
-}
-
 bool Form1::showScanProgress(const QString& text, int value, int maximum) {
     if (!scanProgressWindow)
         scanProgressWindow = new ScanProgressWindow(*this);
     scanProgressWindow->setProgress(
-        scanText("String_ScanProgressCaption", "Network scan", "Netzwerksuche"), text, value, maximum,
-        SelectedLanguage == 1 ? QStringLiteral("Abbrechen") : QStringLiteral("Cancel"));
+        Text("String_ScanProgressCaption"), text, value, maximum, Text("String_CancelButton"));
     platform.events.processEvents();
     return !scanProgressWindow->cancelRequested();
 }
@@ -108,8 +100,7 @@ void Form1::Eth_ScanPrinters() {
             lan::ScanProgress progress;
             progress.phase = lan::ScanProgress::Phase::Checks;
             progress.checksTotal = count;
-            const QString checkText = scanText("String_ScanProgressCheck", "Checking printer {0} of {1}",
-                                               "Prüfe Drucker {0} von {1}");
+            const QString checkText = Text("String_ScanProgressCheck");
             bool cancelled = scanProgressWindow && scanProgressWindow->cancelRequested();
             for (int i = 0; i < count && !cancelled; ++i) {
                 progress.checksDone = i;
@@ -260,8 +251,7 @@ int Form1::Eth_SNMPDiscoverPrinterBroadcast(QStringList& str_SrvlocReplyIPArray,
         lan::ResponderList responders;
         lan::ScanProgress progress;
         const QString probeText =
-            scanText("String_ScanProgressProbe", "Waiting for answers: {0} of {1} s, {2} answered",
-                     "Warte auf Antworten: {0} von {1} s, {2} geantwortet");
+            Text("String_ScanProgressProbe");
         const quint32 sentAt = platform.clock.tickCount();
         QByteArray buffer(SnmpMessage::ReceiveBufferSize, Qt::Uninitialized);
         for (;;) {

@@ -40,14 +40,10 @@ int ScanProgress::value() const {
 QString ScanProgress::text(const QString& probeTemplate, const QString& checkTemplate) const {
     if (phase == Phase::Probe) {
         const quint32 seconds = std::min(probeElapsedMs, ProbeWaitMs) / 1000;
-        QString line = probeTemplate;
-        return line.replace(QStringLiteral("{0}"), QString::number(seconds))
-            .replace(QStringLiteral("{1}"), QString::number(ProbeWaitMs / 1000))
-            .replace(QStringLiteral("{2}"), QString::number(answered));
+        return probeTemplate.arg(QString::number(seconds), QString::number(ProbeWaitMs / 1000),
+                                 QString::number(answered));
     }
-    QString line = checkTemplate;
-    return line.replace(QStringLiteral("{0}"), QString::number(std::min(checksDone + 1, checksTotal)))
-        .replace(QStringLiteral("{1}"), QString::number(checksTotal));
+    return checkTemplate.arg(QString::number(std::min(checksDone + 1, checksTotal)), QString::number(checksTotal));
 }
 
 } // namespace lan

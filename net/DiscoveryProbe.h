@@ -50,8 +50,8 @@ struct ScanProgress {
     int maximum() const;
     int value() const;
     // The line above the bar, from the two templates of the window's language:
-    // probeTemplate with {0} seconds waited, {1} seconds in all, {2} hosts that answered;
-    // checkTemplate with {0} the address being checked (1-based), {1} addresses in all.
+    // probeTemplate with %1 seconds waited, %2 seconds in all, %3 hosts that answered;
+    // checkTemplate with %1 the address being checked (1-based), %2 addresses in all.
     QString text(const QString& probeTemplate, const QString& checkTemplate) const;
 };
 

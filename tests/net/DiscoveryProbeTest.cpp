@@ -41,8 +41,8 @@ TEST(ResponderList, OneChattyHostCannotFillTheListWithCopies) {
 }
 
 TEST(ScanProgress, ShowsTheProbeWaitThenTheChecks) {
-    const QString probe = QStringLiteral("{0}/{1} s, {2} answered");
-    const QString check = QStringLiteral("check {0} of {1}");
+    const QString probe = QStringLiteral("%1/%2 s, %3 answered");
+    const QString check = QStringLiteral("check %1 of %2");
     lan::ScanProgress progress;
     progress.probeElapsedMs = 2400;
     progress.answered = 3;

@@ -150,6 +150,9 @@ const char* const OwnKeys[] = {
     "String_MarginsReadOutOfRange",
     "String_PrinterIDRefreshButtonName",
     "String_LogoutButtonName",
+    "String_ScanProgressCaption",
+    "String_ScanProgressProbe",
+    "String_ScanProgressCheck",
 };
 
 // The %1, %2, ... that the program fills in with QString::arg.
