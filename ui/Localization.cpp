@@ -81,6 +81,13 @@ void Form1::App_LanguageChange() {
     caption(StrongCleanButton, "String_StrongCleanCaption");
     caption(SpitOnPaperButton, "String_SpitOnPaperCaption");
 
+    // Captions the original tables leave in English; ours, so that a German window is German.
+    caption(PrinterSUBLabel, "String_SubnetLabel");
+    caption(BackButton, "String_BackButton");
+    caption(NextButton, "String_NextButton");
+    caption(TopMarginButton, "String_TopMarginButton");
+    caption(LeftMarginButton, "String_LeftMarginButton");
+
     // The rights line of the about page: the company, then the localized notice.
     CopyrightLabel->setText(CompanyName + Text("String_VeldmarkCaptionLabel"));
 }

@@ -153,6 +153,11 @@ const char* const OwnKeys[] = {
     "String_ScanProgressCaption",
     "String_ScanProgressProbe",
     "String_ScanProgressCheck",
+    "String_SubnetLabel",
+    "String_BackButton",
+    "String_NextButton",
+    "String_TopMarginButton",
+    "String_LeftMarginButton",
 };
 
 // The %1, %2, ... that the program fills in with QString::arg.
