@@ -175,9 +175,8 @@ bool Form1::USB_WritePCLFileBytes(const QByteArray& DataBuff, qsizetype DataByte
         platform.events.processEvents();
     }
     platform.events.processEvents();
-    if (remainder > 0)
-        device->write(DataBuff.mid(pieces * printJobPieceSize, remainder));
-    return true;
+    // The last piece counts like the others: a job of one piece would otherwise never fail.
+    return remainder == 0 || device->write(DataBuff.mid(pieces * printJobPieceSize, remainder));
 }
 
 bool Form1::USB_GetDeviceID(QString& DevIDBufferStr) {

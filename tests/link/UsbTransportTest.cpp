@@ -148,6 +148,20 @@ TEST_F(UsbTransport, PrintJobPieceFailureEndsTheJobSilently) {
     EXPECT_TRUE(harness.dialogs.shown.isEmpty());
 }
 
+TEST_F(UsbTransport, FailedLastPieceFailsThePrintJob) {
+    harness.usb.faults(lp0).writeFails = true;
+    EXPECT_FALSE(form.USB_WritePCLFileBytes(QByteArray(100, 'j'), 100)); // the job is one piece
+
+    // Two full pieces go out; the remainder's write fails.
+    harness.usb.faults(lp0).writeFails = false;
+    harness.events.hook = [&] {
+        if (harness.usb.writes(lp0).size() == 2)
+            harness.usb.faults(lp0).writeFails = true;
+    };
+    EXPECT_FALSE(form.USB_WritePCLFileBytes(QByteArray(600, 'j'), 600));
+    EXPECT_TRUE(harness.dialogs.shown.isEmpty());
+}
+
 TEST_F(UsbTransport, DeviceIdIsTheDriversText) {
     QString id;
     ASSERT_TRUE(form.USB_GetDeviceID(id));
