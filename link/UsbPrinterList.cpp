@@ -1,23 +1,16 @@
 #include "link/UsbPrinterList.h"
 
+#include "state/DeviceId.h"
+
 namespace UsbPrinterList {
 
-QString deviceIdValue(const QString& deviceId, const QString& key) {
-    const qsizetype at = deviceId.indexOf(key);
-    if (at < 0)
-        return {};
-    const qsizetype start = at + key.size();
-    const qsizetype end = deviceId.indexOf(QLatin1Char(';'), start);
-    return deviceId.mid(start, end < 0 ? -1 : end - start);
-}
-
 QString entryText(const QString& deviceId) {
-    return deviceIdValue(deviceId, QStringLiteral("MFG:")) + deviceIdValue(deviceId, QStringLiteral("MDL:")) +
-           QLatin1Char('_') + deviceIdValue(deviceId, QStringLiteral("SN:"));
+    return devid::value(deviceId, u"MFG:") + devid::value(deviceId, u"MDL:") + QLatin1Char('_') +
+           devid::value(deviceId, u"SN:");
 }
 
 bool isListed(const QString& entryText) {
-    return entryText.contains(QStringLiteral("TarvelinwRT84"));
+    return entryText.contains(devid::FamilyName);
 }
 
 } // namespace UsbPrinterList

@@ -10,11 +10,7 @@ namespace UsbPrinterList {
 inline constexpr int MaxEntries = 6;
 inline constexpr int MaxPathLength = 255; // a path slot holds 255 characters and a zero
 
-// The value of a device-ID key ("MFG:"): after its first occurrence up to the next ";" (to the
-// end when none follows); empty when the key does not occur.
-QString deviceIdValue(const QString& deviceId, const QString& key);
-
-// MFG and MDL joined, "_", SN: for example TarvelinwRT84_X1.
+// The MFG and MDL values joined, "_", the SN value (devid::value): for example TarvelinwRT84_X1.
 QString entryText(const QString& deviceId);
 
 // Whether an entry belongs in the list: it contains the family text anywhere.
