@@ -55,7 +55,7 @@ public:
     LangRes langRes;
     QList<IpPrinter> PreConfiguredPrinterList;
 
-    // Process-wide in the original design; one window per process, so members here.
+    // Process-wide by nature; with one window per process they live here, so tests stay apart.
     int SelectedLanguage = 0;
     bool LoginSuccess = false;
 

@@ -81,7 +81,7 @@ void Form1::App_LanguageChange() {
     caption(StrongCleanButton, "String_StrongCleanCaption");
     caption(SpitOnPaperButton, "String_SpitOnPaperCaption");
 
-    // Captions the original tables leave in English; ours, so that a German window is German.
+    // Captions outside the caption table above; ours, so that a German window is German.
     caption(PrinterSUBLabel, "String_SubnetLabel");
     caption(BackButton, "String_BackButton");
     caption(NextButton, "String_NextButton");
