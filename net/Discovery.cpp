@@ -12,18 +12,14 @@
 
 #include "BuildSettings.h"
 #include "net/SnmpMessage.h"
+#include "net/SnmpSocket.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <exception>
-#include <stdexcept>
+#include <optional>
 
 namespace {
+
+constexpr int probeReceiveTimeoutMs = 2000;
 
 // Stops the device-ID poll for the length of a LAN operation and restarts it only if it ran.
 class PollTimerPause {
@@ -137,84 +133,6 @@ void Form1::Eth_ScanPrinters() {
     platform.events.processEvents();
 }
 
-namespace {
-
-// The request socket of the probe: one per probe, released whatever happens.
-class ProbeSocket {
-public:
-    ProbeSocket() : fd_(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0)) {}
-    ~ProbeSocket() {
-        if (fd_ >= 0) {
-            ::shutdown(fd_, SHUT_RDWR);
-            ::close(fd_);
-        }
-    }
-    ProbeSocket(const ProbeSocket&) = delete;
-    ProbeSocket& operator=(const ProbeSocket&) = delete;
-    int fd() const { return fd_; }
-
-private:
-    int fd_;
-};
-
-QString systemError(const char* step, int error) {
-    return QStringLiteral("%1: %2").arg(QString::fromLatin1(step),
-                                        QString::fromLocal8Bit(std::strerror(error)));
-}
-
-template <typename T> bool setOption(int fd, int level, int name, T value) {
-    return ::setsockopt(fd, level, name, &value, sizeof value) == 0;
-}
-
-bool setTimeout(int fd, int name, int milliseconds) {
-    timeval time{};
-    time.tv_sec = milliseconds / 1000;
-    time.tv_usec = (milliseconds % 1000) * 1000;
-    return setOption(fd, SOL_SOCKET, name, time);
-}
-
-// Sets the socket up as both SNMP exchanges do and sends the probe. Returns an empty text when it
-// went out, else what failed; `sentShort` tells a datagram the system sent only in part.
-QString sendProbe(int fd, const in_addr& local, const in_addr& destination, const QByteArray& datagram,
-                  bool& sentShort) {
-    sentShort = false;
-    if (fd < 0)
-        return systemError("socket", errno);
-    setTimeout(fd, SO_SNDTIMEO, 200);
-    setTimeout(fd, SO_RCVTIMEO, 2000);
-    sockaddr_in own{};
-    own.sin_family = AF_INET;
-    own.sin_addr = local;
-    own.sin_port = 0;
-    if (::bind(fd, reinterpret_cast<const sockaddr*>(&own), sizeof own) != 0)
-        return systemError("bind", errno);
-    const int on = 1;
-    const int off = 0;
-    const int hops = 4;
-    const bool configured =
-        setOption(fd, IPPROTO_IP, IP_PKTINFO, on) && setTimeout(fd, SO_RCVTIMEO, 2000) &&
-        setOption(fd, IPPROTO_IP, IP_MULTICAST_LOOP, quint8(off)) &&
-        setOption(fd, SOL_SOCKET, SO_NO_CHECK, off) && setOption(fd, SOL_SOCKET, SO_DONTROUTE, off) &&
-        setOption(fd, SOL_SOCKET, SO_BROADCAST, on) && setOption(fd, IPPROTO_IP, IP_TTL, hops) &&
-        setOption(fd, IPPROTO_IP, IP_MULTICAST_TTL, quint8(hops)) &&
-        // The group is reached through the adapter the socket is bound to.
-        setOption(fd, IPPROTO_IP, IP_MULTICAST_IF, local);
-    if (!configured)
-        return systemError("setsockopt", errno);
-    sockaddr_in agent{};
-    agent.sin_family = AF_INET;
-    agent.sin_addr = destination;
-    agent.sin_port = htons(SnmpMessage::AgentPort);
-    const ssize_t sent = ::sendto(fd, datagram.constData(), size_t(datagram.size()), 0,
-                                  reinterpret_cast<const sockaddr*>(&agent), sizeof agent);
-    if (sent < 0)
-        return systemError("sendto", errno);
-    sentShort = sent < datagram.size();
-    return {};
-}
-
-} // namespace
-
 int Form1::Eth_SNMPDiscoverPrinterBroadcast(QStringList& str_SrvlocReplyIPArray, int enum_AddressType) {
     str_SrvlocReplyIPArray.clear();
     try {
@@ -227,67 +145,47 @@ int Form1::Eth_SNMPDiscoverPrinterBroadcast(QStringList& str_SrvlocReplyIPArray,
             return 0;
         }
         SystemIPLabel->setText(SystemIPLabel->text() + adapterText);
-        const QString localText = adapterText.section(QLatin1Char('>'), 0, 0).trimmed();
-        in_addr local{};
-        in_addr destination{};
-        if (::inet_pton(AF_INET, localText.toLatin1().constData(), &local) != 1)
-            throw std::runtime_error("The local adapter address " + localText.toStdString() +
-                                     " is not an IPv4 address");
-        ::inet_pton(AF_INET, lan::discoveryDestination(enum_AddressType).toLatin1().constData(),
-                    &destination);
 
-        ProbeSocket socket;
-        bool sentShort = false;
-        const QString failure =
-            sendProbe(socket.fd(), local, destination,
-                      SnmpMessage::discoveryRequest(BuildSettings::snmpCommunity), sentShort);
-        if (!failure.isEmpty()) {
-            App_ShowMessage(failure, MessageBoxCaption, MessageIcon::Error);
+        SnmpSocket::RequestSocket socket;
+        QString fault;
+        // The group is reached through the adapter the socket is bound to.
+        if (!socket.open(SnmpSocket::adapterAddress(adapterText), probeReceiveTimeoutMs, fault,
+                         SnmpSocket::MulticastInterface::BoundAdapter)) {
+            App_ShowMessage(fault, MessageBoxCaption, MessageIcon::Error);
             return 0;
         }
-        if (sentShort)
+        switch (socket.send(lan::discoveryDestination(enum_AddressType),
+                            SnmpMessage::discoveryRequest(BuildSettings::snmpCommunity), fault)) {
+        case SnmpSocket::SendOutcome::Failed:
+            App_ShowMessage(fault, MessageBoxCaption, MessageIcon::Error);
             return 0;
+        case SnmpSocket::SendOutcome::Short:
+            return 0;
+        case SnmpSocket::SendOutcome::Sent:
+            break;
+        }
 
         lan::ResponderList responders;
         lan::ScanProgress progress;
-        const QString probeText =
-            Text("String_ScanProgressProbe");
-        const quint32 sentAt = platform.clock.tickCount();
-        QByteArray buffer(SnmpMessage::ReceiveBufferSize, Qt::Uninitialized);
-        for (;;) {
-            sockaddr_in sender{};
-            socklen_t senderSize = sizeof sender;
-            const ssize_t received =
-                ::recvfrom(socket.fd(), buffer.data(), size_t(buffer.size()), MSG_DONTWAIT,
-                           reinterpret_cast<sockaddr*>(&sender), &senderSize);
-            if (received > 0) {
-                char text[INET_ADDRSTRLEN] = {};
-                ::inet_ntop(AF_INET, &sender.sin_addr, text, sizeof text);
-                if (!responders.noteDatagram(QString::fromLatin1(text)))
-                    break;
-                continue;
-            }
-            if (received == 0) {
-                platform.clock.sleep(300);
-                break;
-            }
-            const int error = errno;
-            if (error != EAGAIN && error != EWOULDBLOCK) {
-                App_ShowMessage(QStringLiteral("Error = %1 Exception:%2")
-                                    .arg(error)
-                                    .arg(QString::fromLocal8Bit(std::strerror(error))),
-                                QString(), MessageIcon::Error);
-                break;
-            }
-            platform.clock.sleep(200);
-            progress.probeElapsedMs = platform.clock.tickCount() - sentAt;
-            progress.answered = int(responders.addresses().size());
-            // Outside a scan (a benchmark, a test) the probe shows no progress.
-            const bool goOn = !scanRunning || showScanProgress(progress.text(probeText, {}), progress.value(),
-                                                               progress.maximum());
-            if (quint32(platform.clock.tickCount() - sentAt) > lan::ScanProgress::ProbeWaitMs || !goOn)
-                break;
-        }
+        const QString probeText = Text("String_ScanProgressProbe");
+        const std::optional<SnmpSocket::ReceiveError> error = socket.poll(
+            platform.clock, lan::ScanProgress::ProbeWaitMs,
+            [&](const SnmpSocket::Datagram& datagram) {
+                return responders.noteDatagram(datagram.sender) ? SnmpSocket::Verdict::Continue
+                                                                : SnmpSocket::Verdict::Stop;
+            },
+            [&](quint32 elapsedMs) {
+                progress.probeElapsedMs = elapsedMs;
+                progress.answered = int(responders.addresses().size());
+                // Outside a scan (a benchmark, a test) the probe shows no progress.
+                const bool goOn = !scanRunning || showScanProgress(progress.text(probeText, {}),
+                                                                   progress.value(), progress.maximum());
+                return goOn ? SnmpSocket::Verdict::Continue : SnmpSocket::Verdict::Stop;
+            });
+        if (error)
+            App_ShowMessage(
+                QStringLiteral("Error = %1 Exception:%2").arg(error->number).arg(error->description),
+                QString(), MessageIcon::Error);
         str_SrvlocReplyIPArray = responders.addresses();
         return int(str_SrvlocReplyIPArray.size());
     } catch (const std::exception& fault) {

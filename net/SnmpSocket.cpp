@@ -1,7 +1,5 @@
 #include "net/SnmpSocket.h"
 
-#include "net/SnmpMessage.h"
-
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
@@ -24,6 +22,11 @@ constexpr quint32 emptyDatagramPauseMs = 300;
 
 QString systemText(int error) {
     return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// A failed call, named so that the message tells which step of the exchange failed.
+QString systemFault(const char* step, int error) {
+    return QStringLiteral("%1: %2").arg(QString::fromLatin1(step), systemText(error));
 }
 
 bool setTimeout(int fd, int option, int milliseconds) {
@@ -62,7 +65,8 @@ RequestSocket::~RequestSocket() {
     }
 }
 
-bool RequestSocket::open(const QString& localAddress, int receiveTimeoutMs, QString& fault) {
+bool RequestSocket::open(const QString& localAddress, int receiveTimeoutMs, QString& fault,
+                         MulticastInterface multicast) {
     in_addr local{};
     if (!parseAddress(localAddress, local)) {
         fault = QStringLiteral("The local adapter address \"%1\" is not an IPv4 address.").arg(localAddress);
@@ -70,17 +74,20 @@ bool RequestSocket::open(const QString& localAddress, int receiveTimeoutMs, QStr
     }
     fd_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_UDP);
     if (fd_ < 0) {
-        fault = systemText(errno);
+        fault = systemFault("socket", errno);
+        return false;
+    }
+    if (!setTimeout(fd_, SO_SNDTIMEO, sendTimeoutMs) ||
+        !setTimeout(fd_, SO_RCVTIMEO, firstReceiveTimeoutMs)) {
+        fault = systemFault("setsockopt", errno);
         return false;
     }
     sockaddr_in bound{};
     bound.sin_family = AF_INET;
     bound.sin_addr = local;
     bound.sin_port = 0;
-    if (!setTimeout(fd_, SO_SNDTIMEO, sendTimeoutMs) ||
-        !setTimeout(fd_, SO_RCVTIMEO, firstReceiveTimeoutMs) ||
-        ::bind(fd_, reinterpret_cast<const sockaddr*>(&bound), sizeof bound) != 0) {
-        fault = systemText(errno);
+    if (::bind(fd_, reinterpret_cast<const sockaddr*>(&bound), sizeof bound) != 0) {
+        fault = systemFault("bind", errno);
         return false;
     }
     // Linux forms of the request's options; the hop-limit option of IPv4 is the TTL itself.
@@ -88,9 +95,11 @@ bool RequestSocket::open(const QString& localAddress, int receiveTimeoutMs, QStr
         setInt(fd_, IPPROTO_IP, IP_PKTINFO, 1) && setTimeout(fd_, SO_RCVTIMEO, receiveTimeoutMs) &&
         setInt(fd_, IPPROTO_IP, IP_MULTICAST_LOOP, 0) && setInt(fd_, SOL_SOCKET, SO_NO_CHECK, 0) &&
         setInt(fd_, SOL_SOCKET, SO_DONTROUTE, 0) && setInt(fd_, SOL_SOCKET, SO_BROADCAST, 1) &&
-        setInt(fd_, IPPROTO_IP, IP_TTL, hopLimit) && setInt(fd_, IPPROTO_IP, IP_MULTICAST_TTL, hopLimit);
+        setInt(fd_, IPPROTO_IP, IP_TTL, hopLimit) && setInt(fd_, IPPROTO_IP, IP_MULTICAST_TTL, hopLimit) &&
+        (multicast != MulticastInterface::BoundAdapter ||
+         ::setsockopt(fd_, IPPROTO_IP, IP_MULTICAST_IF, &local, sizeof local) == 0);
     if (!set) {
-        fault = systemText(errno);
+        fault = systemFault("setsockopt", errno);
         return false;
     }
     return true;
@@ -111,14 +120,15 @@ SendOutcome RequestSocket::send(const QString& destination, const QByteArray& da
                         reinterpret_cast<const sockaddr*>(&peer), sizeof peer);
     while (sent < 0 && errno == EINTR);
     if (sent < 0) {
-        fault = systemText(errno);
+        fault = systemFault("sendto", errno);
         return SendOutcome::Failed;
     }
     return sent < datagram.size() ? SendOutcome::Short : SendOutcome::Sent;
 }
 
 std::optional<ReceiveError> RequestSocket::poll(Clock& clock, quint32 deadlineMs,
-                                                const std::function<Verdict(const Datagram&)>& accept) {
+                                                const std::function<Verdict(const Datagram&)>& accept,
+                                                const std::function<Verdict(quint32 elapsedMs)>& afterPause) {
     const int flags = ::fcntl(fd_, F_GETFL);
     if (flags < 0 || ::fcntl(fd_, F_SETFL, flags | O_NONBLOCK) < 0)
         return ReceiveError{errno, systemText(errno)};
@@ -148,7 +158,11 @@ std::optional<ReceiveError> RequestSocket::poll(Clock& clock, quint32 deadlineMs
         if (errno != EAGAIN && errno != EWOULDBLOCK)
             return ReceiveError{errno, systemText(errno)};
         pause(clock, fd_, idlePauseMs);
-        if (quint32(clock.tickCount() - start) > deadlineMs)
+        const quint32 elapsed = clock.tickCount() - start;
+        // Asked even when the deadline has passed, so that progress shows the whole wait.
+        if (afterPause && afterPause(elapsed) == Verdict::Stop)
+            return std::nullopt;
+        if (elapsed > deadlineMs)
             return std::nullopt;
     }
 }

@@ -4,6 +4,7 @@
 // discovery probe. One object per exchange: opened, used once, shut down and released when it
 // goes out of scope.
 
+#include "net/SnmpMessage.h"
 #include "platform/Clock.h"
 
 #include <QByteArray>
@@ -32,6 +33,12 @@ struct ReceiveError {
 
 enum class SendOutcome { Sent, Short, Failed };
 
+// Which interface a datagram to a multicast group leaves by.
+enum class MulticastInterface {
+    Routed,       // the system's choice, by its routes
+    BoundAdapter, // the adapter the socket is bound to, whatever the routes say
+};
+
 class RequestSocket {
 public:
     RequestSocket() = default;
@@ -41,21 +48,26 @@ public:
 
     // An IPv4 UDP socket bound to `localAddress` (any free port), blocking, with send time-out
     // 200 ms, receive time-out `receiveTimeoutMs`, packet information on, multicast loop-back
-    // off, UDP checksums on, routing on, broadcast allowed, TTL and multicast TTL 4. false with
-    // a description in `fault` when it cannot be made.
-    bool open(const QString& localAddress, int receiveTimeoutMs, QString& fault);
+    // off, UDP checksums on, routing on, broadcast allowed, TTL and multicast TTL 4, and with
+    // BoundAdapter the multicast interface set to `localAddress`. false with a description
+    // (the failing step and the system's text) in `fault` when it cannot be made.
+    bool open(const QString& localAddress, int receiveTimeoutMs, QString& fault,
+              MulticastInterface multicast = MulticastInterface::Routed);
 
-    // One datagram to `destination`, UDP port 161 (or `port`). Short: the system took fewer
-    // bytes than the datagram has, and the exchange should end without listening.
+    // One datagram to `destination`, the agents' UDP port 161 (or `port`). Short: the system took
+    // fewer bytes than the datagram has, and the exchange should end without listening.
     SendOutcome send(const QString& destination, const QByteArray& datagram, QString& fault,
-                     quint16 port = 161);
+                     quint16 port = SnmpMessage::AgentPort);
 
     // Takes replies at once and then every 200 ms until `accept` says Stop, a datagram of zero
-    // bytes arrives (then 300 ms pass), or more than `deadlineMs` have passed since the poll
-    // began (unsigned 32-bit tick arithmetic). A pause ends early when a datagram arrives. Returns the
-    // receive error that ended the poll, if any.
+    // bytes arrives (then 300 ms pass), `afterPause` says Stop, or more than `deadlineMs` have
+    // passed since the poll began (unsigned 32-bit tick arithmetic). A pause ends early when a
+    // datagram arrives. `afterPause`, when given, runs after every pause, before the deadline is
+    // checked, with the milliseconds since the poll began: the place to show progress and to
+    // hear Cancel. Returns the receive error that ended the poll, if any.
     std::optional<ReceiveError> poll(Clock& clock, quint32 deadlineMs,
-                                     const std::function<Verdict(const Datagram&)>& accept);
+                                     const std::function<Verdict(const Datagram&)>& accept,
+                                     const std::function<Verdict(quint32 elapsedMs)>& afterPause = {});
 
 private:
     int fd_ = -1;
