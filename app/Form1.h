@@ -247,6 +247,13 @@ public:
     int M_InkType = 0, M_inkLevelTrig = 0, M_InkHealth = 0, M_inkOEMField = 0, M_inkLevel = 0;
     int Y_InkType = 0, Y_inkLevelTrig = 0, Y_InkHealth = 0, Y_inkOEMField = 0, Y_inkLevel = 0;
 
+private:
+    // App_DisplayPrinterStatusInfo on the string read last when `readDeviceId` is false: the poll
+    // has just read and checked it.
+    void showPrinterStatusInfo(bool readDeviceId);
+
+public:
+
     // ---------------------------------------- identification page (state/IdentificationPage.cpp)
     void App_GetPrinterID();
     bool Printer_GetFirmwareVersion();

@@ -116,10 +116,12 @@ void Form1::App_DevIDPollEventHandler() {
     platform.events.processEvents();
     DevIDPollTimer->stop();
 
-    App_SetConnected(App_UpdateDevIDStatus() && Printer_MachineState == machinestate::Idle);
+    const bool updated = App_UpdateDevIDStatus();
+    App_SetConnected(updated && Printer_MachineState == machinestate::Idle);
 
     if (MainTabControl->currentWidget() == StatusTabPage) {
-        App_DisplayPrinterStatusInfo();
+        // A run that has just read the device ID fills the page from that string, not a second reading.
+        showPrinterStatusInfo(!updated);
         EventHandlerWaitStarted = false;
     } else if (Printer_MachineState == machinestate::PrintingJob ||
                Printer_MachineState == machinestate::PrintingReports) {

@@ -93,6 +93,10 @@ bool Form1::Printer_GetOEMDevStatus(bool ReadDevID) {
 }
 
 void Form1::App_DisplayPrinterStatusInfo() {
+    showPrinterStatusInfo(true);
+}
+
+void Form1::showPrinterStatusInfo(bool readDeviceId) {
     const supplies::PartNumbers numbers = supplies::partNumbers(PrinterName);
     showPlain(KY_PH_PartNumLabel, numbers.ky);
     showPlain(MC_PH_PartNumLabel, numbers.mc);
@@ -101,7 +105,7 @@ void Form1::App_DisplayPrinterStatusInfo() {
     showPlain(M_Ink_PartNumLabel, numbers.m);
     showPlain(C_Ink_PartNumLabel, numbers.c);
 
-    if (Printer_GetPrintheadStatus(true)) {
+    if (Printer_GetPrintheadStatus(readDeviceId)) {
         auto showPrinthead = [this](QLabel* health, int type, int value) {
             const bool present = supplies::PrintheadRecord{type, value}.present();
             showPlain(health, Text(present ? supplies::printheadHealthKey(value) : supplies::MissingKey));

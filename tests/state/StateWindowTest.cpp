@@ -281,6 +281,21 @@ TEST(StatusPage, FilledFromTheFamilyPrinter) {
     EXPECT_TRUE(form.PrinterStatusInfoLabel->text().contains(u"Media detected in front tray"));
 }
 
+TEST(StatusPage, PollRunFillsItWithoutASecondReading) {
+    FormHarness harness;
+    Form1& form = connectedWindow(harness);
+    auto opensOfOneRun = [&] {
+        const int before = harness.usb.opens(lp0);
+        harness.poll();
+        return harness.usb.opens(lp0) - before;
+    };
+    form.MainTabControl->setCurrentWidget(form.PrinterSelectTabPage);
+    const int elsewhere = opensOfOneRun();
+    form.MainTabControl->setCurrentWidget(form.StatusTabPage);
+    EXPECT_EQ(opensOfOneRun(), elsewhere);
+    EXPECT_EQ(form.KInkLevelLabel->text(), u" 80%");
+}
+
 TEST(StatusPage, MissingPrintheadsAndCartridges) {
     FormHarness harness;
     Form1& form = connectedWindow(harness);
