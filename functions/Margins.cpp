@@ -237,7 +237,7 @@ void Form1::App_SaveMarginsToFile() {
         showFileError(marginsFileErrorText(MarginsFileError::TooManyLines, path));
         return;
     }
-    if (!writeSettingsFile(path, margins::writeLines(*lines), error))
+    if (!writeSettingsFile(path, margins::rewriteLines(content, *lines), error))
         showFileError(error);
 }
 
@@ -256,7 +256,7 @@ void Form1::App_DeleteMarginEntryFromFile(const QString& name) {
         showFileError(marginsFileErrorText(MarginsFileError::TooManyLines, path));
         return;
     }
-    if (!writeSettingsFile(path, margins::writeLines(*lines), error))
+    if (!writeSettingsFile(path, margins::rewriteLines(content, *lines), error))
         showFileError(error);
 }
 

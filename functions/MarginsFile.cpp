@@ -5,19 +5,29 @@
 
 namespace margins {
 
-QStringList readLines(const QByteArray& content) {
+namespace {
+
+// Every line of the text, empty ones included; no entry for the end of the last line.
+QStringList allLines(const QByteArray& content) {
     // Without a byte-order mark the text is UTF-8; the decoder drops the mark itself.
     const auto encoding = QStringConverter::encodingForData(content).value_or(QStringConverter::Utf8);
     QStringDecoder decoder(encoding);
     QString text = decoder(content);
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    QStringList lines;
-    for (const QString& line : text.split(QLatin1Char('\n'))) {
-        if (line.isEmpty())
-            break;
-        lines.append(line);
-    }
+    QStringList lines = text.split(QLatin1Char('\n'));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+} // namespace
+
+QStringList readLines(const QByteArray& content) {
+    QStringList lines = allLines(content);
+    const qsizetype firstEmpty = lines.indexOf(QString());
+    if (firstEmpty >= 0)
+        lines.resize(firstEmpty);
     return lines;
 }
 
@@ -26,6 +36,17 @@ QByteArray writeLines(const QStringList& lines) {
     for (const QString& line : lines)
         bytes += line.toUtf8() + "\r\n";
     return bytes;
+}
+
+QByteArray rewriteLines(const QByteArray& oldContent, const QStringList& lines) {
+    QStringList unread = allLines(oldContent);
+    const qsizetype firstEmpty = unread.indexOf(QString());
+    unread = firstEmpty < 0 ? QStringList() : unread.mid(firstEmpty + 1);
+    while (!unread.isEmpty() && unread.last().isEmpty())
+        unread.removeLast();
+    if (unread.isEmpty())
+        return writeLines(lines);
+    return writeLines(lines) + "\r\n" + writeLines(unread);
 }
 
 QString entryName(const QString& line) {

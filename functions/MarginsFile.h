@@ -17,10 +17,14 @@ namespace margins {
 inline constexpr int MaxFileLines = 50;
 
 // The lines of a text file up to its first empty line: a byte-order mark is honoured, CR LF, LF
-// and CR all end a line, and lines after an empty one are dropped (a rewrite loses them).
+// and CR all end a line, and lines after an empty one are not read.
 QStringList readLines(const QByteArray& content);
 // UTF-8, every line ended by CR LF.
 QByteArray writeLines(const QStringList& lines);
+// The new content of a file that held `oldContent`: `lines`, then, when the old content had lines
+// after its first empty line, that empty line and those lines unchanged (trailing empty lines
+// dropped), so that a rewrite never loses what a hand edit put there.
+QByteArray rewriteLines(const QByteArray& oldContent, const QStringList& lines);
 
 // The text before a line's first ":", or a null string when the line holds no ":". A blank before
 // the name is part of it, so " Office:1,2" is not the entry of Office.

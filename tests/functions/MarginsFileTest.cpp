@@ -42,6 +42,25 @@ TEST(MarginsFileLines, WrittenAsUtf8WithCrLf) {
     EXPECT_EQ(margins::writeLines({}), QByteArray());
 }
 
+TEST(MarginsFileLines, RewriteKeepsTheLinesAfterTheFirstEmptyLine) {
+    struct Case {
+        const char* name;
+        QByteArray oldContent;
+        QByteArray written;
+    };
+    const QStringList lines = list({"a:9,9"});
+    const Case cases[] = {
+        {"NoEmptyLine", "a:1,1\r\nb:2,2\r\n", "a:9,9\r\n"},
+        {"NewFile", "", "a:9,9\r\n"},
+        {"TrailingEmptyLinesOnly", "a:1,1\r\n\r\n\n\r", "a:9,9\r\n"},
+        {"KeptWithTheirEmptyLines", "a:1,1\n\nb:2,2\n\nc:3,3\n\n", "a:9,9\r\n\r\nb:2,2\r\n\r\nc:3,3\r\n"},
+        {"EmptyFirstLine", "\r\nb:2,2", "a:9,9\r\n\r\nb:2,2\r\n"},
+        {"Utf16LeBom", QByteArray("\xFF\xFE\n\0b\0", 6), "a:9,9\r\n\r\nb\r\n"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(margins::rewriteLines(c.oldContent, lines), c.written) << c.name;
+}
+
 TEST(MarginsFileEntries, FoundOnlyByTheExactNameBeforeTheFirstColon) {
     const QStringList lines = list({"no colon here", " Office:1,1", "office:2,2", "Office 2:3,3",
                                     "Office:35,-12", "Office:9,9", "a:b:4,4"});

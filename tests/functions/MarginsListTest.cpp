@@ -73,22 +73,28 @@ protected:
     Form1& form = h.load();
 };
 
-TEST_F(MarginsList, SaveReplacesTheExactNameAppendsNewNamesAndDropsLinesAfterAnEmptyOne) {
+TEST_F(MarginsList, SaveReplacesTheExactNameAppendsNewNamesAndKeepsLinesAfterAnEmptyOne) {
     addApp(QStringLiteral("Office"));
     addApp(QStringLiteral("Office 2"));
     addApp(QStringLiteral("CAD"));
-    writeFile(OwnFile, "Office 2:1,1\r\nOffice:9,9\r\n office:7,7\r\n\r\nlost:5,5\r\n");
+    writeFile(OwnFile, "Office 2:1,1\r\nOffice:9,9\r\n office:7,7\r\n\r\nkept:5,5\r\n");
 
     chooseForSave(QStringLiteral("Office"));
     setFields(3.5, -1.2);
     form.AppListSaveButton->click();
-    EXPECT_EQ(readFile(OwnFile), QByteArray("Office 2:1,1\r\nOffice:35,-12\r\n office:7,7\r\n"));
+    EXPECT_EQ(readFile(OwnFile),
+              QByteArray("Office 2:1,1\r\nOffice:35,-12\r\n office:7,7\r\n\r\nkept:5,5\r\n"));
 
     chooseForSave(QStringLiteral("CAD"));
     setFields(-204.7, 0.1);
     form.AppListSaveButton->click();
     EXPECT_EQ(readFile(OwnFile),
-              QByteArray("Office 2:1,1\r\nOffice:35,-12\r\n office:7,7\r\nCAD:-2047,1\r\n"));
+              QByteArray("Office 2:1,1\r\nOffice:35,-12\r\n office:7,7\r\nCAD:-2047,1\r\n\r\nkept:5,5\r\n"));
+
+    // Deleting works on the lines before the empty one and keeps the rest as well.
+    form.App_DeleteMarginEntryFromFile(QStringLiteral("Office"));
+    EXPECT_EQ(readFile(OwnFile),
+              QByteArray("Office 2:1,1\r\n office:7,7\r\nCAD:-2047,1\r\n\r\nkept:5,5\r\n"));
     EXPECT_TRUE(h.dialogs.shown.isEmpty());
 }
 
