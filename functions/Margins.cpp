@@ -462,11 +462,6 @@ void Form1::setupFunctionControls() {
     if (functionControlsSetUp_)
         return;
     functionControlsSetUp_ = true;
-    // Printer and file texts must never be taken as markup.
-    for (QLabel* label : {LeftMarginValLabel, TopMarginValLabel, MfgLabel, ModelNameLabel, SerialLabel,
-                          FmwLabel, MacAddrLabel})
-        label->setTextFormat(Qt::PlainText);
-
     connect(MarginReadButton, &QAbstractButton::clicked, this, [this] { MarginReadButton_Click(); });
     connect(MarginWriteButton, &QAbstractButton::clicked, this, [this] { MarginWriteButton_Click(); });
     connect(PrinterRadioButton, &QAbstractButton::toggled, this,

@@ -45,7 +45,6 @@ bool Form1::App_RefreshPrinterPort() {
     }
     App_ShowPortConnectionLogo(false);
     setForeColour(PrinterNameLabel, notFoundGold);
-    PrinterNameLabel->setTextFormat(Qt::PlainText);
     PrinterNameLabel->setText(Text("PrinterNotFoundText"));
     PrinterMSLabel->clear();
     if (!USBDiconnectSoundPlayed) {
@@ -144,8 +143,6 @@ void Form1::setupConnectionControls() {
     if (connectionControlsSetUp_)
         return;
     connectionControlsSetUp_ = true;
-    for (QLabel* label : {PrinterNameLabel, SerialNumberLabel, PrinterMSLabel})
-        label->setTextFormat(Qt::PlainText);
     connect(USBRadioButton, &QRadioButton::toggled, this, [this] { USBRadioButton_CheckedChanged(); });
     connect(EthRadioButton, &QRadioButton::toggled, this, [this] { EthRadioButton_CheckedChanged(); });
 }

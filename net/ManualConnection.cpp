@@ -88,7 +88,6 @@ bool Form1::Printer_GetIPAddress() {
 }
 
 bool Form1::Printer_GetMACAddress() {
-    MacAddrLabel->setTextFormat(Qt::PlainText);
     QString reply;
     if (Printer_DetectSupportedPrinter())
         Printer_GetResponse(reply, 128, QByteArrayLiteral("nca.get_mac_addr ETH0;"));

@@ -3,14 +3,6 @@
 
 #include <QLabel>
 
-namespace {
-// Device-ID texts come from the printer: never let a label read them as markup.
-void showPlain(QLabel* label, const QString& text) {
-    label->setTextFormat(Qt::PlainText);
-    label->setText(text);
-}
-} // namespace
-
 bool Form1::Printer_GetPrinterName(bool ReadDevID) {
     if (ReadDevID)
         GetDeviceID(PrinterDevIDStr);
@@ -33,15 +25,15 @@ bool Form1::Printer_GetPrinterName(bool ReadDevID) {
 
     const bool supported = Printer_DetectSupportedPrinter();
     if (!supported) {
-        showPlain(PrinterNameLabel, Text("WrongPrinterText") + QStringLiteral("- ") + PrinterName);
-        showPlain(SerialNumberLabel, QStringLiteral("unknown"));
+        PrinterNameLabel->setText(Text("WrongPrinterText") + QStringLiteral("- ") + PrinterName);
+        SerialNumberLabel->setText(QStringLiteral("unknown"));
         for (QWidget* page :
              {PrinterSelectTabPage, AdvancedTabPage, StatusTabPage, PrinterIDTabPage, ServiceTabPage})
             page->setEnabled(false);
         return false;
     }
-    showPlain(PrinterNameLabel, PrinterName);
-    showPlain(SerialNumberLabel, QStringLiteral("Ser# ") + PrinterSerialNumStr);
+    PrinterNameLabel->setText(PrinterName);
+    SerialNumberLabel->setText(QStringLiteral("Ser# ") + PrinterSerialNumStr);
     for (QWidget* page : {PrinterSelectTabPage, StatusTabPage, PrinterIDTabPage, ServiceTabPage})
         page->setEnabled(true);
     return true;

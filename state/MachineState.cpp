@@ -35,7 +35,6 @@ int Form1::Printer_GetPrinterMS(bool ReadDevID) {
     if (*code == machinestate::Idle)
         PrinterMSErrorStr.clear();
 
-    PrinterMSLabel->setTextFormat(Qt::PlainText);
     PrinterMSLabel->setText(PrinterMSString);
 
     // One beep per error episode: the explanation stays set until the printer is idle again.

@@ -4,11 +4,6 @@
 #include <QLabel>
 
 namespace {
-void showPlain(QLabel* label, const QString& text) {
-    label->setTextFormat(Qt::PlainText);
-    label->setText(text);
-}
-
 const QString lineBreak = QStringLiteral("\r\n");
 
 // The texts are built with CR LF; a label breaks lines at LF alone.
@@ -98,28 +93,28 @@ void Form1::App_DisplayPrinterStatusInfo() {
 
 void Form1::showPrinterStatusInfo(bool readDeviceId) {
     const supplies::PartNumbers numbers = supplies::partNumbers(PrinterName);
-    showPlain(KY_PH_PartNumLabel, numbers.ky);
-    showPlain(MC_PH_PartNumLabel, numbers.mc);
-    showPlain(K_Ink_PartNumLabel, numbers.k);
-    showPlain(Y_Ink_PartNumLabel, numbers.y);
-    showPlain(M_Ink_PartNumLabel, numbers.m);
-    showPlain(C_Ink_PartNumLabel, numbers.c);
+    KY_PH_PartNumLabel->setText(numbers.ky);
+    MC_PH_PartNumLabel->setText(numbers.mc);
+    K_Ink_PartNumLabel->setText(numbers.k);
+    Y_Ink_PartNumLabel->setText(numbers.y);
+    M_Ink_PartNumLabel->setText(numbers.m);
+    C_Ink_PartNumLabel->setText(numbers.c);
 
     if (Printer_GetPrintheadStatus(readDeviceId)) {
         auto showPrinthead = [this](QLabel* health, int type, int value) {
             const bool present = supplies::PrintheadRecord{type, value}.present();
-            showPlain(health, Text(present ? supplies::printheadHealthKey(value) : supplies::MissingKey));
+            health->setText(Text(present ? supplies::printheadHealthKey(value) : supplies::MissingKey));
         };
         showPrinthead(KYPenHealthLabel, KY_PenType, KY_PenHealth);
         showPrinthead(MCPenHealthLabel, MC_PenType, MC_PenHealth);
         auto showInk = [this](QLabel* health, QLabel* level, int type, int value, int percent) {
             if (!supplies::InkRecord{type}.present()) {
-                showPlain(health, Text(supplies::MissingKey));
-                showPlain(level, QStringLiteral("xx"));
+                health->setText(Text(supplies::MissingKey));
+                level->setText(QStringLiteral("xx"));
                 return;
             }
-            showPlain(health, Text(supplies::inkHealthKey(value)));
-            showPlain(level, QStringLiteral(" %1%").arg(percent));
+            health->setText(Text(supplies::inkHealthKey(value)));
+            level->setText(QStringLiteral(" %1%").arg(percent));
         };
         showInk(KInkHealthLabel, KInkLevelLabel, K_InkType, K_InkHealth, K_inkLevel);
         showInk(CInkHealthLabel, CInkLevelLabel, C_InkType, C_InkHealth, C_inkLevel);
@@ -162,6 +157,6 @@ void Form1::showPrinterStatusInfo(bool readDeviceId) {
     if (WaitingForMediaRemoval)
         mediaText += Text("String_WaitForMediaRemoval") + lineBreak;
 
-    showPlain(PrinterErrorInfoLabel, shownLines(errorText));
-    showPlain(PrinterStatusInfoLabel, shownLines(mediaText));
+    PrinterErrorInfoLabel->setText(shownLines(errorText));
+    PrinterStatusInfoLabel->setText(shownLines(mediaText));
 }

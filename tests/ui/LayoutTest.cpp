@@ -183,6 +183,18 @@ TEST(Layout, EveryControlExistsByNameWithItsKind) {
         EXPECT_TRUE(insideContainer(widget(form, control), container)) << control << " not in " << container;
 }
 
+TEST(Layout, EveryTextLabelShowsItsTextPlainExceptTheWebLink) {
+    // Printers and files fill these labels, and no operation sets the format again.
+    FormHarness harness(false);
+    Form1& form = harness.form();
+    for (const QLabel* label : form.findChildren<QLabel*>()) {
+        if (label == form.WebLinkLabel || !label->pixmap().isNull())
+            continue;
+        EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->objectName().toStdString();
+    }
+    EXPECT_EQ(form.WebLinkLabel->textFormat(), Qt::RichText);
+}
+
 TEST(Layout, WindowHasAFixedClientAreaAndItsTitle) {
     FormHarness harness(false);
     Form1& form = harness.form();
