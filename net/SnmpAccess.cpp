@@ -1,5 +1,6 @@
 #include "BuildSettings.h"
 #include "app/Form1.h"
+#include "net/IpAddress.h"
 #include "net/SnmpMessage.h"
 #include "net/SnmpSocket.h"
 
@@ -11,11 +12,9 @@ constexpr int deviceIdReceiveTimeoutMs = 500;
 constexpr quint32 deviceIdDeadlineMs = 2000;
 
 QString dotted(quint32 address) {
-    return QStringLiteral("%1.%2.%3.%4")
-        .arg(address >> 24)
-        .arg((address >> 16) & 0xFF)
-        .arg((address >> 8) & 0xFF)
-        .arg(address & 0xFF);
+    IPADDR ip;
+    ip.value = qint32(address);
+    return ip.ToString();
 }
 
 } // namespace
