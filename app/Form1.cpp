@@ -9,7 +9,7 @@
 #include <system_error>
 
 Form1::Form1(const Platform& platform_, QWidget* parent) : QWidget(parent), platform(platform_) {
-    // 1. Controls, timers (disabled) with their handlers; the load step runs on first show.
+    // Controls and timers (not started) with their handlers; the load step runs on first show.
     buildControls();
     connect(DevIDPollTimer, &QTimer::timeout, this, [this] { DevIDPollTimer_Tick(); });
     connect(MSBlinkTimer, &QTimer::timeout, this, [this] { MSBlinkTimer_Tick(); });
@@ -19,22 +19,21 @@ Form1::Form1(const Platform& platform_, QWidget* parent) : QWidget(parent), plat
             [this] { PreConfiguredPrintersDropDown_SelectedIndexChanged(); });
     platform.usb.setDeviceChangeHandler([this] { WndProc_DeviceChange(); });
 
-    // 2. Icon and logo, both carried in the program.
+    // Icon and logo, both carried in the program.
     QIcon icon;
     for (int side : {16, 24, 32, 48, 64, 128})
         icon.addPixmap(svgPixmap(QStringLiteral(":/images/favicon.svg"), QSize(side, side)));
     setWindowIcon(icon);
     pictureBox1->setPixmap(svgPixmap(QStringLiteral(":/images/Logo.svg"), pictureBox1->size()));
 
-    // 3. The build's source revision, quoted by technicians in service calls.
+    // The build's source revision, quoted by technicians in service calls.
     VersionLabel->setText(QStringLiteral("Build-Version:") + QLatin1String(BuildSettings::sourceRevision));
     if (VersionLabel->sizeHint().width() > VersionLabel->width())
         VersionLabel->resize(VersionLabel->sizeHint().width(), VersionLabel->height());
 
-    // 4. and 5. The string tables were loaded with the member; the pre-configured list starts empty.
+    // The string tables were loaded with the member.
     PreConfiguredPrinterList.clear();
 
-    // 6. Fixed texts.
     MessageBoxCaption = QStringLiteral("Tarvelin wRT84");
     VMAddressLabel->setText(QStringList{QString::fromUtf8(BuildSettings::makerName),
                                         QString::fromUtf8(BuildSettings::makerStreet),
@@ -57,9 +56,8 @@ Form1::Form1(const Platform& platform_, QWidget* parent) : QWidget(parent), plat
     settingsPath = QStringLiteral("wRT84Ref/");
     CompanyName = QStringLiteral("Tarvelin GmbH ");
 
-    // 7. The tab strip paints through MainTabControl_DrawItem (ui/MainTabControl.cpp).
-
-    // 8. The margin wizard's pages are switched by its Next and Back buttons only.
+    // The tab strip paints through MainTabControl_DrawItem (ui/MainTabControl.cpp); the margin
+    // wizard's pages are switched by its Next and Back buttons only.
     MarginTabControl->tabBar()->hide();
     MarginTabControl->tabBar()->setEnabled(false);
 
@@ -91,25 +89,21 @@ void Form1::Form1_Load() {
         return;
     loaded_ = true;
 
-    // 1. The four port pictures share one place; the connection shows one of them.
+    // The four port pictures share one place; the connection shows one of them.
     for (QLabel* portPicture : {USBConnectedPic, USBDisconnectedPic, TCPConnectedPic, TCPDisconnectedPic})
         portPicture->move(702, 9);
-    // 2.
     PrinterMSLabel->clear();
     PrinterNameLabel->clear();
     SerialNumberLabel->clear();
-    // 3. and 4.
     App_CreateSettingsDirectory();
     DevIDPollTimer->stop();
-    // 5. to 8.
     App_LanguageChange();
     UserSelectedUSBPrinterStr = QStringLiteral("Default");
     SNMPAgentIPAddressStr.clear();
     App_LoadPortSettingsFromDisc();
     App_LoadAppListFromFile();
-    // 9.
     App_LoadPreConfiguredPrinters();
-    // 10. and 11. First contact with the printer on the chosen port.
+    // First contact with the printer on the chosen port.
     if (USBRadioButton->isChecked()) {
         EnumerateMultiUSBPorts(true);
         Printer_GetPrinterName(true);
@@ -118,7 +112,6 @@ void Form1::Form1_Load() {
         Eth_AutoConnectEthDevice();
     }
     Printer_GetPrinterName(true);
-    // 12.
     DevIDPollTimer->start();
 }
 
