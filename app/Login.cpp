@@ -2,6 +2,7 @@
 
 #include "app/Form1.h"
 #include "app/Password.h"
+#include "ui/Pictures.h"
 
 #include <BuildSettings.h>
 
@@ -11,7 +12,6 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
 #include <QSaveFile>
@@ -47,20 +47,6 @@ QString buttonStyle(const char* pressedColour) {
                           "QPushButton:hover { background: silver; }"
                           "QPushButton:pressed { background: %1; }")
         .arg(QLatin1String(pressedColour));
-}
-
-QPixmap wrongPasswordMark() {
-    QPixmap mark(31, 20);
-    mark.fill(Qt::transparent);
-    QPainter painter(&mark);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(200, 30, 30));
-    painter.drawEllipse(QRectF(6.5, 0.5, 19, 19));
-    painter.setPen(QPen(Qt::white, 2.5, Qt::SolidLine, Qt::RoundCap));
-    painter.drawLine(QPointF(11.5, 5.5), QPointF(20.5, 14.5));
-    painter.drawLine(QPointF(20.5, 5.5), QPointF(11.5, 14.5));
-    return mark;
 }
 
 }  // namespace
@@ -133,7 +119,8 @@ Login::Login(Form1& form, QWidget* parent) : QDialog(parent), form_(form) {
     WrongPWPicBox = new QLabel(PWChangePanel);
     WrongPWPicBox->setObjectName(QStringLiteral("WrongPWPicBox"));
     WrongPWPicBox->setGeometry(279, 97, 31, 20);
-    WrongPWPicBox->setPixmap(wrongPasswordMark());
+    WrongPWPicBox->setPixmap(
+        svgPixmap(QStringLiteral(":/images/wrong-password.svg"), WrongPWPicBox->size()));
     WrongPWPicBox->hide();
 
     PWChangeCheckBox = new QCheckBox(PWChangePanel);

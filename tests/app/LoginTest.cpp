@@ -90,6 +90,7 @@ TEST_F(LoginTest, EmptyFirstLineMeansDefaultPassword) {
 TEST_F(LoginTest, WrongPasswordShowsTheMarkAndStaysOpen) {
     login([](Login& dialog) {
         EXPECT_TRUE(dialog.WrongPWPicBox->isHidden());
+        EXPECT_FALSE(dialog.WrongPWPicBox->pixmap().isNull());
         enterAndPressLogin(dialog, QStringLiteral("wrong"));
         EXPECT_FALSE(dialog.WrongPWPicBox->isHidden());
         EXPECT_EQ(dialog.result(), QDialog::Rejected);  // not closed by the attempt
