@@ -54,18 +54,17 @@ Form1::AlignmentExit Form1::App_PrintheadAlignment(int int_ServiceType) {
     bool aborted = false;
     if (state != Idle) {
         for (;;) {
-            // W1
+            // Neither printing the pages nor waiting for paper: one last wait for idle.
             const int s = Printer_MachineState;
             if (s != PrintingReports && s != OutOfMedia) {
                 if (serviceWait(PrintingReports, Idle, 1000) < 0)
                     return AlignmentExit::Plain;
                 break;
             }
-            // W2
             if (!serviceLetMessagesThrough() || !serviceRefreshMediaFlags())
                 return AlignmentExit::Plain;
             if (WaitingForMediaInsert || ErrorNoMedia || NoGripOnMedia) {
-                // W3: a paper problem while the pages print.
+                // A paper problem while the pages print.
                 if (serviceMessage(Text("String_InsertMedia"), MessageIcon::Error,
                                    MessageButtons::OkCancel) != MessageAnswer::Ok)
                     return serviceStopped() ? AlignmentExit::Plain : alignmentAbort();
@@ -111,7 +110,7 @@ Form1::AlignmentExit Form1::App_PrintheadAlignment(int int_ServiceType) {
                     } while (WaitingForMediaInsert);
                 }
             }
-            // W4
+            // Still printing: the next pass follows the pages again.
             if (!serviceLetMessagesThrough())
                 return AlignmentExit::Plain;
             state = serviceWait(PrintingReports, Idle, 1000);
