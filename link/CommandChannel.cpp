@@ -27,10 +27,12 @@ void Form1::Printer_GetResponse(QString& RespString, int ExpectedSize, const QBy
     RespString.clear();
     // Room for the reply and its zero; a longer reply is cut here, never written beyond.
     QByteArray buffer(qMax(0, ExpectedSize) + 4, '\0');
-    if (!App_RefreshPrinterPort() || !Printer_DetectSupportedPrinter())
+    const bool usb = USBRadioButton->isChecked();
+    // Over USB the query goes out through Printer_SendCommand, which makes these checks itself.
+    if (!usb && (!App_RefreshPrinterPort() || !Printer_DetectSupportedPrinter()))
         return;
     int count = -1;
-    if (USBRadioButton->isChecked()) {
+    if (usb) {
         if (!Printer_SendCommand(RespCmdStr))
             return;
         count = USB_ReadBytes(buffer, ExpectedSize);
@@ -47,8 +49,7 @@ void Form1::Printer_GetResponse(QString& RespString, int ExpectedSize, const QBy
 }
 
 bool Form1::Printer_GetCmdResult(qint32& AddrReturnValue) {
-    if (!App_RefreshPrinterPort() || !Printer_DetectSupportedPrinter())
-        return false;
+    // Printer_GetResponse checks the port and the family, and answers nothing when either fails.
     QString reply;
     Printer_GetResponse(reply, 128, resultQuery);
     if (reply.isEmpty())

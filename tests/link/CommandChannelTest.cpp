@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 // The window started with the family printer chosen on USB.
@@ -72,6 +74,20 @@ TEST_F(CommandChannel, ReplyAndResultOverUsb) {
     EXPECT_TRUE(form.Printer_GetCmdResult(result));
     EXPECT_NE(result, -99);
     EXPECT_TRUE(printer().commandsReceived().contains(QStringLiteral("fm.get_variable 343;")));
+}
+
+TEST_F(CommandChannel, QueryAndResultCheckThePortOnce) {
+    const QString lp0 = QStringLiteral("/dev/usb/lp0");
+    auto opensOf = [&](const std::function<void()>& call) {
+        const int before = harness.usb.opens(lp0);
+        call();
+        return harness.usb.opens(lp0) - before;
+    };
+    QString reply;
+    qint32 result = 0;
+    // Presence test, device-ID reading for the machine state, command write, reply read.
+    EXPECT_EQ(opensOf([&] { form.Printer_GetResponse(reply, 128, "udw.get_fw_rev;"); }), 4);
+    EXPECT_EQ(opensOf([&] { EXPECT_TRUE(form.Printer_GetCmdResult(result)); }), 4);
 }
 
 TEST_F(CommandChannel, ResultReplyWithoutANumberIsNoResult) {
@@ -157,6 +173,12 @@ TEST_F(CommandChannel, OverTheLanAQueryIsSentWhateverTheState) {
     QString reply;
     form.Printer_GetResponse(reply, 128, "udw.get_fw_rev;");
     EXPECT_EQ(reply, lanPrinter.model().firmwareRevision + QLatin1Char(';'));
+
+    // A result query pings the printer once, as a plain query does.
+    harness.pinger.pinged.clear();
+    qint32 result = 0;
+    EXPECT_TRUE(form.Printer_GetCmdResult(result));
+    EXPECT_EQ(harness.pinger.pinged, QStringList{address});
 }
 
 } // namespace
