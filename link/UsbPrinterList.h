@@ -7,7 +7,6 @@
 
 namespace UsbPrinterList {
 
-inline constexpr int MaxEntries = 6;
 inline constexpr int MaxPathLength = 255; // a path slot holds 255 characters and a zero
 
 // The MFG and MDL values joined, "_", the SN value (devid::value): for example TarvelinwRT84_X1.
