@@ -126,7 +126,7 @@ Form1::AlignmentExit Form1::App_PrintheadAlignment(int int_ServiceType) {
         return AlignmentExit::Marked;
     }
 
-    // Result
+    // The pages are out: read the two results once the printer is idle.
     if (!serviceWaitForIdle())
         return AlignmentExit::Plain;
     const std::optional<qint32> result1 = serviceQueryNumber(QByteArrayLiteral("ds2.get 70197;"));
