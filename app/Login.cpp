@@ -119,8 +119,7 @@ Login::Login(Form1& form, QWidget* parent) : QDialog(parent), form_(form) {
     WrongPWPicBox = new QLabel(PWChangePanel);
     WrongPWPicBox->setObjectName(QStringLiteral("WrongPWPicBox"));
     WrongPWPicBox->setGeometry(279, 97, 31, 20);
-    WrongPWPicBox->setPixmap(
-        svgPixmap(QStringLiteral(":/images/wrong-password.svg"), WrongPWPicBox->size()));
+    WrongPWPicBox->setPixmap(svgPixmap(QStringLiteral(":/images/wrong-password.svg"), WrongPWPicBox->size()));
     WrongPWPicBox->hide();
 
     PWChangeCheckBox = new QCheckBox(PWChangePanel);
