@@ -1,5 +1,7 @@
 #include "app/Password.h"
 
+#include "link/TextLines.h"
+
 #include <sodium.h>
 
 #include <array>
@@ -72,13 +74,7 @@ bool passwordMatchesStoredLine(const QString& entry, const QString& storedLine) 
 }
 
 QString firstLineOfPasswordFile(const QByteArray& contents) {
-    QByteArrayView bytes(contents);
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        bytes = bytes.sliced(3);
-    qsizetype end = 0;
-    while (end < bytes.size() && bytes[end] != '\r' && bytes[end] != '\n')
-        ++end;
-    return QString::fromUtf8(bytes.first(end));
+    return textLines::firstLine(textLines::decodeText(contents));
 }
 
 QByteArray passwordFileContents(const QString& line) {

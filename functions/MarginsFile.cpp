@@ -1,7 +1,6 @@
 #include "functions/MarginsFile.h"
 
-#include <QStringConverter>
-#include <QStringDecoder>
+#include "link/TextLines.h"
 
 namespace margins {
 
@@ -9,16 +8,7 @@ namespace {
 
 // Every line of the text, empty ones included; no entry for the end of the last line.
 QStringList allLines(const QByteArray& content) {
-    // Without a byte-order mark the text is UTF-8; the decoder drops the mark itself.
-    const auto encoding = QStringConverter::encodingForData(content).value_or(QStringConverter::Utf8);
-    QStringDecoder decoder(encoding);
-    QString text = decoder(content);
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    QStringList lines = text.split(QLatin1Char('\n'));
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    return lines;
+    return textLines::readLines(content);
 }
 
 } // namespace

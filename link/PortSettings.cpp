@@ -1,14 +1,9 @@
 #include "link/PortSettings.h"
 
-#include <QStringDecoder>
+#include "link/TextLines.h"
 
 QString portSettingFirstLine(const QByteArray& fileBytes) {
-    QStringDecoder decoder(QStringDecoder::Utf8); // skips a leading byte-order mark
-    const QString text = decoder.decode(fileBytes);
-    qsizetype end = 0;
-    while (end < text.size() && text[end] != u'\r' && text[end] != u'\n')
-        ++end;
-    return text.left(end);
+    return textLines::firstLine(textLines::decodeText(fileBytes));
 }
 
 std::optional<PortSetting> parsePortSettingLine(const QString& line) {

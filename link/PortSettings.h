@@ -13,7 +13,7 @@ struct PortSetting {
     QString value; // the USB list entry or the LAN printer's dotted address
 };
 
-// The first line of the file's bytes: UTF-8, a byte-order mark honoured, ended by CR LF, LF or CR.
+// The first line of the file's bytes, read as every text file (link/TextLines.h).
 QString portSettingFirstLine(const QByteArray& fileBytes);
 // Split at the first ":", both sides trimmed; the key must be exactly "USB" or "ETH".
 std::optional<PortSetting> parsePortSettingLine(const QString& line);

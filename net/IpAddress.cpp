@@ -1,7 +1,7 @@
 #include "net/IpAddress.h"
+#include "link/TextLines.h"
 #include "net/NetLogging.h"
 
-#include <QStringDecoder>
 #include <QStringList>
 
 IPADDR::IPADDR(const QString& ipaddr) {
@@ -64,15 +64,13 @@ std::optional<IpPrinter> IpPrinter::fromListLine(const QString& line) {
 }
 
 QList<IpPrinter> parsePrinterList(const QByteArray& fileBytes) {
-    QStringDecoder decoder(QStringConverter::encodingForData(fileBytes).value_or(QStringConverter::Utf8));
-    QString text = decoder.decode(fileBytes);
+    QString text = textLines::decodeText(fileBytes);
+    // An editor that saved the mark twice leaves one in the text; the first printer still counts.
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
 
     QList<IpPrinter> printers;
-    const QStringList lines = text.split(QLatin1Char('\n'));
-    for (const QString& line : lines) {
+    for (const QString& line : textLines::splitLines(text)) {
         if (auto printer = IpPrinter::fromListLine(line))
             printers.append(*printer);
     }

@@ -1,24 +1,16 @@
 #include "ui/LangRes.h"
 
+#include "link/TextLines.h"
+
 #include <QFile>
-#include <QStringDecoder>
 
 namespace {
-
-QString decodeText(const QByteArray& bytes) {
-    // A byte-order mark selects the encoding; without one the file is UTF-8.
-    QStringDecoder decoder(QStringConverter::encodingForData(bytes).value_or(QStringConverter::Utf8));
-    QString text = decoder.decode(bytes);
-    if (text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1);
-    return text;
-}
 
 StringTable loadTable(const QString& resourcePath) {
     QFile file(resourcePath);
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    return StringTable::fromText(decodeText(file.readAll()));
+    return StringTable::fromText(textLines::decodeText(file.readAll()));
 }
 
 } // namespace
@@ -28,9 +20,7 @@ StringTable StringTable::fromText(const QString& fileText) {
     QString text = fileText;
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    const QStringList lines = text.split(QLatin1Char('\n'));
-    for (const QString& line : lines) {
+    for (const QString& line : textLines::splitLines(text)) {
         if (line.startsWith(QLatin1Char('#')))
             continue;
         const qsizetype equals = line.indexOf(QLatin1Char('='));
