@@ -40,6 +40,11 @@ QString replyText(const QByteArray& buffer, qsizetype count) {
     return QString::fromLatin1(commandText(bytes));
 }
 
+QString replyValue(const QString& reply) {
+    const qsizetype end = reply.indexOf(QLatin1Char(';'));
+    return (end < 0 ? reply : reply.left(end)).trimmed();
+}
+
 std::optional<qint32> parseResult(const QByteArray& reply) {
     const qsizetype end = reply.indexOf(';');
     if (end < 0)

@@ -27,6 +27,10 @@ std::optional<QByteArray> tcpBlock(const QByteArray& command);
 // The text of a reply: its first `count` bytes up to the first zero byte, one character each.
 QString replyText(const QByteArray& buffer, qsizetype count);
 
+// The value of a text reply ("RZ4_02.10  ;", " 10.0.0.7;"): the text before the first ";", blanks
+// trimmed; a reply without ";" is taken whole.
+QString replyValue(const QString& reply);
+
 // The integer of a result reply ("42;", " -7 ;", "7-;"): the text before the first ";", trimmed,
 // a decimal 32-bit integer with at most one sign before or after the digits. nullopt when the
 // reply holds no ";" or no such number.

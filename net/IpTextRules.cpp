@@ -1,4 +1,5 @@
 #include "net/IpTextRules.h"
+#include "link/CommandFrame.h"
 
 #include <QList>
 
@@ -61,8 +62,7 @@ std::optional<QByteArray> setIpCommand(const QByteArray& address, const QByteArr
 }
 
 QString ncaReplyText(const QString& reply) {
-    const qsizetype end = reply.indexOf(QLatin1Char(';'));
-    return (end < 0 ? reply : reply.left(end)).trimmed();
+    return CommandFrame::replyValue(reply);
 }
 
 } // namespace lan

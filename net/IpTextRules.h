@@ -26,8 +26,7 @@ QString entryAddress(const QString& entry);
 std::optional<QByteArray> setIpCommand(const QByteArray& address, const QByteArray& mask);
 inline constexpr int SetIpCommandRoom = 256;
 
-// The usable part of an "nca." reply: the text before its first ";", trimmed; a reply without
-// ";" is taken whole.
+// The usable part of an "nca." reply: its CommandFrame::replyValue.
 QString ncaReplyText(const QString& reply);
 
 } // namespace lan

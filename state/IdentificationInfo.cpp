@@ -1,4 +1,5 @@
 #include "state/IdentificationInfo.h"
+#include "link/CommandFrame.h"
 
 #include <array>
 #include <utility>
@@ -36,8 +37,7 @@ FlowRevision splitFlowRevision(qint32 word) {
 }
 
 QString firmwareFromReply(const QString& reply) {
-    const qsizetype end = reply.indexOf(QLatin1Char(';'));
-    return (end < 0 ? reply : reply.left(end)).trimmed();
+    return CommandFrame::replyValue(reply);
 }
 
 QString firmwareLine(const QString& firmwareVersion, const std::optional<QString>& flowVersion,

@@ -22,8 +22,7 @@ struct FlowRevision {
 };
 FlowRevision splitFlowRevision(qint32 word);
 
-// The firmware revision in a reply to "udw.get_fw_rev;": the text before the first ";" (the whole
-// reply when it holds none), blanks trimmed.
+// The firmware revision in a reply to "udw.get_fw_rev;": its CommandFrame::replyValue.
 QString firmwareFromReply(const QString& reply);
 
 // The text of the firmware label: the revision, " (" flow ")" when the flow set is known,

@@ -53,6 +53,23 @@ TEST(ReplyText, StopsAtTheFirstZeroOrTheCount) {
     EXPECT_EQ(replyText(QByteArray("\xe4;"), 2), QString::fromUtf16(u"\u00e4;"));
 }
 
+TEST(ReplyValue, TextBeforeTheFirstSemicolonTrimmed) {
+    struct Case {
+        const char* reply;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"RZ4_02.10  ;", "RZ4_02.10"},
+        {" A;B;", "A"},
+        {" 10.0.0.7 \r\n", "10.0.0.7"}, // no ";": taken whole
+        {";", ""},
+        {"  ;", ""},
+        {"", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(replyValue(QString::fromLatin1(c.reply)), QString::fromLatin1(c.value)) << c.reply;
+}
+
 struct ResultCase {
     const char* reply;
     std::optional<qint32> value;
