@@ -74,7 +74,8 @@ bool passwordMatchesStoredLine(const QString& entry, const QString& storedLine) 
 }
 
 QString firstLineOfPasswordFile(const QByteArray& contents) {
-    return textLines::firstLine(textLines::decodeText(contents));
+    // A clear line whose last character is cut must not turn into a shorter password.
+    return textLines::firstLine(textLines::decodeText(contents, textLines::CutEnd::Replaced));
 }
 
 QByteArray passwordFileContents(const QString& line) {

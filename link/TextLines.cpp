@@ -4,9 +4,11 @@
 
 namespace textLines {
 
-QString decodeText(const QByteArray& bytes) {
-    // The decoder drops the mark itself.
-    QStringDecoder decoder(QStringConverter::encodingForData(bytes).value_or(QStringConverter::Utf8));
+QString decodeText(const QByteArray& bytes, CutEnd cutEnd) {
+    // The decoder drops the mark itself; a stateless one replaces what it cannot finish.
+    QStringDecoder decoder(QStringConverter::encodingForData(bytes).value_or(QStringConverter::Utf8),
+                           cutEnd == CutEnd::Replaced ? QStringConverter::Flag::Stateless
+                                                      : QStringConverter::Flag::Default);
     return decoder.decode(bytes);
 }
 

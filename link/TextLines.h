@@ -8,8 +8,13 @@
 // (and is dropped), without one the bytes are UTF-8; lines end with CR LF, LF or CR.
 namespace textLines {
 
-// A sequence cut at the very end of the bytes is dropped, as for a read that stops at a size cap.
-QString decodeText(const QByteArray& bytes);
+// What becomes of a sequence cut at the very end of the bytes.
+enum class CutEnd {
+    Dropped,  // as for a read that stops at a size cap
+    Replaced, // shown as U+FFFD, so that nothing is shortened silently
+};
+
+QString decodeText(const QByteArray& bytes, CutEnd cutEnd = CutEnd::Dropped);
 
 // Every line, empty ones included; the end of the last line opens no further line, so an empty
 // text has none.

@@ -53,10 +53,16 @@ TEST(TextLines, EncodingLineEndsAndLastLine) {
         EXPECT_EQ(textLines::readLines(c.bytes), c.lines) << c.name;
 }
 
-TEST(TextLines, SequenceCutAtTheEndIsDropped) {
-    EXPECT_EQ(textLines::decodeText("ab\xC3"), "ab");
+TEST(TextLines, SequenceCutAtTheEndIsDroppedOrReplaced) {
+    using textLines::CutEnd;
     static const char oddUtf16[] = {'\xFF', '\xFE', 'a', '\0', 'b'};
-    EXPECT_EQ(textLines::decodeText(QByteArray(oddUtf16, sizeof oddUtf16)), "a");
+    const QByteArray cutUtf16(oddUtf16, sizeof oddUtf16);
+    EXPECT_EQ(textLines::decodeText("ab\xC3"), "ab");
+    EXPECT_EQ(textLines::decodeText(cutUtf16), "a");
+    EXPECT_EQ(textLines::decodeText("ab\xC3", CutEnd::Replaced), QString::fromUtf16(u"ab\ufffd"));
+    EXPECT_EQ(textLines::decodeText(cutUtf16, CutEnd::Replaced), QString::fromUtf16(u"a\ufffd"));
+    // A cut inside the text is replaced either way.
+    EXPECT_EQ(textLines::decodeText("a\xC3\r\nb"), QString::fromUtf16(u"a\ufffd\r\nb"));
 }
 
 TEST(TextLines, FirstLine) {
