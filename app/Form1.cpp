@@ -1,6 +1,7 @@
 #include "app/Form1.h"
 
 #include "BuildSettings.h"
+#include "session/PrinterSession.h"
 #include "ui/Pictures.h"
 
 #include <QtWidgets>
@@ -8,7 +9,8 @@
 #include <filesystem>
 #include <system_error>
 
-Form1::Form1(const Platform& platform_, QWidget* parent) : QWidget(parent), platform(platform_) {
+Form1::Form1(const Platform& platform_, PrinterSession& session_, QWidget* parent)
+    : QWidget(parent), platform(platform_), session(session_), texts(session_.context.texts) {
     // Controls and timers (not started) with their handlers; the load step runs on first show.
     buildControls();
     connect(DevIDPollTimer, &QTimer::timeout, this, [this] { DevIDPollTimer_Tick(); });
@@ -31,10 +33,8 @@ Form1::Form1(const Platform& platform_, QWidget* parent) : QWidget(parent), plat
     if (VersionLabel->sizeHint().width() > VersionLabel->width())
         VersionLabel->resize(VersionLabel->sizeHint().width(), VersionLabel->height());
 
-    // The string tables were loaded with the member.
     PreConfiguredPrinterList.clear();
 
-    MessageBoxCaption = QStringLiteral("Tarvelin wRT84");
     VMAddressLabel->setText(QStringList{QString::fromUtf8(BuildSettings::makerName),
                                         QString::fromUtf8(BuildSettings::makerStreet),
                                         QString::fromUtf8(BuildSettings::makerTown),
@@ -53,7 +53,6 @@ Form1::Form1(const Platform& platform_, QWidget* parent) : QWidget(parent), plat
     setWindowTitle(QStringLiteral("Tarvelin wRT84 Servokit"));
     ColorScheme = QStringLiteral("FFE18228");
     ColorScheme2 = QStringLiteral("FFFFFFFF");
-    settingsPath = QStringLiteral("wRT84Ref/");
     CompanyName = QStringLiteral("Tarvelin GmbH ");
 
     // The tab strip paints through MainTabControl_DrawItem (ui/MainTabControl.cpp); the margin
@@ -62,10 +61,11 @@ Form1::Form1(const Platform& platform_, QWidget* parent) : QWidget(parent), plat
     MarginTabControl->tabBar()->setEnabled(false);
 
     setFixedSize(819, 603);
-    // Each subsystem wires its own controls to its handlers.
-    setupConnectionControls();
-    connectUsbControls();
-    connectLanControls();
+    // The session starts on the port the radio buttons show.
+    session.connection.port = chosenPort();
+    // Each page wires its own controls to the session and the session's reports to itself.
+    connectPrinterSelection();
+    connectStatusView();
     connectNavigationAndSettings();
     wireServiceButtons();
     setupFunctionControls();
@@ -98,24 +98,14 @@ void Form1::Form1_Load() {
     App_CreateSettingsDirectory();
     DevIDPollTimer->stop();
     App_LanguageChange();
-    UserSelectedUSBPrinterStr = QStringLiteral("Default");
-    SNMPAgentIPAddressStr.clear();
-    App_LoadPortSettingsFromDisc();
-    App_LoadAppListFromFile();
+    session.loadSettings();
     App_LoadPreConfiguredPrinters();
-    // First contact with the printer on the chosen port.
-    if (USBRadioButton->isChecked()) {
-        EnumerateMultiUSBPorts(true);
-        Printer_GetPrinterName(true);
-        Printer_GetIPAddress();
-    } else if (EthRadioButton->isChecked()) {
-        Eth_AutoConnectEthDevice();
-    }
-    Printer_GetPrinterName(true);
+    session.firstContact();
     DevIDPollTimer->start();
 }
 
 void Form1::App_CreateSettingsDirectory() {
+    const QString& settingsPath = session.context.settingsPath;
     const QString folder = settingsPath.endsWith(QLatin1Char('/')) ? settingsPath.chopped(1) : settingsPath;
     const std::filesystem::path path(folder.toStdString());
     std::error_code error;
@@ -129,7 +119,7 @@ void Form1::App_CreateSettingsDirectory() {
 
 void Form1::App_LoadPreConfiguredPrinters() {
     PreConfiguredPrinterList.clear();
-    QFile file(settingsPath + QStringLiteral("printer.lst"));
+    QFile file(session.context.settingsPath + QStringLiteral("printer.lst"));
     if (file.exists()) {
         if (file.open(QIODevice::ReadOnly))
             PreConfiguredPrinterList = parsePrinterList(file.readAll());
@@ -154,21 +144,27 @@ void Form1::PreConfiguredPrintersDropDown_SelectedIndexChanged() {
         manualIpTextBox->setText(PreConfiguredPrinterList[index].ipAddr.ToString());
 }
 
-void Form1::DevIDPollTimer_Tick() { App_DevIDPollEventHandler(); }
+// The timer stands still while the poll runs: a poll that lets events through must not start
+// a second one inside itself.
+void Form1::DevIDPollTimer_Tick() {
+    DevIDPollTimer->stop();
+    session.connection.App_DevIDPollEventHandler();
+    // A LAN operation that paused the poll starts it again itself.
+    if (!session.discovery.pollPaused())
+        DevIDPollTimer->start();
+}
+
 void Form1::MSBlinkTimer_Tick() { App_MSBlinking(); }
 
-// The USB presence test re-reads the printers at its next run and clears the flag.
 void Form1::WndProc_DeviceChange() {
-    if (USBPnPDetected == 0)
-        USBPnPDetected = 1;
+    session.usb.USB_DeviceChangeDetected();
 }
 
 MessageAnswer Form1::App_ShowMessage(const QString& text, const QString& caption, MessageIcon icon,
                                      MessageButtons buttons) {
-    MessageRequest request{caption, text, buttons, icon, QStringLiteral("OK"), Text("String_CancelButton")};
-    return platform.dialogs.showMessage(request);
+    return session.context.App_ShowMessage(text, caption, icon, buttons);
 }
 
 QString Form1::Text(const char* key) const {
-    return langRes[SelectedLanguage].GetString(QString::fromLatin1(key));
+    return texts.Text(key);
 }

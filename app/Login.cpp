@@ -2,6 +2,7 @@
 
 #include "app/Form1.h"
 #include "app/Password.h"
+#include "session/PrinterSession.h"
 #include "ui/Pictures.h"
 
 #include <BuildSettings.h>
@@ -90,7 +91,7 @@ Login::Login(Form1& form, QWidget* parent) : QDialog(parent), form_(form) {
     captionFont.setStyleHint(QFont::SansSerif);
     captionFont.setPointSizeF(11.25);
     LoginCaptionLabel->setFont(captionFont);
-    LoginCaptionLabel->setText(form.MessageBoxCaption);
+    LoginCaptionLabel->setText(form.session.context.MessageBoxCaption);
     LoginCaptionLabel->move(11, 8);
     LoginCaptionLabel->adjustSize();
 
@@ -150,7 +151,7 @@ Login::Login(Form1& form, QWidget* parent) : QDialog(parent), form_(form) {
 }
 
 void Login::Login_LoadForm() {
-    const LoginTexts& texts = textsOf(form_.SelectedLanguage);
+    const LoginTexts& texts = textsOf(form_.texts.SelectedLanguage);
     PwLabel->setText(QString::fromUtf8(texts.password));
     PWChangeCheckBox->setText(QString::fromUtf8(texts.change));
     PWChangeCheckBox->adjustSize();
@@ -164,7 +165,7 @@ void Login::Login_LoadForm() {
 }
 
 QString Login::newPasswordCaption() const {
-    return QString::fromUtf8(textsOf(form_.SelectedLanguage).newPassword);
+    return QString::fromUtf8(textsOf(form_.texts.SelectedLanguage).newPassword);
 }
 
 bool Login::inSetMode() const {

@@ -1,5 +1,6 @@
 #include "app/Form1.h"
 #include "app/Login.h"
+#include "session/PrinterSession.h"
 
 #include <BuildSettings.h>
 
@@ -54,7 +55,7 @@ QFont tabFont() {
 void Form1::MainTabControl_DrawItem(QPainter& painter, int index, const QRect& bounds, bool selected) {
     const QPalette palette = MainTabControl->palette();
     QColor textColour;
-    if (!Connected && needsPrinter(index)) {
+    if (!session.connection.Connected && needsPrinter(index)) {
         painter.fillRect(bounds, greyTabBackground);
         textColour = greyTabText;
     } else if (selected) {
@@ -73,6 +74,8 @@ void Form1::MainTabControl_DrawItem(QPainter& painter, int index, const QRect& b
 }
 
 void Form1::MainTabControl_Selecting() {
+    // The poll refreshes the status page only while it is the one shown.
+    session.connection.StatusPageShown = MainTabControl->currentWidget() == StatusTabPage;
     if (MainTabControl->currentWidget() == AdvancedTabPage)
         App_Login();
 }

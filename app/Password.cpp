@@ -1,6 +1,6 @@
 #include "app/Password.h"
 
-#include "link/TextLines.h"
+#include "resources/TextLines.h"
 
 #include <sodium.h>
 

@@ -26,7 +26,7 @@ bool passwordMatchesStoredLine(const QString& entry, const QString& storedLine);
 // Exact comparison whose time does not depend on where the texts differ, nor on their lengths.
 bool passwordsEqual(const QString& entry, const QString& password);
 
-// The first line of a password file's bytes, read as every text file (link/TextLines.h).
+// The first line of a password file's bytes, read as every text file (resources/TextLines.h).
 QString firstLineOfPasswordFile(const QByteArray& contents);
 
 // A password file that holds `line` as its only line (UTF-8, CR LF).

@@ -1,4 +1,4 @@
-#include "app/Form1.h"
+#include "app/WindowApp.h"
 #include "platform/linux/LinuxPlatform.h"
 
 #include <QApplication>
@@ -11,8 +11,8 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("wrt84-servokit"));
     LinuxPlatform linuxPlatform;
     try {
-        Form1 window(linuxPlatform.platform());
-        window.show();
+        WindowApp app(linuxPlatform.platform());
+        app.window.show();
         application.exec();
     } catch (const std::exception& error) {
         // A window that cannot be built is released and the program does not start.

@@ -3,17 +3,12 @@
 // job sent by Socket_SendPCLFile against a plain socket copy of the same bytes to the same sink.
 // Run it as root; it starts its own lab (tests/lab/netns-lab.sh) and runs itself inside it.
 
-#include "app/Form1.h"
-#include "platform/fakes/FakeDesktop.h"
-#include "platform/linux/NetInterfacesLinux.h"
 #include "platform/linux/PingLinux.h"
-#include "platform/linux/QtDesktop.h"
-#include "sim/VirtualUsbBus.h"
+#include "tests/support/SessionHarness.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
-#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -93,35 +88,29 @@ bool plainCopy(const QString& address, const QByteArray& job) {
 }
 
 int runInsideLab() {
-    QtClock clock;
-    FakeEventPump events;
-    ScriptedDialogs dialogs;
-    FakeSounds sounds;
-    FakeCursor cursor;
-    FakeBrowser browser;
-    sim::VirtualUsbBus usb(clock);
+    // The session on the machine's own LAN and clock, in a scratch working folder.
+    SessionHarness harness(false, LanSide::Real, TimeSide::Real);
+    PrinterSession& session = harness.session();
     PingLinux pinger;
-    NetInterfacesLinux net;
-    Form1 form(Platform{clock, events, dialogs, sounds, cursor, browser, usb, pinger, net});
 
     const QString printer = env("WRT84_LAB_PRINTER1");
     pinger.ping(printer, 2000); // ARP first
-    form.SNMPAgentIPAddressStr = printer;
-    form.EthRadioButton->setChecked(true);
-    form.PrinterName = QStringLiteral("TarvelinwRT84");
+    session.tcp.SNMPAgentIPAddressStr = printer;
+    session.connection.choosePort(PortKind::Lan);
+    session.status.Printer_GetPrinterName(true); // the family check of every command reads this
     const int runs = qEnvironmentVariableIntValue("LINK_BENCH_RUNS") > 0
                          ? qEnvironmentVariableIntValue("LINK_BENCH_RUNS")
                          : 50;
 
     int refused = 0;
     const std::vector<double> command = timeRuns(runs, [&] {
-        if (!form.Printer_SendCommand("fm.pop;"))
+        if (!session.channel.Printer_SendCommand("fm.pop;"))
             ++refused;
     });
     QString reply;
     int empty = 0;
     const std::vector<double> query = timeRuns(runs, [&] {
-        form.Printer_GetResponse(reply, 128, "udw.get_fw_rev;");
+        session.channel.Printer_GetResponse(reply, 128, "udw.get_fw_rev;");
         if (reply.isEmpty())
             ++empty;
     });
@@ -149,18 +138,18 @@ int runInsideLab() {
     QByteArray job(4 * 1024 * 1024, '\0');
     for (qsizetype i = 0; i < job.size(); ++i)
         job[i] = char(i * 131 + (i >> 10));
-    form.SNMPAgentIPAddressStr = sinkAddress;
+    session.tcp.SNMPAgentIPAddressStr = sinkAddress;
     std::vector<double> program, plain;
     for (int i = 0; i < 20; ++i) {
         plain.push_back(timeRuns(1, [&] { plainCopy(sinkAddress, job); })[0]);
-        program.push_back(timeRuns(1, [&] { form.Socket_SendPCLFile(job, job.size()); })[0]);
+        program.push_back(timeRuns(1, [&] { session.tcp.Socket_SendPCLFile(job, job.size()); })[0]);
     }
     sink.kill();
     sink.waitForFinished();
     std::printf(
         "4 MB print job: Socket_SendPCLFile median %.2f ms, plain socket copy median %.2f ms, ratio %.2f\n",
         median(program), median(plain), median(program) / median(plain));
-    for (const MessageRequest& box : dialogs.shown)
+    for (const MessageRequest& box : harness.op.shown)
         std::printf("message shown: %s\n", qPrintable(box.text));
     return 0;
 }
@@ -168,8 +157,7 @@ int runInsideLab() {
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
+    QCoreApplication application(argc, argv);
     if (argc == 3 && QByteArray(argv[1]) == "--sink")
         return runSink(QString::fromLatin1(argv[2]));
     if (qEnvironmentVariableIsSet("WRT84_LAB_NETNS"))

@@ -2,27 +2,18 @@
 // beyond its fixed 5-second probe, per printer. Started by bench/scan-bench.sh inside the
 // program's namespace of a LAN it builds; the printers' addresses come in SCAN_BENCH_PRINTERS.
 
-#include "app/Form1.h"
-#include "platform/fakes/FakeDesktop.h"
-#include "platform/linux/NetInterfacesLinux.h"
-#include "platform/linux/PingLinux.h"
-#include "platform/linux/QtDesktop.h"
-#include "sim/VirtualUsbBus.h"
+#include "tests/support/SessionHarness.h"
 
-#include <QApplication>
-#include <QComboBox>
+#include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QRadioButton>
 #include <QSet>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
 #include <vector>
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
+    QCoreApplication application(argc, argv);
     const QStringList printers =
         qEnvironmentVariable("SCAN_BENCH_PRINTERS").split(QLatin1Char(' '), Qt::SkipEmptyParts);
     const int runs = qEnvironmentVariableIntValue("SCAN_BENCH_RUNS") > 0
@@ -32,34 +23,22 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "scan_bench: run it through bench/scan-bench.sh\n");
         return 2;
     }
-    QTemporaryDir workDir;
-    QDir::setCurrent(workDir.path());
-
-    QtClock clock;
-    FakeEventPump events;
-    ScriptedDialogs dialogs;
-    FakeSounds sounds;
-    FakeCursor cursor;
-    FakeBrowser browser;
-    sim::VirtualUsbBus usb{clock};
-    PingLinux pinger;
-    NetInterfacesLinux net;
-    Form1 form(Platform{clock, events, dialogs, sounds, cursor, browser, usb, pinger, net});
-    form.EthRadioButton->setChecked(true);
-    form.App_ShowPortConnectionLogo(false);
-    form.BroadcastRadioButton->setChecked(true);
+    // The session on the machine's own LAN and clock, in a scratch working folder.
+    SessionHarness harness(false, LanSide::Real, TimeSide::Real);
+    PrinterSession& session = harness.session();
+    session.connection.choosePort(PortKind::Lan);
 
     std::vector<double> beyond;
     bool allListed = true;
     for (int run = 0; run < runs; ++run) {
-        dialogs.shown.clear();
+        harness.op.shown.clear();
         QElapsedTimer timer;
         timer.start();
-        form.Eth_ScanPrinters();
+        session.discovery.Eth_ScanPrinters(lan::AddressTypeBroadcast);
         const double totalMs = timer.nsecsElapsed() / 1e6;
         QSet<QString> listed;
-        for (int i = 0; i < form.EthSelectComboBox->count(); ++i)
-            listed.insert(form.EthSelectComboBox->itemText(i).section(QLatin1Char('>'), 1).trimmed());
+        for (const QString& entry : session.discovery.EthEntries)
+            listed.insert(entry.section(QLatin1Char('>'), 1).trimmed());
         int missing = 0;
         for (const QString& address : printers)
             missing += listed.contains(address) ? 0 : 1;

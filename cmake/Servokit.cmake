@@ -1,9 +1,15 @@
 # servokit_add_test(NAME name SOURCES a.cpp b.cpp [LIBS lib...] [GUI] [LABELS label...])
-# One GoogleTest executable; GUI tests run on Qt's offscreen platform.
+# One GoogleTest executable. GUI tests get a QApplication on Qt's offscreen platform; the others a
+# QCoreApplication, so a device-layer test links no widgets.
 function(servokit_add_test)
   cmake_parse_arguments(T "GUI" "NAME" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
-  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock servokit_test_main)
+  if(T_GUI)
+    set(_main servokit_test_main)
+  else()
+    set(_main servokit_test_main_core)
+  endif()
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock ${_main})
   target_include_directories(${T_NAME} PRIVATE ${CMAKE_SOURCE_DIR})
   set(_properties ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
   if(T_LABELS)

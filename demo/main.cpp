@@ -1,7 +1,7 @@
 // The window on the real desktop with one virtual printer of the family on a virtual USB bus,
 // and the printer's front panel beside it: the way to see every page work without hardware.
 
-#include "app/Form1.h"
+#include "app/WindowApp.h"
 #include "demo/FrontPanel.h"
 #include "link/PortSettings.h"
 #include "link/UsbPrinterList.h"
@@ -48,7 +48,8 @@ int main(int argc, char** argv) {
     sim::VirtualPrinter& printer = usb.plug(printerPath);
     chooseVirtualPrinterOnFirstRun(printer);
 
-    Form1 window(Platform{clock, events, dialogs, sounds, cursor, browser, usb, pinger, net});
+    WindowApp app(Platform{clock, events, dialogs, sounds, cursor, browser, usb, pinger, net});
+    Form1& window = app.window;
     window.show();
     // Only the main window counts: closing it ends the demo, closing the panel does not.
     FrontPanel panel(usb, printerPath);

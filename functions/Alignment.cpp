@@ -1,48 +1,47 @@
-#include "app/Form1.h"
-
+#include "functions/Margins.h"
+#include "functions/ServiceRoutines.h"
 #include "functions/ServiceRules.h"
+#include "link/CommandChannel.h"
+#include "platform/SessionContext.h"
+#include "state/MachineStateTable.h"
+#include "state/PrinterStatus.h"
 
-namespace {
-
-constexpr int Idle = 0;
-constexpr int PrintingJob = 2;
-constexpr int PrintingReports = 4;
-constexpr int CancelingJob = 5;
-constexpr int OutOfMedia = 9;
-
-} // namespace
+using namespace machinestate;
 
 // The printer prints its alignment pages in state 4; the routine follows it through paper
 // problems and an abort on the printer's own cancel button, then reads the two results.
-Form1::AlignmentExit Form1::App_PrintheadAlignment(int int_ServiceType) {
-    const MessageAnswer start =
-        serviceMessage(service::alignmentStartPrompt(Text("String_CalibMsg"), Text("String_CheckMargins"),
-                                                     Text("String_InsertMedia"), MediaInFrontTray != 0),
-                       MessageIcon::Information, MessageButtons::OkCancel);
+ServiceRoutines::AlignmentExit ServiceRoutines::App_PrintheadAlignment(int int_ServiceType) {
+    // References: every reading below updates them.
+    const PrinterState& printer = status_.state;
+    const supplies::OemDeviceStatus& oem = printer.oem;
+    const MessageAnswer start = serviceMessage(
+        service::alignmentStartPrompt(context_.Text("String_CalibMsg"), context_.Text("String_CheckMargins"),
+                                      context_.Text("String_InsertMedia"), oem.MediaInFrontTray != 0),
+        MessageIcon::Information, MessageButtons::OkCancel);
     if (start != MessageAnswer::Ok)
         return AlignmentExit::Plain;
 
-    if (!MediaInFrontTray)
+    if (!oem.MediaInFrontTray)
         serviceShowProgress();
-    while (!MediaInFrontTray) {
+    while (!oem.MediaInFrontTray) {
         if (!serviceLetMessagesThrough() || !servicePause(1000) || !serviceRefreshMediaFlags())
             return AlignmentExit::Plain;
-        if (MediaInFrontTray)
+        if (oem.MediaInFrontTray)
             break;
         // Flags from a reading that failed are stale: asking for paper again would only repeat
         // the last answer.
-        if (!MediaPreLoaded && !PrinterDevIDStr.isEmpty())
-            serviceMessage(Text("String_InsertMedia"), MessageIcon::Information, MessageButtons::Ok);
+        if (!oem.MediaPreLoaded && !printer.PrinterDevIDStr.isEmpty())
+            serviceMessage(context_.Text("String_InsertMedia"), MessageIcon::Information, MessageButtons::Ok);
     }
 
     const QByteArray startCommand = int_ServiceType == service::Alignment1
                                         ? QByteArrayLiteral("uifp.multi_button_push 3;")
                                         : QByteArrayLiteral("uifp.multi_button_push 146;");
-    if (!App_GetMarginsFromPrinter())
+    if (!margins_.App_GetMarginsFromPrinter())
         return AlignmentExit::Plain;
     if (serviceWait(PrintingJob, Idle, 5000) < 0)
         return AlignmentExit::Plain;
-    if (!Printer_SendCommand(startCommand))
+    if (!channel_.Printer_SendCommand(startCommand))
         return AlignmentExit::Plain;
     serviceShowProgress();
     if (serviceWait(Idle, PrintingReports, 5000) < 0)
@@ -55,7 +54,7 @@ Form1::AlignmentExit Form1::App_PrintheadAlignment(int int_ServiceType) {
     if (state != Idle) {
         for (;;) {
             // Neither printing the pages nor waiting for paper: one last wait for idle.
-            const int s = Printer_MachineState;
+            const int s = printer.Printer_MachineState;
             if (s != PrintingReports && s != OutOfMedia) {
                 if (serviceWait(PrintingReports, Idle, 1000) < 0)
                     return AlignmentExit::Plain;
@@ -63,19 +62,19 @@ Form1::AlignmentExit Form1::App_PrintheadAlignment(int int_ServiceType) {
             }
             if (!serviceLetMessagesThrough() || !serviceRefreshMediaFlags())
                 return AlignmentExit::Plain;
-            if (WaitingForMediaInsert || ErrorNoMedia || NoGripOnMedia) {
+            if (oem.WaitingForMediaInsert || oem.ErrorNoMedia || oem.NoGripOnMedia) {
                 // A paper problem while the pages print.
-                if (serviceMessage(Text("String_InsertMedia"), MessageIcon::Error,
+                if (serviceMessage(context_.Text("String_InsertMedia"), MessageIcon::Error,
                                    MessageButtons::OkCancel) != MessageAnswer::Ok)
                     return serviceStopped() ? AlignmentExit::Plain : alignmentAbort();
-                if (Printer_MachineState == OutOfMedia) {
+                if (printer.Printer_MachineState == OutOfMedia) {
                     state = serviceWait(OutOfMedia, PrintingReports, 1000);
                     if (state < 0)
                         return AlignmentExit::Plain;
                     while (state != PrintingReports) {
                         if (!serviceLetMessagesThrough())
                             return AlignmentExit::Plain;
-                        if (Printer_MachineState == CancelingJob) {
+                        if (printer.Printer_MachineState == CancelingJob) {
                             aborted = true;
                             while ((state = serviceWait(CancelingJob, Idle, 1000)) != Idle) {
                                 if (state < 0 || !serviceLetMessagesThrough())
@@ -88,13 +87,13 @@ Form1::AlignmentExit Form1::App_PrintheadAlignment(int int_ServiceType) {
                             return AlignmentExit::Plain;
                     }
                     if (!aborted) {
-                        while (ErrorNoMedia) {
+                        while (oem.ErrorNoMedia) {
                             if (!serviceLetMessagesThrough() || !servicePause(100) ||
                                 !serviceRefreshMediaFlags())
                                 return AlignmentExit::Plain;
                         }
                     }
-                } else if (WaitingForMediaInsert) {
+                } else if (oem.WaitingForMediaInsert) {
                     do {
                         if (!serviceLetMessagesThrough())
                             return AlignmentExit::Plain;
@@ -107,7 +106,7 @@ Form1::AlignmentExit Form1::App_PrintheadAlignment(int int_ServiceType) {
                         }
                         if (!serviceRefreshMediaFlags())
                             return AlignmentExit::Plain;
-                    } while (WaitingForMediaInsert);
+                    } while (oem.WaitingForMediaInsert);
                 }
             }
             // Still printing: the next pass follows the pages again.
@@ -122,7 +121,7 @@ Form1::AlignmentExit Form1::App_PrintheadAlignment(int int_ServiceType) {
     }
 
     if (aborted) {
-        serviceMessage(Text("String_PHcalibFail"), MessageIcon::Error, MessageButtons::Ok);
+        serviceMessage(context_.Text("String_PHcalibFail"), MessageIcon::Error, MessageButtons::Ok);
         return AlignmentExit::Marked;
     }
 
@@ -138,21 +137,22 @@ Form1::AlignmentExit Form1::App_PrintheadAlignment(int int_ServiceType) {
     if (serviceStopped())
         return AlignmentExit::Plain;
     if (service::alignmentSucceeded(*result1, *result2))
-        serviceMessage(Text("String_PHcalibOk"), MessageIcon::Information, MessageButtons::Ok);
+        serviceMessage(context_.Text("String_PHcalibOk"), MessageIcon::Information, MessageButtons::Ok);
     else
-        serviceMessage(Text("String_PHcalibFail") + QStringLiteral("\r\n") +
+        serviceMessage(context_.Text("String_PHcalibFail") + QStringLiteral("\r\n") +
                            service::alignmentFailureDetail(*result1, *result2),
                        MessageIcon::Error, MessageButtons::Ok);
     return AlignmentExit::Marked;
 }
 
 // The operator gave up at the paper prompt: the job can only be cancelled on the printer itself.
-Form1::AlignmentExit Form1::alignmentAbort() {
-    serviceMessage(Text("String_CalibAbortMsg"), MessageIcon::Information, MessageButtons::Ok);
+ServiceRoutines::AlignmentExit ServiceRoutines::alignmentAbort() {
+    const PrinterState& printer = status_.state;
+    serviceMessage(context_.Text("String_CalibAbortMsg"), MessageIcon::Information, MessageButtons::Ok);
     serviceShowProgress();
     if (serviceWait(PrintingReports, CancelingJob, 1000) < 0)
         return AlignmentExit::Plain;
-    const int s = Printer_MachineState;
+    const int s = printer.Printer_MachineState;
     int state;
     while ((state = serviceWait(s, CancelingJob, 1000)) != CancelingJob) {
         if (state < 0 || !serviceLetMessagesThrough())
@@ -162,6 +162,6 @@ Form1::AlignmentExit Form1::alignmentAbort() {
         if (state < 0 || !serviceLetMessagesThrough())
             return AlignmentExit::Plain;
     }
-    serviceMessage(Text("String_PHcalibFail"), MessageIcon::Error, MessageButtons::Ok);
+    serviceMessage(context_.Text("String_PHcalibFail"), MessageIcon::Error, MessageButtons::Ok);
     return AlignmentExit::Marked;
 }

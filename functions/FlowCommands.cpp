@@ -1,16 +1,21 @@
-#include "app/Form1.h"
-#include "functions/FlowRequest.h"
+#include "functions/FlowCommands.h"
 
-bool Form1::runFlow(qint32 selector, qint32 a, qint32 b, qint32 c) {
-    return Printer_SendCommand(flow::flowRequest(selector, a, b, c));
+#include "functions/FlowRequest.h"
+#include "link/CommandChannel.h"
+
+FlowCommands::FlowCommands(SessionContext& context, CommandChannel& channel)
+    : context_(context), channel_(channel) {}
+
+bool FlowCommands::runFlow(qint32 selector, qint32 a, qint32 b, qint32 c) {
+    return channel_.Printer_SendCommand(flow::flowRequest(selector, a, b, c));
 }
 
-bool Form1::runFlowForResult(qint32 selector, qint32& result, qint32 a, qint32 b, qint32 c) {
-    if (!Printer_SendCommand(flow::flowRequest(selector, a, b, c)))
+bool FlowCommands::runFlowForResult(qint32 selector, qint32& result, qint32 a, qint32 b, qint32 c) {
+    if (!channel_.Printer_SendCommand(flow::flowRequest(selector, a, b, c)))
         return false;
     // The page counter is answered only once the printer has started its count job; the answer
     // is read after the wait whether or not the change was seen.
     if (selector == flow::GetPageCount)
-        Printer_WaitForStateChange(0, 2, 500);
-    return Printer_GetCmdResult(result);
+        channel_.Printer_WaitForStateChange(0, 2, 500);
+    return channel_.Printer_GetCmdResult(result);
 }

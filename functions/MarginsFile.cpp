@@ -1,6 +1,6 @@
 #include "functions/MarginsFile.h"
 
-#include "link/TextLines.h"
+#include "resources/TextLines.h"
 
 namespace margins {
 

@@ -1,21 +1,25 @@
-#include "app/Form1.h"
+#include "functions/ServiceRoutines.h"
 
+#include "functions/FlowCommands.h"
 #include "functions/FlowRequest.h"
-#include "functions/ServiceProgress.h"
+#include "functions/Margins.h"
 #include "functions/ServiceRules.h"
+#include "link/CommandChannel.h"
+#include "link/Connection.h"
+#include "platform/SessionContext.h"
 #include "resources/printjob/EmbeddedPrintJob.h"
+#include "state/MachineStateTable.h"
+#include "state/PrinterStatus.h"
 
-#include <QDoubleSpinBox>
-#include <QLabel>
 #include <QLocale>
-#include <QPushButton>
-#include <QRadioButton>
+
+#include <array>
+
+using namespace machinestate;
 
 namespace {
 
-// The request that puts the printer on 5.0 mm left and 5.0 mm top for a routine.
-constexpr char ServiceMarginsRequest[] =
-    "fm.push_value 1;fm.push_value 50;fm.push_value 50;fm.push_value 3;fm.flow 451;fm.pop;";
+// A routine puts the printer on 5.0 mm left and 5.0 mm top.
 constexpr qint32 ServiceMarginTenths = 50;
 
 // A printer that gives no device-ID reading for this long is taken as gone.
@@ -26,54 +30,54 @@ constexpr quint32 WaitSliceMs = 1000;
 // make a waiting loop spin without pause.
 constexpr quint32 MinimumWaitMs = 100;
 
-// Fields hold millimetres with one decimal; the printer takes whole tenths.
-qint32 tenthsOf(double millimetres) {
-    return qint32(qRound(millimetres * 10.0));
-}
 QString millimetreText(qint32 tenths, const QLocale& locale) {
     return locale.toString(tenths / 10.0, 'f', 1);
 }
 
-constexpr int Idle = 0;
-constexpr int PrintingJob = 2;
-constexpr int PrintingReports = 4;
-
 } // namespace
+
+ServiceRoutines::ServiceRoutines(SessionContext& context, CommandChannel& channel, Connection& connection,
+                                 PrinterStatus& status, FlowCommands& flows, Margins& margins)
+    : context_(context), channel_(channel), connection_(connection), status_(status), flows_(flows),
+      margins_(margins) {}
+
+ServiceRoutines::~ServiceRoutines() = default;
 
 // ------------------------------------------------------------------------------- the frame
 
-void Form1::App_ExecuteServiceCommands(int int_ServiceType) {
+void ServiceRoutines::App_ExecuteServiceCommands(int int_ServiceType) {
     // One routine at a time: its waits let clicks through, and a second routine inside the first
     // would switch and restore the margins under it.
-    if (serviceRun_ || !service::isKnownType(int_ServiceType))
+    if (run_ || !service::isKnownType(int_ServiceType))
         return;
 
-    platform.cursor.setWait();
+    context_.op.beginWait();
     // The run begins before the first step that lets events through (the margin read), so that a
     // second click is refused from the start.
-    serviceRun_ = std::make_unique<ServiceRun>();
-    serviceRun_->name = Text(service::captionKey(int_ServiceType));
-    serviceRun_->startTick = platform.clock.tickCount();
-    serviceLockControls();
-    bool ready = Printer_DetectSupportedPrinter();
+    run_ = std::make_unique<ServiceRun>();
+    run_->name = context_.Text(service::captionKey(int_ServiceType));
+    run_->startTick = context_.platform.clock.tickCount();
+    emit runningChanged(true);
+    bool ready = status_.Printer_DetectSupportedPrinter();
     if (ready) {
-        Printer_GetOEMDevStatus(true);
-        ready = App_GetMarginsFromPrinter();
+        status_.Printer_GetOEMDevStatus(true);
+        ready = margins_.App_GetMarginsFromPrinter() && margins_.marginsRead;
     }
     if (!ready) {
         serviceEndRun(false, false, 0, 0);
-        platform.cursor.restore();
+        context_.op.endWait();
         return;
     }
-    // The values read, not the fields: a field clamps a margin beyond its range, and writing the
-    // clamped value back would change what the printer held.
-    const qint32 savedLeft = marginsReadIntoFields_ ? marginsReadLeft_ : tenthsOf(LeftMarginUpDown->value());
-    const qint32 savedTop = marginsReadIntoFields_ ? marginsReadTop_ : tenthsOf(TopMarginUpDown->value());
+    // The values read, not the fields: a field clamps a margin beyond its range, and
+    // writing the clamped value back would change what the printer held.
+    const qint32 savedLeft = margins_.marginsRead->leftTenths;
+    const qint32 savedTop = margins_.marginsRead->topTenths;
 
     bool switched = false;
     if (savedLeft != ServiceMarginTenths || savedTop != ServiceMarginTenths) {
         if (serviceWait(PrintingJob, Idle, 5000) >= 0)
-            switched = Printer_SendCommand(QByteArray(ServiceMarginsRequest));
+            switched =
+                flows_.runFlow(flow::SetMargins, ServiceMarginTenths, ServiceMarginTenths, flow::BothMargins);
     }
 
     AlignmentExit exit = AlignmentExit::Plain;
@@ -104,77 +108,56 @@ void Form1::App_ExecuteServiceCommands(int int_ServiceType) {
         // request now; the routine does not wait for it any longer.
         if (!serviceStopped())
             serviceWaitForIdle();
-        restored = runFlow(flow::SetMargins, savedLeft, savedTop, flow::BothMargins);
-        if (!serviceStopped() && exit == AlignmentExit::Marked) {
-            TopMarginValLabel->setText(QStringLiteral("y.y*"));
-            LeftMarginValLabel->setText(QStringLiteral("x.x*"));
-        }
+        restored = flows_.runFlow(flow::SetMargins, savedLeft, savedTop, flow::BothMargins);
+        if (!serviceStopped() && exit == AlignmentExit::Marked)
+            margins_.App_ResetMarginLabels(true);
     }
     serviceEndRun(switched, restored, savedLeft, savedTop);
-    platform.cursor.restore();
+    context_.op.endWait();
 }
 
-void Form1::serviceEndRun(bool switched, bool restored, qint32 savedLeft, qint32 savedTop) {
-    const ServiceStop stop = serviceRun_->stop;
-    const QString name = serviceRun_->name;
-    delete serviceRun_->progress;
-    serviceUnlockControls();
-    serviceRun_.reset();
+void ServiceRoutines::serviceEndRun(bool switched, bool restored, qint32 savedLeft, qint32 savedTop) {
+    const ServiceStop stop = run_->stop;
+    const QString name = run_->name;
+    if (run_->progressVisible)
+        context_.op.hideProgress();
+    run_.reset();
+    emit runningChanged(false);
     if (stop == ServiceStop::None)
         return;
 
     QString message =
-        Text(stop == ServiceStop::Cancelled ? "String_ServiceCancelled" : "String_ServicePrinterLost")
+        context_
+            .Text(stop == ServiceStop::Cancelled ? "String_ServiceCancelled" : "String_ServicePrinterLost")
             .arg(name);
     if (switched) {
-        const QLocale locale(SelectedLanguage == 1 ? QLocale::German : QLocale::English);
-        message += QStringLiteral("\r\n\r\n") +
-                   Text(restored ? "String_ServiceMarginsRestored" : "String_ServiceMarginsNotRestored")
-                       .arg(millimetreText(savedLeft, locale), millimetreText(savedTop, locale));
+        const QLocale locale(context_.texts.SelectedLanguage == 1 ? QLocale::German : QLocale::English);
+        message +=
+            QStringLiteral("\r\n\r\n") +
+            context_.Text(restored ? "String_ServiceMarginsRestored" : "String_ServiceMarginsNotRestored")
+                .arg(millimetreText(savedLeft, locale), millimetreText(savedTop, locale));
     }
-    App_ShowMessage(message, MessageBoxCaption,
-                    stop == ServiceStop::Cancelled ? MessageIcon::Information : MessageIcon::Error);
-}
-
-// The service buttons and everything that writes margins or settings. The two reads go too: a
-// successful read enables its page's write button, which would reopen the door mid-routine.
-void Form1::serviceLockControls() {
-    for (QWidget* control : std::initializer_list<QWidget*>{
-             APAButton, VizizuButton, PHServiceButton, NozzlePatternButton, NWConfigButton, StrongCleanButton,
-             PageCountButton, SpitOnPaperButton, VezorStallButton, MarginReadButton, MarginWriteButton,
-             LeftMarginButton, TopMarginButton, GetSettingsButton, SetSettingsButton, setIPandSubBtn}) {
-        if (!control)
-            continue;
-        serviceRun_->lockedControls.append({control, control->isEnabled()});
-        control->setEnabled(false);
-    }
-}
-
-void Form1::serviceUnlockControls() {
-    for (const auto& [control, wasEnabled] : serviceRun_->lockedControls) {
-        if (wasEnabled)
-            control->setEnabled(true);
-    }
+    context_.App_ShowMessage(message, context_.MessageBoxCaption,
+                             stop == ServiceStop::Cancelled ? MessageIcon::Information : MessageIcon::Error);
 }
 
 // ------------------------------------------------------------------ waits with a way out
 
-bool Form1::serviceStopped() {
-    if (!serviceRun_)
+bool ServiceRoutines::serviceStopped() {
+    if (!run_)
         return false;
-    // A Cancel clicked while another part of the window let events through counts at once.
-    if (serviceRun_->stop == ServiceStop::None && serviceRun_->progress &&
-        serviceRun_->progress->cancelRequested())
-        serviceRun_->stop = ServiceStop::Cancelled;
-    return serviceRun_->stop != ServiceStop::None;
+    // A Cancel given while another part of the session let events through counts at once.
+    if (run_->stop == ServiceStop::None && run_->progressStarted && context_.op.cancelRequested())
+        run_->stop = ServiceStop::Cancelled;
+    return run_->stop != ServiceStop::None;
 }
 
-void Form1::serviceNoteReading() {
-    if (!serviceRun_)
+void ServiceRoutines::serviceNoteReading() {
+    if (!run_)
         return;
-    ServiceRun& run = *serviceRun_;
-    const quint32 now = platform.clock.tickCount();
-    if (!PrinterDevIDStr.isEmpty()) {
+    ServiceRun& run = *run_;
+    const quint32 now = context_.platform.clock.tickCount();
+    if (!status_.state.PrinterDevIDStr.isEmpty()) {
         run.printerSilent = false;
     } else if (!run.printerSilent) {
         run.printerSilent = true;
@@ -184,32 +167,41 @@ void Form1::serviceNoteReading() {
     }
 }
 
-void Form1::serviceShowProgress() {
-    if (!serviceRun_ || serviceRun_->progress)
+void ServiceRoutines::serviceShowProgress() {
+    if (!run_ || run_->progressStarted)
         return;
-    serviceRun_->progress =
-        new ServiceProgress(this, MessageBoxCaption, serviceRun_->name, langRes[SelectedLanguage]);
+    run_->progressStarted = true;
     serviceUpdateProgress();
 }
 
-void Form1::serviceUpdateProgress() {
-    if (!serviceRun_ || !serviceRun_->progress)
+// Once shown, every update shows it again: a prompt puts it aside only until the next wait.
+void ServiceRoutines::serviceUpdateProgress() {
+    if (!run_ || !run_->progressStarted)
         return;
-    const QString state = serviceRun_->printerSilent ? Text("String_ServiceNoAnswer") : PrinterMSString;
-    serviceRun_->progress->showProgress(
-        state, service::elapsedText(platform.clock.tickCount() - serviceRun_->startTick));
+    const QString state =
+        run_->printerSilent ? context_.Text("String_ServiceNoAnswer") : status_.state.PrinterMSString;
+    const QString lineBreak = QStringLiteral("\r\n");
+    ProgressRequest progress;
+    progress.caption = context_.MessageBoxCaption;
+    progress.text = run_->name + lineBreak + context_.Text("String_ServiceProgressWait") + lineBreak +
+                    context_.Text("String_ServiceProgressState") + state + lineBreak +
+                    context_.Text("String_ServiceProgressElapsed") +
+                    service::elapsedText(context_.platform.clock.tickCount() - run_->startTick);
+    progress.cancelText = context_.Text("String_CancelButton");
+    run_->progressVisible = true;
+    context_.op.showProgress(progress);
 }
 
-bool Form1::serviceLetMessagesThrough() {
-    platform.events.processEvents();
+bool ServiceRoutines::serviceLetMessagesThrough() {
+    context_.platform.events.processEvents();
     serviceNoteReading();
     return !serviceStopped();
 }
 
-bool Form1::servicePause(quint32 milliseconds) {
+bool ServiceRoutines::servicePause(quint32 milliseconds) {
     // In steps, so that the window stays responsive and a Cancel is seen during the pause.
     for (quint32 waited = 0; waited < milliseconds; waited += MinimumWaitMs) {
-        platform.clock.sleep(qMin(MinimumWaitMs, milliseconds - waited));
+        context_.platform.clock.sleep(qMin(MinimumWaitMs, milliseconds - waited));
         if (!serviceLetMessagesThrough())
             return false;
     }
@@ -217,12 +209,13 @@ bool Form1::servicePause(quint32 milliseconds) {
     return true;
 }
 
-int Form1::serviceWait(int from, int to, quint32 limitMs) {
+int ServiceRoutines::serviceWait(int from, int to, quint32 limitMs) {
     if (serviceStopped())
         return -1;
-    const quint32 start = platform.clock.tickCount();
+    Clock& clock = context_.platform.clock;
+    const quint32 start = clock.tickCount();
     // The first reading decides as in one long wait: a state other than `from` ends it at once.
-    int state = Printer_GetPrinterMS(true);
+    int state = status_.Printer_GetPrinterMS(true);
     serviceNoteReading();
     serviceUpdateProgress();
     if (serviceStopped() || !servicePause(MinimumWaitMs))
@@ -230,17 +223,17 @@ int Form1::serviceWait(int from, int to, quint32 limitMs) {
     if (state == to || state != from)
         return state;
     for (;;) {
-        const quint32 sliceStart = platform.clock.tickCount();
+        const quint32 sliceStart = clock.tickCount();
         const quint32 elapsed = sliceStart - start;
         if (elapsed > limitMs)
             return state;
         const quint32 slice = qMin(WaitSliceMs, limitMs - elapsed);
-        state = Printer_WaitForStateChange(from, to, slice);
+        state = channel_.Printer_WaitForStateChange(from, to, slice);
         serviceNoteReading();
         serviceUpdateProgress();
         if (serviceStopped())
             return -1;
-        const quint32 sliceTook = platform.clock.tickCount() - sliceStart;
+        const quint32 sliceTook = clock.tickCount() - sliceStart;
         if (sliceTook < MinimumWaitMs && !servicePause(MinimumWaitMs - sliceTook))
             return -1;
         if (state == to)
@@ -248,11 +241,11 @@ int Form1::serviceWait(int from, int to, quint32 limitMs) {
     }
 }
 
-bool Form1::serviceWaitForIdle() {
+bool ServiceRoutines::serviceWaitForIdle() {
     serviceShowProgress();
     if (serviceWait(PrintingJob, Idle, 1000) < 0)
         return false;
-    const int state = Printer_MachineState;
+    const int state = status_.state.Printer_MachineState;
     for (;;) {
         const int reached = serviceWait(state, Idle, 1000);
         if (reached < 0)
@@ -264,53 +257,57 @@ bool Form1::serviceWaitForIdle() {
     }
 }
 
-bool Form1::serviceRefreshMediaFlags() {
-    Printer_GetOEMDevStatus(true);
+bool ServiceRoutines::serviceRefreshMediaFlags() {
+    status_.Printer_GetOEMDevStatus(true);
     serviceNoteReading();
     serviceUpdateProgress();
     return !serviceStopped();
 }
 
-MessageAnswer Form1::serviceMessage(const QString& text, MessageIcon icon, MessageButtons buttons) {
+MessageAnswer ServiceRoutines::serviceMessage(const QString& text, MessageIcon icon, MessageButtons buttons) {
     if (serviceStopped())
         return MessageAnswer::Cancel;
-    // A prompt is the operator's turn: the progress window steps aside until the next wait.
-    if (serviceRun_ && serviceRun_->progress)
-        serviceRun_->progress->hide();
-    return App_ShowMessage(text, MessageBoxCaption, icon, buttons);
+    // A prompt is the operator's turn: the progress steps aside until the next wait. A Cancel
+    // given before it has just been taken by serviceStopped.
+    if (run_ && run_->progressVisible) {
+        run_->progressVisible = false;
+        context_.op.hideProgress();
+    }
+    return context_.App_ShowMessage(text, context_.MessageBoxCaption, icon, buttons);
 }
 
-std::optional<qint32> Form1::serviceQueryNumber(const QByteArray& query) {
+std::optional<qint32> ServiceRoutines::serviceQueryNumber(const QByteArray& query) {
     if (serviceStopped())
         return std::nullopt;
     QString reply;
-    Printer_GetResponse(reply, 128, query);
+    channel_.Printer_GetResponse(reply, 128, query);
     return service::replyNumber(reply);
 }
 
 // ------------------------------------------------------------------------- the functions
 
-void Form1::servicePageCount() {
+void ServiceRoutines::servicePageCount() {
     qint32 pages = 0;
-    if (!runFlowForResult(flow::GetPageCount, pages))
+    if (!flows_.runFlowForResult(flow::GetPageCount, pages))
         return;
-    serviceMessage(Text("String_PageCount") + QLatin1Char(' ') + QString::number(pages),
+    serviceMessage(context_.Text("String_PageCount") + QLatin1Char(' ') + QString::number(pages),
                    MessageIcon::Information, MessageButtons::Ok);
 }
 
-void Form1::serviceReportPrint(int int_ServiceType) {
+void ServiceRoutines::serviceReportPrint(int int_ServiceType) {
     if (!serviceRefreshMediaFlags())
         return;
-    if (!MediaInFrontTray && !MediaPreLoaded &&
-        serviceMessage(Text("String_InsertMedia"), MessageIcon::Information, MessageButtons::OkCancel) !=
-            MessageAnswer::Ok)
+    const auto& oem = status_.state.oem;
+    if (!oem.MediaInFrontTray && !oem.MediaPreLoaded &&
+        serviceMessage(context_.Text("String_InsertMedia"), MessageIcon::Information,
+                       MessageButtons::OkCancel) != MessageAnswer::Ok)
         return;
     if (serviceStopped())
         return;
     if (int_ServiceType == service::NozzlePattern)
-        Printer_SendCommand(QByteArrayLiteral("uifp.multi_button_push 18;"));
+        channel_.Printer_SendCommand(QByteArrayLiteral("uifp.multi_button_push 18;"));
     else if (int_ServiceType == service::NetworkConfig)
-        Printer_SendCommand(QByteArrayLiteral("uifp.multi_button_push 240;"));
+        channel_.Printer_SendCommand(QByteArrayLiteral("uifp.multi_button_push 240;"));
     else
         App_WritePCLFromResource(printjob::ColourBarsResourceId);
 
@@ -325,8 +322,8 @@ void Form1::serviceReportPrint(int int_ServiceType) {
     }
 }
 
-void Form1::App_PenService(bool Auto_Intensity, int Intensity_Level) {
-    if (!Printer_DetectSupportedPrinter())
+void ServiceRoutines::App_PenService(bool Auto_Intensity, int Intensity_Level) {
+    if (!status_.Printer_DetectSupportedPrinter())
         return;
     std::array<int, 4> intensities{};
     if (Auto_Intensity) {
@@ -334,7 +331,8 @@ void Form1::App_PenService(bool Auto_Intensity, int Intensity_Level) {
             if (serviceStopped())
                 return;
             QString reply;
-            Printer_GetResponse(reply, 128, "ds2.get_sim_array 71578," + QByteArray::number(element) + ';');
+            channel_.Printer_GetResponse(reply, 128,
+                                         "ds2.get_sim_array 71578," + QByteArray::number(element) + ';');
             intensities[element] = service::intensityFromReply(reply);
         }
     } else if (Intensity_Level == 4) {
@@ -345,78 +343,25 @@ void Form1::App_PenService(bool Auto_Intensity, int Intensity_Level) {
     if (serviceStopped())
         return;
     const service::IntensityWords words = service::intensityWords(intensities);
-    if (!runFlow(flow::ServiceIntensity, words.a, words.b, 0))
+    if (!flows_.runFlow(flow::ServiceIntensity, words.a, words.b, 0))
         return;
-    serviceMessage(Text("string_ServiceWait"), MessageIcon::Information, MessageButtons::Ok);
+    serviceMessage(context_.Text("string_ServiceWait"), MessageIcon::Information, MessageButtons::Ok);
     serviceShowProgress();
     if (serviceWait(Idle, PrintingJob, 5000) == PrintingJob)
         serviceWait(PrintingJob, Idle, 600000);
 }
 
-bool Form1::App_WritePCLFromResource(int ResourceID) {
-    platform.events.processEvents();
-    update();
+bool ServiceRoutines::App_WritePCLFromResource(int ResourceID) {
+    context_.platform.events.processEvents();
     if (ResourceID != printjob::ColourBarsResourceId)
         return false;
     const QByteArray job = printjob::embeddedJob(ResourceID);
     if (job.isEmpty())
         return false;
-    if (USBRadioButton && USBRadioButton->isChecked())
-        return USB_WritePCLFileBytes(job, job.size());
-    if (EthRadioButton && EthRadioButton->isChecked())
-        return Socket_SendPCLFile(job, job.size());
-    return false;
+    Transport* transport = connection_.transport();
+    return transport && transport->printJob(job);
 }
 
-void Form1::App_SkewPinchMove(int MoveDir) {
-    runFlow(flow::MoveSkewMotor, MoveDir, 0, 0);
-}
-
-// ------------------------------------------------------------------------------- buttons
-
-void Form1::APAButton_Click() {
-    App_ExecuteServiceCommands(service::Alignment1);
-}
-void Form1::VizizuButton_Click() {
-    App_ExecuteServiceCommands(service::Alignment2);
-}
-void Form1::PHServiceButton_Click() {
-    App_ExecuteServiceCommands(service::AutoCleaning);
-}
-void Form1::NozzlePatternButton_Click() {
-    App_ExecuteServiceCommands(service::NozzlePattern);
-}
-void Form1::NWConfigButton_Click() {
-    App_ExecuteServiceCommands(service::NetworkConfig);
-}
-void Form1::StrongCleanButton_Click() {
-    App_ExecuteServiceCommands(service::StrongCleaning);
-}
-void Form1::PageCountButton_Click() {
-    App_ExecuteServiceCommands(service::PageCount);
-}
-void Form1::SpitOnPaperButton_Click() {
-    App_ExecuteServiceCommands(service::SpitOnPaper);
-}
-void Form1::VezorStallButton_Click() {
-    if (!serviceRun_)
-        App_SkewPinchMove(4);
-}
-
-void Form1::wireServiceButtons() {
-    const std::pair<QPushButton*, void (Form1::*)()> handlers[] = {
-        {APAButton, &Form1::APAButton_Click},
-        {VizizuButton, &Form1::VizizuButton_Click},
-        {PHServiceButton, &Form1::PHServiceButton_Click},
-        {NozzlePatternButton, &Form1::NozzlePatternButton_Click},
-        {NWConfigButton, &Form1::NWConfigButton_Click},
-        {StrongCleanButton, &Form1::StrongCleanButton_Click},
-        {PageCountButton, &Form1::PageCountButton_Click},
-        {SpitOnPaperButton, &Form1::SpitOnPaperButton_Click},
-        {VezorStallButton, &Form1::VezorStallButton_Click},
-    };
-    for (const auto& [button, handler] : handlers) {
-        if (button)
-            connect(button, &QPushButton::clicked, this, handler, Qt::UniqueConnection);
-    }
+void ServiceRoutines::App_SkewPinchMove(int MoveDir) {
+    flows_.runFlow(flow::MoveSkewMotor, MoveDir, 0, 0);
 }

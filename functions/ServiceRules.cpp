@@ -1,5 +1,7 @@
 #include "functions/ServiceRules.h"
 
+#include "link/CommandFrame.h"
+
 namespace service {
 
 bool isKnownType(int type) {
@@ -30,11 +32,9 @@ const char* captionKey(int type) {
 }
 
 std::optional<qint32> replyNumber(const QString& reply) {
-    const qsizetype end = reply.indexOf(QLatin1Char(';'));
-    const QString text = (end < 0 ? reply : reply.left(end)).trimmed();
     // toInt accepts a sign, refuses blanks inside, other characters and values beyond 32 bits.
     bool ok = false;
-    const qint32 value = text.toInt(&ok, 10);
+    const qint32 value = CommandFrame::replyValue(reply).toInt(&ok, 10);
     if (!ok)
         return std::nullopt;
     return value;

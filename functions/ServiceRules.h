@@ -26,9 +26,9 @@ bool isKnownType(int type);
 // The string-table key of the button that starts a routine: its caption names the routine.
 const char* captionKey(int type);
 
-// The number of a "ds2.get" or "ds2.get_sim_array" reply: the text before the first ";", blanks
-// removed at both ends, as a decimal integer with an optional leading sign. A reply that holds no
-// such number counts as no reply at all.
+// The number of a "ds2.get" or "ds2.get_sim_array" reply: its CommandFrame::replyValue as a
+// decimal integer with an optional leading sign. A reply that holds no such number counts as no
+// reply at all.
 std::optional<qint32> replyNumber(const QString& reply);
 
 // One cleaning intensity from its query reply: the low 12 bits of the number, 0 without one.

@@ -1,8 +1,8 @@
 #include "functions/SettingsWord.h"
 
-MediaSettings decodeSettingsWord(qint32 word) {
+MediaSettingValues decodeSettingsWord(qint32 word) {
     const quint32 bits = quint32(word);
-    MediaSettings settings;
+    MediaSettingValues settings;
     settings.skewToleranceCheck = bits & 0x1u;
     settings.preload = bits & 0x2u;
     settings.slowEdgeDetection = bits & 0x4u;
@@ -11,7 +11,7 @@ MediaSettings decodeSettingsWord(qint32 word) {
     return settings;
 }
 
-QList<SettingWrite> settingsWrites(const MediaSettings& settings) {
+QList<SettingWrite> settingsWrites(const MediaSettingValues& settings) {
     QList<SettingWrite> writes;
     writes.append({SettingNumber::Pps, int(settings.pps)});
     writes.append({SettingNumber::SkewToleranceCheck, settings.skewToleranceCheck ? 1 : 0});

@@ -9,19 +9,19 @@
 // PPS (printhead-to-media distance) as the printer numbers it.
 enum class PpsValue { Low = 0, Medium = 1, High = 2, Automatic = 3 };
 
-struct MediaSettings {
+struct MediaSettingValues {
     bool skewToleranceCheck = false;
     bool preload = false;
     bool slowEdgeDetection = false;
     PpsValue pps = PpsValue::Automatic;
     int skewToleranceTenths = 0;  // tenths of a millimetre
 
-    bool operator==(const MediaSettings&) const = default;
+    bool operator==(const MediaSettingValues&) const = default;
 };
 
 // Bits 0 to 2: skew check, preload, slow edge detection; bits 8 and 9: PPS; bits 10 to 14:
 // tolerance in tenths of a millimetre. Every other bit is ignored.
-MediaSettings decodeSettingsWord(qint32 word);
+MediaSettingValues decodeSettingsWord(qint32 word);
 
 // Setting numbers of the write request (argument A of flow selector 3).
 enum class SettingNumber { Pps = 1, SkewToleranceCheck = 2, SkewTolerance = 3, Preload = 5, SlowEdgeDetection = 6 };
@@ -35,7 +35,7 @@ struct SettingWrite {
 
 // The requests that store `settings`, in the order the printer expects them. The tolerance
 // goes out only with the check on, so there are four or five requests.
-QList<SettingWrite> settingsWrites(const MediaSettings& settings);
+QList<SettingWrite> settingsWrites(const MediaSettingValues& settings);
 
 // The PPS the page stands for: the chosen list entry (0 LOW, 1 MEDIUM, 2 HIGH) while PPS is
 // set by hand, automatic otherwise, also when no entry is chosen.

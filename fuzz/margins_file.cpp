@@ -3,6 +3,7 @@
 
 #include "functions/MarginWord.h"
 #include "functions/MarginsFile.h"
+#include "link/CommandFrame.h"
 #include "state/IdentificationInfo.h"
 
 #include <cstddef>
@@ -47,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!fileName.endsWith(QLatin1String(".txt")) || fileName == QLatin1String(".."))
         __builtin_trap();
 
-    const QString firmware = identification::firmwareFromReply(QString::fromLatin1(bytes));
+    const QString firmware = CommandFrame::replyValue(QString::fromLatin1(bytes));
     if (firmware.contains(QLatin1Char(';')) || firmware != firmware.trimmed())
         __builtin_trap();
     if (size >= 4) {

@@ -1,46 +1,44 @@
-#include "app/Form1.h"
+#include "link/CommandChannel.h"
 #include "link/CommandFrame.h"
-
-#include <QRadioButton>
+#include "link/Connection.h"
+#include "state/PrinterStatus.h"
 
 namespace {
 const QByteArray resultQuery("fm.get_variable 343;");
 constexpr quint32 stateReadPauseMs = 100;
 } // namespace
 
-bool Form1::Printer_SendCommand(const QByteArray& CmdStr) {
-    if (!App_RefreshPrinterPort())
+CommandChannel::CommandChannel(SessionContext& context, Connection& connection, PrinterStatus& status)
+    : context_(context), connection_(connection), status_(status) {}
+
+bool CommandChannel::Printer_SendCommand(const QByteArray& CmdStr) {
+    if (!connection_.App_RefreshPrinterPort())
         return false;
-    if (!Printer_DetectSupportedPrinter())
+    if (!status_.Printer_DetectSupportedPrinter())
         return false;
-    Printer_GetPrinterMS(true);
-    if (Printer_MachineState != 0)
+    status_.Printer_GetPrinterMS(true);
+    if (status_.state.Printer_MachineState != 0)
         return false;
-    if (USBRadioButton->isChecked())
-        return USB_WriteCommandBytes(CmdStr);
-    if (EthRadioButton->isChecked())
-        return Socket_TCPSendData(CmdStr);
-    return false;
+    Transport* transport = connection_.transport();
+    return transport && transport->write(CmdStr);
 }
 
-void Form1::Printer_GetResponse(QString& RespString, int ExpectedSize, const QByteArray& RespCmdStr) {
+void CommandChannel::Printer_GetResponse(QString& RespString, int ExpectedSize,
+                                         const QByteArray& RespCmdStr) {
     RespString.clear();
     // Room for the reply and its zero; a longer reply is cut here, never written beyond.
     QByteArray buffer(qMax(0, ExpectedSize) + 4, '\0');
-    const bool usb = USBRadioButton->isChecked();
-    // Over USB the query goes out through Printer_SendCommand, which makes these checks itself.
-    if (!usb && (!App_RefreshPrinterPort() || !Printer_DetectSupportedPrinter()))
+    if (!connection_.App_RefreshPrinterPort() || !status_.Printer_DetectSupportedPrinter())
         return;
-    int count = -1;
-    if (usb) {
-        if (!Printer_SendCommand(RespCmdStr))
+    Transport* transport = connection_.transport();
+    if (!transport)
+        return;
+    if (transport->queryNeedsIdlePrinter()) {
+        status_.Printer_GetPrinterMS(true);
+        if (status_.state.Printer_MachineState != 0)
             return;
-        count = USB_ReadBytes(buffer, ExpectedSize);
-    } else if (EthRadioButton->isChecked()) {
-        count = Socket_TCPGetPrinterResponse(buffer, ExpectedSize, RespCmdStr);
-    } else {
-        return;
     }
+    const int count = transport->exchange(RespCmdStr, buffer, ExpectedSize);
     if (count <= 0)
         return;
     const qsizetype end = qMin<qsizetype>(count, buffer.size() - 1);
@@ -48,7 +46,7 @@ void Form1::Printer_GetResponse(QString& RespString, int ExpectedSize, const QBy
     RespString = CommandFrame::replyText(buffer, end);
 }
 
-bool Form1::Printer_GetCmdResult(qint32& AddrReturnValue) {
+bool CommandChannel::Printer_GetCmdResult(qint32& AddrReturnValue) {
     // Printer_GetResponse checks the port and the family, and answers nothing when either fails.
     QString reply;
     Printer_GetResponse(reply, 128, resultQuery);
@@ -62,16 +60,17 @@ bool Form1::Printer_GetCmdResult(qint32& AddrReturnValue) {
     return true;
 }
 
-int Form1::Printer_WaitForStateChange(int CurrentState, int ExpectedState, quint32 TimeoutMilliSec) {
-    int state = Printer_GetPrinterMS(true);
+int CommandChannel::Printer_WaitForStateChange(int CurrentState, int ExpectedState, quint32 TimeoutMilliSec) {
+    int state = status_.Printer_GetPrinterMS(true);
     if (state == ExpectedState || state != CurrentState)
         return state;
-    const quint32 start = platform.clock.tickCount();
+    Clock& clock = context_.platform.clock;
+    const quint32 start = clock.tickCount();
     for (;;) {
-        state = Printer_GetPrinterMS(true);
-        platform.events.processEvents();
-        platform.clock.sleep(stateReadPauseMs);
-        if (quint32(platform.clock.tickCount() - start) > TimeoutMilliSec)
+        state = status_.Printer_GetPrinterMS(true);
+        context_.platform.events.processEvents();
+        clock.sleep(stateReadPauseMs);
+        if (quint32(clock.tickCount() - start) > TimeoutMilliSec)
             return state;
         if (state == ExpectedState)
             return state;

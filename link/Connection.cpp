@@ -1,204 +1,164 @@
-#include "app/Form1.h"
+#include "link/Connection.h"
 #include "link/PortSettings.h"
+#include "link/SettingsFile.h"
+#include "link/TcpTransport.h"
+#include "link/UsbTransport.h"
 #include "state/MachineStateTable.h"
+#include "state/PrinterStatus.h"
 
-#include <QComboBox>
 #include <QDir>
 #include <QFile>
-#include <QGroupBox>
-#include <QLabel>
-#include <QPalette>
-#include <QRadioButton>
-#include <QSaveFile>
-#include <QTabBar>
-#include <QTabWidget>
-#include <QTimer>
 
 namespace {
-const QColor notFoundGold(255, 215, 0);
 constexpr quint32 printingBeforeStatusPageMs = 3000;
 constexpr qint64 portSettingReadLimit = 64 * 1024; // one line; anything longer is no setting of ours
 
 QString portSettingPath(const QString& settingsPath) {
     return settingsPath + QStringLiteral("PortSetting.txt");
 }
-
-void setForeColour(QLabel* label, const QColor& colour) {
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
-}
 } // namespace
 
-bool Form1::App_RefreshPrinterPort() {
-    bool present = false;
-    if (USBRadioButton->isChecked())
-        present = RefreshUSBPort();
-    else if (EthRadioButton->isChecked())
-        present = Socket_PingPrinter();
+Connection::Connection(SessionContext& context, UsbTransport& usb, TcpTransport& tcp, PrinterStatus& status,
+                       QObject* parent)
+    : QObject(parent), context_(context), usb_(usb), tcp_(tcp), status_(status) {}
 
-    if (present) {
-        setForeColour(PrinterNameLabel, Qt::white);
+void Connection::choosePort(PortKind kind) {
+    port = kind;
+    App_ShowPortConnectionLogo(false);
+}
+
+Transport* Connection::transport() {
+    switch (port) {
+    case PortKind::Usb:
+        return &usb_;
+    case PortKind::Lan:
+        return &tcp_;
+    case PortKind::None:
+        break;
+    }
+    return nullptr;
+}
+
+bool Connection::App_RefreshPrinterPort() {
+    Transport* chosen = transport();
+    if (chosen && chosen->present()) {
+        emit printerNameLook(StatusLook::Plain);
         App_ShowPortConnectionLogo(true);
         USBDiconnectSoundPlayed = false;
         return true;
     }
     App_ShowPortConnectionLogo(false);
-    setForeColour(PrinterNameLabel, notFoundGold);
-    PrinterNameLabel->setText(Text("PrinterNotFoundText"));
-    PrinterMSLabel->clear();
+    emit printerNameLook(StatusLook::NotFound);
+    emit printerNotFound(context_.Text("PrinterNotFoundText"));
     if (!USBDiconnectSoundPlayed) {
-        platform.sounds.informationSound();
+        context_.platform.sounds.informationSound();
         USBDiconnectSoundPlayed = true;
     }
     return false;
 }
 
-void Form1::App_ShowPortConnectionLogo(bool PrinterConnection) {
-    if (USBRadioButton->isChecked()) {
-        EthGroupBox->setEnabled(false);
-        USBGroupBox->setEnabled(true);
-        TCPConnectedPic->hide();
-        TCPDisconnectedPic->hide();
-        USBConnectedPic->setVisible(PrinterConnection);
-        USBDisconnectedPic->setVisible(!PrinterConnection);
-    } else if (EthRadioButton->isChecked()) {
-        USBGroupBox->setEnabled(false);
-        EthGroupBox->setEnabled(true);
-        USBConnectedPic->hide();
-        USBDisconnectedPic->hide();
-        EthSelectFromListLabel->setVisible(EthSelectComboBox->count() > 0 &&
-                                           EthSelectComboBox->currentIndex() < 0);
-        TCPConnectedPic->setVisible(PrinterConnection);
-        TCPDisconnectedPic->setVisible(!PrinterConnection);
-    } else {
+void Connection::App_ShowPortConnectionLogo(bool PrinterConnection) {
+    if (port == PortKind::None)
         return;
-    }
-    platform.events.processEvents();
+    emit portLogoShown(port, PrinterConnection);
+    context_.platform.events.processEvents();
 }
 
-int Form1::GetDeviceID(QString& DevIDBufferStr) {
-    if (USBRadioButton->isChecked())
-        USB_GetDeviceID(DevIDBufferStr);
-    else if (EthRadioButton->isChecked())
-        SNMP_GetDeviceID(DevIDBufferStr, SNMPAgentIPAddressStr);
+int Connection::GetDeviceID(QString& DevIDBufferStr) {
+    if (Transport* chosen = transport())
+        DevIDBufferStr = chosen->deviceId();
     // Whatever answers without the manufacturer key first is not a printer we can read.
     if (!DevIDBufferStr.isEmpty() && !DevIDBufferStr.startsWith(u"MFG:"))
         DevIDBufferStr.clear();
     return int(DevIDBufferStr.size());
 }
 
-bool Form1::App_UpdateDevIDStatus() {
+bool Connection::App_UpdateDevIDStatus() {
     if (!App_RefreshPrinterPort())
         return false;
-    GetDeviceID(PrinterDevIDStr);
-    if (PrinterDevIDStr.isEmpty())
+    GetDeviceID(status_.state.PrinterDevIDStr);
+    if (status_.state.PrinterDevIDStr.isEmpty())
         return false;
-    Printer_GetPrinterName(false);
-    if (!Printer_DetectSupportedPrinter())
+    status_.Printer_GetPrinterName(false);
+    if (!status_.Printer_DetectSupportedPrinter())
         return false;
-    Printer_GetPrinterMS(false);
-    Printer_GetPrintheadStatus(false);
+    status_.Printer_GetPrinterMS(false);
+    status_.Printer_GetPrintheadStatus(false);
     return true;
 }
 
-void Form1::App_SetConnected(bool connected) {
-    App_ActivateMainMenuButtons(connected);
+void Connection::App_SetConnected(bool connected) {
+    emit mainMenuButtonsActivated(connected);
     if (Connected == connected)
         return;
     Connected = connected;
-    ++TabStripRepaints;
-    MainTabControl->tabBar()->update();
+    emit connectedChanged(connected);
 }
 
-void Form1::App_DevIDPollEventHandler() {
-    platform.events.processEvents();
-    DevIDPollTimer->stop();
+void Connection::App_DevIDPollEventHandler() {
+    context_.platform.events.processEvents();
 
     const bool updated = App_UpdateDevIDStatus();
-    App_SetConnected(updated && Printer_MachineState == machinestate::Idle);
+    const int state = status_.state.Printer_MachineState;
+    App_SetConnected(updated && state == machinestate::Idle);
 
-    if (MainTabControl->currentWidget() == StatusTabPage) {
+    if (StatusPageShown) {
         // A run that has just read the device ID fills the page from that string, not a second reading.
-        showPrinterStatusInfo(!updated);
+        status_.showPrinterStatusInfo(!updated);
         EventHandlerWaitStarted = false;
-    } else if (Printer_MachineState == machinestate::PrintingJob ||
-               Printer_MachineState == machinestate::PrintingReports) {
-        const quint32 now = platform.clock.tickCount();
+    } else if (state == machinestate::PrintingJob || state == machinestate::PrintingReports) {
+        const quint32 now = context_.platform.clock.tickCount();
         if (!EventHandlerWaitStarted) {
             EventHandlerStartTick = now;
             EventHandlerWaitStarted = true;
         } else if (quint32(now - EventHandlerStartTick) > printingBeforeStatusPageMs) {
-            MainTabControl->setCurrentWidget(StatusTabPage);
+            emit statusPageWanted();
             EventHandlerWaitStarted = false;
         }
     } else {
         EventHandlerWaitStarted = false;
     }
-
-    DevIDPollTimer->start();
 }
 
-void Form1::setupConnectionControls() {
-    if (connectionControlsSetUp_)
-        return;
-    connectionControlsSetUp_ = true;
-    connect(USBRadioButton, &QRadioButton::toggled, this, [this] { USBRadioButton_CheckedChanged(); });
-    connect(EthRadioButton, &QRadioButton::toggled, this, [this] { EthRadioButton_CheckedChanged(); });
-}
-
-void Form1::App_LoadPortSettingsFromDisc() {
-    setupConnectionControls();
-    QFile file(portSettingPath(settingsPath));
-    if (!file.exists()) {
+void Connection::App_LoadPortSettingsFromDisc() {
+    const QString path = portSettingPath(context_.settingsPath);
+    if (!QFile::exists(path)) {
         // First run: nothing chosen yet, so the operator starts on the printer-selection page.
-        UserSelectedUSBPrinterStr = QStringLiteral("Default");
-        SNMPAgentIPAddressStr.clear();
-        MainTabControl->setCurrentWidget(PrinterSelectTabPage);
+        usb_.UserSelectedUSBPrinterStr = QStringLiteral("Default");
+        tcp_.SNMPAgentIPAddressStr.clear();
+        emit printerSelectionPageWanted();
         return;
     }
-    if (!file.open(QIODevice::ReadOnly)) {
-        App_ShowMessage(file.errorString(), Text("ExceptionError"), MessageIcon::Error);
-        return;
-    }
-    const QByteArray bytes = file.read(portSettingReadLimit);
-    if (file.error() != QFileDevice::NoError) {
-        App_ShowMessage(file.errorString(), Text("ExceptionError"), MessageIcon::Error);
+    QByteArray bytes;
+    QString error;
+    if (!readSettingsFile(path, bytes, error, portSettingReadLimit)) {
+        context_.App_ShowMessage(error, context_.Text("ExceptionError"), MessageIcon::Error);
         return;
     }
     const auto setting = parsePortSettingLine(portSettingFirstLine(bytes));
     if (!setting)
         return;
     if (setting->port == PortSetting::Port::Usb) {
-        UserSelectedUSBPrinterStr = setting->value;
-        EthRadioButton->setChecked(false);
-        USBRadioButton->setChecked(true);
+        usb_.UserSelectedUSBPrinterStr = setting->value;
+        port = PortKind::Usb;
     } else {
-        USBRadioButton->setChecked(false);
-        EthRadioButton->setChecked(true);
-        SNMPAgentIPAddressStr = setting->value;
+        tcp_.SNMPAgentIPAddressStr = setting->value;
+        port = PortKind::Lan;
     }
+    emit portChosen(port);
 }
 
-void Form1::App_SavePortSettingsToDisc() {
-    const QString folder = settingsPath.isEmpty() ? QStringLiteral(".") : settingsPath;
+void Connection::App_SavePortSettingsToDisc() {
+    const QString folder = context_.settingsPath.isEmpty() ? QStringLiteral(".") : context_.settingsPath;
     if (!QDir().mkpath(folder))
         return;
     QByteArray bytes;
-    if (USBRadioButton->isChecked())
-        bytes = portSettingFileBytes({PortSetting::Port::Usb, USBPrinterListComboBox->currentText()});
-    else if (EthRadioButton->isChecked())
-        bytes = portSettingFileBytes({PortSetting::Port::Eth, SNMPAgentIPAddressStr});
+    if (port == PortKind::Usb)
+        bytes = portSettingFileBytes({PortSetting::Port::Usb, usb_.USBPrinterListEntry()});
+    else if (port == PortKind::Lan)
+        bytes = portSettingFileBytes({PortSetting::Port::Eth, tcp_.SNMPAgentIPAddressStr});
 
-    QSaveFile file(portSettingPath(settingsPath));
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        App_ShowMessage(file.errorString(), Text("ExceptionError"), MessageIcon::Error);
-}
-
-void Form1::USBRadioButton_CheckedChanged() {
-    App_ShowPortConnectionLogo(false);
-}
-
-void Form1::EthRadioButton_CheckedChanged() {
-    App_ShowPortConnectionLogo(false);
+    QString error;
+    if (!saveSettingsFile(portSettingPath(context_.settingsPath), bytes, error))
+        context_.App_ShowMessage(error, context_.Text("ExceptionError"), MessageIcon::Error);
 }

@@ -1,6 +1,6 @@
 #include "link/PortSettings.h"
 
-#include "link/TextLines.h"
+#include "resources/TextLines.h"
 
 QString portSettingFirstLine(const QByteArray& fileBytes) {
     return textLines::firstLine(textLines::decodeText(fileBytes));

@@ -1,4 +1,4 @@
-#include "app/Form1.h"
+#include "link/TcpTransport.h"
 #include "link/CommandFrame.h"
 
 #include <arpa/inet.h>
@@ -14,12 +14,6 @@
 namespace {
 
 constexpr quint16 printerPort = 9100;
-constexpr int sendTimeoutMs = 200;
-constexpr int receiveTimeoutMs = 200;
-constexpr int connectTimeoutMs = 10000;
-// The print job is written in bounded steps; this many steps in a row without a byte taken
-// (10 s) means the printer has stopped taking the job.
-constexpr int printJobStallSteps = 50;
 
 // notAnAddress: the window's text for an address that is no IPv4 address, "%1" the address.
 QString errorText(int error, const QString& address, const QString& notAnAddress) {
@@ -40,6 +34,7 @@ bool setTimeout(int fd, int option, int milliseconds) {
 // One connection to the printer's port 9100; shut down and closed on every way out.
 class PrinterConnection {
 public:
+    explicit PrinterConnection(const TcpBounds& bounds) : bounds_(bounds) {}
     ~PrinterConnection() { close(); }
 
     // 0 when connected, else the error number (EDESTADDRREQ: the text is no IPv4 address).
@@ -52,8 +47,7 @@ public:
         fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         if (fd_ < 0)
             return errno;
-        // The system's own limit (about two minutes of retries) would freeze the window when a
-        // printer answers ping but not on its port; a printer on the LAN answers within this bound.
+        // Bounded by bounds_.connectMs instead of the system's minutes of retries.
         const int flags = ::fcntl(fd_, F_GETFL);
         if (flags < 0 || ::fcntl(fd_, F_SETFL, flags | O_NONBLOCK) < 0)
             return errno;
@@ -63,7 +57,7 @@ public:
             pollfd pending{fd_, POLLOUT, 0};
             int ready;
             do
-                ready = ::poll(&pending, 1, connectTimeoutMs);
+                ready = ::poll(&pending, 1, bounds_.connectMs);
             while (ready < 0 && errno == EINTR);
             if (ready < 0)
                 return errno;
@@ -88,7 +82,7 @@ public:
         sent = 0;
         int idleSteps = 0;
         while (sent < size) {
-            if (!setTimeout(fd_, SO_SNDTIMEO, sendTimeoutMs))
+            if (!setTimeout(fd_, SO_SNDTIMEO, bounds_.sendStepMs))
                 return errno;
             const ssize_t n = ::send(fd_, data + sent, size_t(size - sent), MSG_NOSIGNAL);
             if (n < 0) {
@@ -110,7 +104,7 @@ public:
     ssize_t receive(char* into, qsizetype room) {
         if (room <= 0)
             return 0;
-        if (!setTimeout(fd_, SO_RCVTIMEO, receiveTimeoutMs))
+        if (!setTimeout(fd_, SO_RCVTIMEO, bounds_.receiveMs))
             return -1;
         ssize_t n;
         do
@@ -132,6 +126,7 @@ public:
     }
 
 private:
+    const TcpBounds& bounds_;
     int fd_ = -1;
     bool connected_ = false;
 };
@@ -140,20 +135,29 @@ QString tooLongText(const QString& format, const QByteArray& command) {
     return format.arg(CommandFrame::commandText(command).size()).arg(CommandFrame::MaxCommandLength);
 }
 
+// Steps of the send bound in a row without a byte taken that end a print job.
+int stallSteps(const TcpBounds& bounds) {
+    return qMax(1, bounds.printJobStallMs / qMax(1, bounds.sendStepMs));
+}
+
 } // namespace
 
-bool Form1::Socket_TCPSendData(const QByteArray& pTCPMessage) {
+TcpTransport::TcpTransport(SessionContext& context, LanPresence& lan, QObject* parent)
+    : QObject(parent), context_(context), lan_(lan) {}
+
+bool TcpTransport::Socket_TCPSendData(const QByteArray& pTCPMessage) {
     if (SNMPAgentIPAddressStr.isEmpty()) {
-        App_ShowMessage(Text("EmptyIPText"), Text("DialogErrorText"), MessageIcon::Error);
+        context_.App_ShowMessage(context_.Text("EmptyIPText"), context_.Text("DialogErrorText"),
+                                 MessageIcon::Error);
         return false;
     }
     const std::optional<QByteArray> block = CommandFrame::tcpBlock(pTCPMessage);
     if (!block) {
-        App_ShowMessage(tooLongText(Text("String_CommandTooLong"), pTCPMessage), Text("DialogErrorText"),
-                        MessageIcon::Error);
+        context_.App_ShowMessage(tooLongText(context_.Text("String_CommandTooLong"), pTCPMessage),
+                                 context_.Text("DialogErrorText"), MessageIcon::Error);
         return false;
     }
-    PrinterConnection connection;
+    PrinterConnection connection(bounds);
     int error = connection.connect(SNMPAgentIPAddressStr);
     bool sent = false;
     if (error == 0) {
@@ -162,28 +166,31 @@ bool Form1::Socket_TCPSendData(const QByteArray& pTCPMessage) {
         sent = error == 0;
     }
     if (error != 0 && !isTimeout(error))
-        App_ShowMessage(errorText(error, SNMPAgentIPAddressStr, Text("String_NotAnIPv4Address")),
-                        Text("DialogErrorText"), MessageIcon::Error);
+        context_.App_ShowMessage(
+            errorText(error, SNMPAgentIPAddressStr, context_.Text("String_NotAnIPv4Address")),
+            context_.Text("DialogErrorText"), MessageIcon::Error);
     if (!connection.close())
-        App_ShowMessage(Text("SocketCloseErrorText"), Text("DialogErrorText"), MessageIcon::Error);
+        context_.App_ShowMessage(context_.Text("SocketCloseErrorText"), context_.Text("DialogErrorText"),
+                                 MessageIcon::Error);
     return sent;
 }
 
-int Form1::Socket_TCPGetPrinterResponse(QByteArray& ReadBuffer, int /*ReadSize*/,
-                                        const QByteArray& RespCmdStr) {
+int TcpTransport::Socket_TCPGetPrinterResponse(QByteArray& ReadBuffer, int /*ReadSize*/,
+                                               const QByteArray& RespCmdStr) {
     if (SNMPAgentIPAddressStr.isEmpty()) {
-        App_ShowMessage(Text("EmptyIPText"), Text("DialogErrorText"), MessageIcon::Error);
+        context_.App_ShowMessage(context_.Text("EmptyIPText"), context_.Text("DialogErrorText"),
+                                 MessageIcon::Error);
         return -1;
     }
     const std::optional<QByteArray> block = CommandFrame::tcpBlock(RespCmdStr);
     if (!block) {
-        App_ShowMessage(tooLongText(Text("String_CommandTooLong"), RespCmdStr), Text("DialogErrorText"),
-                        MessageIcon::Error);
+        context_.App_ShowMessage(tooLongText(context_.Text("String_CommandTooLong"), RespCmdStr),
+                                 context_.Text("DialogErrorText"), MessageIcon::Error);
         return -1;
     }
     char reply[CommandFrame::BlockSize] = {};
     int count = -1;
-    PrinterConnection connection;
+    PrinterConnection connection(bounds);
     int error = connection.connect(SNMPAgentIPAddressStr);
     if (error == 0) {
         qsizetype sent = 0;
@@ -201,11 +208,13 @@ int Form1::Socket_TCPGetPrinterResponse(QByteArray& ReadBuffer, int /*ReadSize*/
         }
     }
     if (error != 0 && !isTimeout(error))
-        App_ShowMessage(QStringLiteral("SocketException: ") +
-                            errorText(error, SNMPAgentIPAddressStr, Text("String_NotAnIPv4Address")),
-                        Text("DialogErrorText"), MessageIcon::Error);
+        context_.App_ShowMessage(
+            QStringLiteral("SocketException: ") +
+                errorText(error, SNMPAgentIPAddressStr, context_.Text("String_NotAnIPv4Address")),
+            context_.Text("DialogErrorText"), MessageIcon::Error);
     if (!connection.close())
-        App_ShowMessage(Text("SocketCloseErrorText"), Text("DialogErrorText"), MessageIcon::Error);
+        context_.App_ShowMessage(context_.Text("SocketCloseErrorText"), context_.Text("DialogErrorText"),
+                                 MessageIcon::Error);
     if (count <= 0)
         return count;
     // The reply and its zero stay within the caller's buffer; a longer reply is cut there.
@@ -217,23 +226,48 @@ int Form1::Socket_TCPGetPrinterResponse(QByteArray& ReadBuffer, int /*ReadSize*/
     return delivered;
 }
 
-bool Form1::Socket_SendPCLFile(const QByteArray& DataBuff, qsizetype DataByteSize) {
+bool TcpTransport::Socket_SendPCLFile(const QByteArray& DataBuff, qsizetype DataByteSize) {
     if (SNMPAgentIPAddressStr.isEmpty())
         return true;
     const qsizetype size = qBound<qsizetype>(0, DataByteSize, DataBuff.size());
     const QString caption = QStringLiteral("Exception");
-    PrinterConnection connection;
+    PrinterConnection connection(bounds);
     int error = connection.connect(SNMPAgentIPAddressStr);
     qsizetype sent = 0;
     if (error == 0)
-        error = connection.sendAll(DataBuff.constData(), size, sent, printJobStallSteps, &platform.events);
+        error = connection.sendAll(DataBuff.constData(), size, sent, stallSteps(bounds),
+                                   &context_.platform.events);
     connection.close();
     if (error == 0)
         return true;
     if (isTimeout(error) && sent > 0)
-        App_ShowMessage(Text("String_PrintJobStalled").arg(sent).arg(size), caption, MessageIcon::Error);
+        context_.App_ShowMessage(context_.Text("String_PrintJobStalled").arg(sent).arg(size), caption,
+                                 MessageIcon::Error);
     else
-        App_ShowMessage(errorText(error, SNMPAgentIPAddressStr, Text("String_NotAnIPv4Address")), caption,
-                        MessageIcon::Error);
+        context_.App_ShowMessage(
+            errorText(error, SNMPAgentIPAddressStr, context_.Text("String_NotAnIPv4Address")), caption,
+            MessageIcon::Error);
     return false;
+}
+
+bool TcpTransport::present() {
+    return lan_.Socket_PingPrinter();
+}
+
+QString TcpTransport::deviceId() {
+    QString id;
+    lan_.SNMP_GetDeviceID(id, SNMPAgentIPAddressStr);
+    return id;
+}
+
+bool TcpTransport::write(const QByteArray& command) {
+    return Socket_TCPSendData(command);
+}
+
+int TcpTransport::exchange(const QByteArray& query, QByteArray& reply, int expectedSize) {
+    return Socket_TCPGetPrinterResponse(reply, expectedSize, query);
+}
+
+bool TcpTransport::printJob(const QByteArray& job) {
+    return Socket_SendPCLFile(job, job.size());
 }

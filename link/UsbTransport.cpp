@@ -1,11 +1,7 @@
-#include "app/Form1.h"
+#include "link/UsbTransport.h"
 #include "link/CommandFrame.h"
+#include "link/Connection.h"
 #include "link/UsbPrinterList.h"
-
-#include <QComboBox>
-#include <QLabel>
-#include <QPushButton>
-#include <QSignalBlocker>
 
 namespace {
 
@@ -16,11 +12,14 @@ constexpr quint32 silenceLimitMs = 500;
 
 } // namespace
 
-std::unique_ptr<UsbDevice> Form1::openUsbPath(const QString& path) {
+UsbTransport::UsbTransport(SessionContext& context, Connection& connection, QObject* parent)
+    : QObject(parent), context_(context), connection_(connection) {}
+
+std::unique_ptr<UsbDevice> UsbTransport::openUsbPath(const QString& path) {
     if (path.isEmpty() || path.size() > UsbPrinterList::MaxPathLength)
         return nullptr;
     UsbOpenError error = UsbOpenError::None;
-    std::unique_ptr<UsbDevice> device = platform.usb.open(path, &error);
+    std::unique_ptr<UsbDevice> device = context_.platform.usb.open(path, &error);
     if (device) {
         usbNoAccessTold = false;
         usbBusyTold = false;
@@ -28,17 +27,19 @@ std::unique_ptr<UsbDevice> Form1::openUsbPath(const QString& path) {
     }
     if (error == UsbOpenError::PermissionDenied && !usbNoAccessTold) {
         usbNoAccessTold = true;
-        App_ShowMessage(Text("String_UsbNoAccess").arg(path), MessageBoxCaption, MessageIcon::Warning);
+        context_.App_ShowMessage(context_.Text("String_UsbNoAccess").arg(path), context_.MessageBoxCaption,
+                                 MessageIcon::Warning);
     } else if (error == UsbOpenError::Busy && !usbBusyTold) {
         usbBusyTold = true;
-        App_ShowMessage(Text("String_UsbBusy").arg(path), MessageBoxCaption, MessageIcon::Warning);
+        context_.App_ShowMessage(context_.Text("String_UsbBusy").arg(path), context_.MessageBoxCaption,
+                                 MessageIcon::Warning);
     }
     return nullptr;
 }
 
-void Form1::EnumerateMultiUSBPorts(bool AutoUpdateList) {
-    UsbSelectFromListLabel->hide();
-    const std::optional<QStringList> paths = platform.usb.presentPrinterPaths();
+void UsbTransport::EnumerateMultiUSBPorts(bool AutoUpdateList) {
+    emit usbSelectLabelShown(false);
+    const std::optional<QStringList> paths = context_.platform.usb.presentPrinterPaths();
     if (!paths)
         return;
     int count = 0;
@@ -53,46 +54,36 @@ void Form1::EnumerateMultiUSBPorts(bool AutoUpdateList) {
     UpdateUSBDevPathForKVTSeries(count, AutoUpdateList);
 }
 
-void Form1::UpdateUSBDevPathForKVTSeries(int NumDevices, bool AutoUpdateList) {
-    {
-        // Rebuilding the list is no choice of the operator: the handler runs only for the
-        // re-selection below.
-        const QSignalBlocker blocker(USBPrinterListComboBox);
-        USBPrinterListComboBox->clear();
-        int k = 0;
-        for (int i = 0; i < qBound(0, NumDevices, int(UsbPathSlots)); ++i) {
-            std::unique_ptr<UsbDevice> device = openUsbPath(PrinterUSBDevFilePathArray[i]);
-            if (!device)
-                continue;
-            const std::optional<QByteArray> id = device->deviceId();
-            if (!id || id->isEmpty())
-                continue;
-            const QString entry =
-                UsbPrinterList::entryText(QString::fromLatin1(CommandFrame::commandText(*id)));
-            if (!UsbPrinterList::isListed(entry))
-                continue;
-            USBPrinterListComboBox->addItem(entry);
-            KVTSeriesUSBDevFilePathArray[k++] = PrinterUSBDevFilePathArray[i];
-        }
-        USBPrinterListComboBox->setCurrentIndex(-1);
+void UsbTransport::UpdateUSBDevPathForKVTSeries(int NumDevices, bool AutoUpdateList) {
+    QStringList entries;
+    for (int i = 0; i < qBound(0, NumDevices, int(UsbPathSlots)); ++i) {
+        std::unique_ptr<UsbDevice> device = openUsbPath(PrinterUSBDevFilePathArray[i]);
+        if (!device)
+            continue;
+        const std::optional<QByteArray> id = device->deviceId();
+        if (!id || id->isEmpty())
+            continue;
+        const QString entry = UsbPrinterList::entryText(QString::fromLatin1(CommandFrame::commandText(*id)));
+        if (!UsbPrinterList::isListed(entry))
+            continue;
+        KVTSeriesUSBDevFilePathArray[entries.size()] = PrinterUSBDevFilePathArray[i];
+        entries.append(entry);
     }
-    if (!AutoUpdateList)
-        return;
-    if (USBPrinterListComboBox->count() == 0) {
-        UsbSelectFromListLabel->hide();
-        return;
-    }
-    const int saved = USBPrinterListComboBox->findText(UserSelectedUSBPrinterStr,
-                                                       Qt::MatchExactly | Qt::MatchCaseSensitive);
+    USBPrinterList = entries;
+    USBPrinterListIndex = -1;
+    const int saved = AutoUpdateList ? int(entries.indexOf(UserSelectedUSBPrinterStr)) : -1;
+    if (saved >= 0)
+        USBPrinterListIndex = saved;
+    // The front end's handler of the re-selection runs inside this signal, before the path below
+    // is taken, as it always has.
+    emit usbListChanged(entries, saved, AutoUpdateList && !entries.isEmpty());
     if (saved >= 0) {
-        USBPrinterListComboBox->setCurrentIndex(saved);
-        platform.events.processEvents();
+        context_.platform.events.processEvents();
         PrinterDevFilePath = KVTSeriesUSBDevFilePathArray[saved];
     }
-    UsbSelectFromListLabel->show();
 }
 
-bool Form1::RefreshUSBPort() {
+bool UsbTransport::RefreshUSBPort() {
     if (USBRefreshInProgress)
         return false;
     USBRefreshInProgress = true;
@@ -105,35 +96,37 @@ bool Form1::RefreshUSBPort() {
     return present;
 }
 
-bool Form1::USB_WriteCommandBytes(const QByteArray& DataStr) {
+bool UsbTransport::USB_WriteCommandBytes(const QByteArray& DataStr) {
     const std::optional<QByteArray> frame = CommandFrame::frame(DataStr);
     if (!frame) {
-        App_ShowMessage(Text("String_CommandTooLong")
-                            .arg(CommandFrame::commandText(DataStr).size())
-                            .arg(CommandFrame::MaxCommandLength),
-                        Text("DialogErrorText"), MessageIcon::Error);
+        context_.App_ShowMessage(context_.Text("String_CommandTooLong")
+                                     .arg(CommandFrame::commandText(DataStr).size())
+                                     .arg(CommandFrame::MaxCommandLength),
+                                 context_.Text("DialogErrorText"), MessageIcon::Error);
         return false;
     }
     std::unique_ptr<UsbDevice> device = openUsbPath(PrinterDevFilePath);
     if (!device)
         return false;
     if (!device->write(*frame)) {
-        App_ShowMessage(Text("USBErrorMsg"), Text("DialogErrorText"), MessageIcon::Error);
+        context_.App_ShowMessage(context_.Text("USBErrorMsg"), context_.Text("DialogErrorText"),
+                                 MessageIcon::Error);
         return false;
     }
     return true;
 }
 
-int Form1::USB_ReadBytes(QByteArray& ReadBuffer, int ReadSize) {
+int UsbTransport::USB_ReadBytes(QByteArray& ReadBuffer, int ReadSize) {
     std::unique_ptr<UsbDevice> device = openUsbPath(PrinterDevFilePath);
     if (!device) {
-        App_ShowMessage(Text("USBErrorMsg"), Text("DialogErrorText"), MessageIcon::Error);
+        context_.App_ShowMessage(context_.Text("USBErrorMsg"), context_.Text("DialogErrorText"),
+                                 MessageIcon::Error);
         return -1;
     }
     const qsizetype room = ReadBuffer.size();
     qsizetype stored = 0;
     qsizetype total = 0;
-    quint32 last = platform.clock.tickCount();
+    quint32 last = context_.platform.clock.tickCount();
     char chunk[readChunkSize];
     for (;;) {
         bool lastPass = false;
@@ -146,11 +139,11 @@ int Form1::USB_ReadBytes(QByteArray& ReadBuffer, int ReadSize) {
             std::copy(chunk, chunk + fits, ReadBuffer.data() + stored);
             stored += fits;
             total += n;
-            last = platform.clock.tickCount();
+            last = context_.platform.clock.tickCount();
             if (ReadSize > 0 && total >= ReadSize)
                 lastPass = true;
         }
-        const quint32 since = platform.clock.tickCount() - last;
+        const quint32 since = context_.platform.clock.tickCount() - last;
         if (since > firstByteLimitMs && total == 0)
             lastPass = true;
         if (since > silenceLimitMs && total > 0)
@@ -161,7 +154,7 @@ int Form1::USB_ReadBytes(QByteArray& ReadBuffer, int ReadSize) {
     return int(stored);
 }
 
-bool Form1::USB_WritePCLFileBytes(const QByteArray& DataBuff, qsizetype DataByteSize) {
+bool UsbTransport::USB_WritePCLFileBytes(const QByteArray& DataBuff, qsizetype DataByteSize) {
     std::unique_ptr<UsbDevice> device = openUsbPath(PrinterDevFilePath);
     if (!device)
         return false;
@@ -169,17 +162,17 @@ bool Form1::USB_WritePCLFileBytes(const QByteArray& DataBuff, qsizetype DataByte
     const qsizetype pieces = size <= printJobPieceSize ? 0 : size / printJobPieceSize;
     const qsizetype remainder = size <= printJobPieceSize ? size : size % printJobPieceSize;
     for (qsizetype i = 0; i < pieces; ++i) {
-        platform.events.processEvents();
+        context_.platform.events.processEvents();
         if (!device->write(DataBuff.mid(i * printJobPieceSize, printJobPieceSize)))
             return false;
-        platform.events.processEvents();
+        context_.platform.events.processEvents();
     }
-    platform.events.processEvents();
+    context_.platform.events.processEvents();
     // The last piece counts like the others: a job of one piece would otherwise never fail.
     return remainder == 0 || device->write(DataBuff.mid(pieces * printJobPieceSize, remainder));
 }
 
-bool Form1::USB_GetDeviceID(QString& DevIDBufferStr) {
+bool UsbTransport::USB_GetDeviceID(QString& DevIDBufferStr) {
     DevIDBufferStr.clear();
     std::unique_ptr<UsbDevice> device = openUsbPath(PrinterDevFilePath);
     if (!device)
@@ -191,31 +184,46 @@ bool Form1::USB_GetDeviceID(QString& DevIDBufferStr) {
     return true;
 }
 
-void Form1::USBPrinterListComboBox_SelectedIndexChanged() {
-    if (UserSelectedUSBPrinterStr != USBPrinterListComboBox->currentText())
-        USB_PrinterSelectionChanged();
-    Printer_GetIPAddress();
-}
-
-void Form1::USB_PrinterSelectionChanged() {
-    const int index = USBPrinterListComboBox->currentIndex();
-    if (UserSelectedUSBPrinterStr == USBPrinterListComboBox->currentText() || index < 0)
+void UsbTransport::USB_PrinterSelectionChanged(int index, const QString& entry) {
+    USBPrinterListIndex = index < 0 || index >= USBPrinterList.size() ? -1 : index;
+    if (UserSelectedUSBPrinterStr == entry || index < 0)
         return;
-    UserSelectedUSBPrinterStr = USBPrinterListComboBox->currentText();
+    UserSelectedUSBPrinterStr = entry;
     if (index < UsbPathSlots)
         PrinterDevFilePath = KVTSeriesUSBDevFilePathArray[index];
-    App_SavePortSettingsToDisc();
-    LeftMarginValLabel->setText(QStringLiteral("x.x"));
-    TopMarginValLabel->setText(QStringLiteral("y.y"));
+    connection_.App_SavePortSettingsToDisc();
+    emit usbPrinterChanged();
 }
 
-void Form1::UsbEnumerateButton_Click() {
-    EnumerateMultiUSBPorts(true);
+void UsbTransport::USB_DeviceChangeDetected() {
+    if (USBPnPDetected == 0)
+        USBPnPDetected = 1;
 }
 
-void Form1::connectUsbControls() {
-    connect(USBPrinterListComboBox, &QComboBox::currentIndexChanged, this,
-            &Form1::USBPrinterListComboBox_SelectedIndexChanged, Qt::UniqueConnection);
-    connect(UsbEnumerateButton, &QPushButton::clicked, this, &Form1::UsbEnumerateButton_Click,
-            Qt::UniqueConnection);
+QString UsbTransport::USBPrinterListEntry() const {
+    return USBPrinterListIndex < 0 ? QString() : USBPrinterList.value(USBPrinterListIndex);
+}
+
+bool UsbTransport::present() {
+    return RefreshUSBPort();
+}
+
+QString UsbTransport::deviceId() {
+    QString id;
+    USB_GetDeviceID(id);
+    return id;
+}
+
+bool UsbTransport::write(const QByteArray& command) {
+    return USB_WriteCommandBytes(command);
+}
+
+int UsbTransport::exchange(const QByteArray& query, QByteArray& reply, int expectedSize) {
+    if (!USB_WriteCommandBytes(query))
+        return -1;
+    return USB_ReadBytes(reply, expectedSize);
+}
+
+bool UsbTransport::printJob(const QByteArray& job) {
+    return USB_WritePCLFileBytes(job, job.size());
 }

@@ -1,18 +1,12 @@
-#include "app/Form1.h"
-#include "net/DiscoveryProbe.h"
-#include "net/IpTextRules.h"
-#include "net/ScanProgressWindow.h"
-
-#include <QComboBox>
-#include <QLabel>
-#include <QPushButton>
-#include <QRadioButton>
-#include <QSignalBlocker>
-#include <QTimer>
-
 #include "BuildSettings.h"
+#include "link/Connection.h"
+#include "link/TcpTransport.h"
+#include "net/Discovery.h"
+#include "net/IpTextRules.h"
+#include "net/LanAccess.h"
 #include "net/SnmpMessage.h"
 #include "net/SnmpSocket.h"
+#include "platform/SessionContext.h"
 
 #include <exception>
 #include <optional>
@@ -21,83 +15,76 @@ namespace {
 
 constexpr int probeReceiveTimeoutMs = 2000;
 
-// Stops the device-ID poll for the length of a LAN operation and restarts it only if it ran.
-class PollTimerPause {
-public:
-    explicit PollTimerPause(QTimer* timer) : timer_(timer), wasRunning_(timer && timer->isActive()) {
-        if (wasRunning_)
-            timer_->stop();
-    }
-    ~PollTimerPause() {
-        if (wasRunning_)
-            timer_->start();
-    }
-    PollTimerPause(const PollTimerPause&) = delete;
-    PollTimerPause& operator=(const PollTimerPause&) = delete;
-
-private:
-    QTimer* timer_;
-    bool wasRunning_;
-};
-
 QString faultText(const std::exception& fault) {
     return QString::fromLocal8Bit(fault.what());
 }
 
 } // namespace
 
-void Form1::EthScanButton_Click() {
-    Eth_ScanPrinters();
+// Stops the device-ID poll for the length of a LAN operation; the window restarts it only if it
+// ran. An operation within another pauses nothing more.
+class Discovery::PollPause {
+public:
+    explicit PollPause(Discovery& discovery) : discovery_(discovery) {
+        if (discovery_.pollPauses_++ == 0)
+            emit discovery_.pollPauseChanged(true);
+    }
+    ~PollPause() {
+        if (--discovery_.pollPauses_ == 0)
+            emit discovery_.pollPauseChanged(false);
+    }
+    PollPause(const PollPause&) = delete;
+    PollPause& operator=(const PollPause&) = delete;
+
+private:
+    Discovery& discovery_;
+};
+
+Discovery::Discovery(SessionContext& context, LanAccess& lan, TcpTransport& tcp, Connection& connection)
+    : context_(context), lan_(lan), tcp_(tcp), connection_(connection) {}
+
+void Discovery::setList(const QStringList& entries, int selectedIndex) {
+    EthEntries = entries;
+    EthSelectedIndex = selectedIndex;
+    emit lanListChanged(EthEntries, EthSelectedIndex);
 }
 
-void Form1::connectLanControls() {
-    SystemIPLabel->setTextFormat(Qt::PlainText);
-    connect(EthScanButton, &QPushButton::clicked, this, &Form1::EthScanButton_Click, Qt::UniqueConnection);
-    connect(EthSelectComboBox, &QComboBox::currentIndexChanged, this,
-            &Form1::EthSelectComboBox_SelectedIndexChanged, Qt::UniqueConnection);
-    connect(ManualIPConnectButton, &QPushButton::clicked, this, &Form1::ManualIPConnectButton_Click,
-            Qt::UniqueConnection);
-    connect(setIPandSubBtn, &QPushButton::clicked, this, &Form1::setIPandSubBtn_Click, Qt::UniqueConnection);
+bool Discovery::showScanProgress(const QString& text, int value, int maximum) {
+    context_.op.showProgress(ProgressRequest{context_.Text("String_ScanProgressCaption"), text, value, maximum,
+                                             context_.Text("String_CancelButton")});
+    progressShown_ = true;
+    context_.platform.events.processEvents();
+    return !context_.op.cancelRequested();
 }
 
-bool Form1::showScanProgress(const QString& text, int value, int maximum) {
-    if (!scanProgressWindow)
-        scanProgressWindow = new ScanProgressWindow(*this);
-    scanProgressWindow->setProgress(
-        Text("String_ScanProgressCaption"), text, value, maximum, Text("String_CancelButton"));
-    platform.events.processEvents();
-    return !scanProgressWindow->cancelRequested();
+void Discovery::hideScanProgress() {
+    if (!progressShown_)
+        return;
+    progressShown_ = false;
+    context_.op.hideProgress();
 }
 
-void Form1::hideScanProgress() {
-    if (scanProgressWindow)
-        scanProgressWindow->hide();
-}
-
-void Form1::Eth_ScanPrinters() {
+void Discovery::Eth_ScanPrinters(int enum_AddressType) {
     if (scanRunning)
         return;
     scanRunning = true;
-    EthSelectComboBox->clear();
-    EthScanButton->setEnabled(false);
-    platform.cursor.setWait();
-    platform.events.processEvents();
+    setList({}, -1);
+    emit scanRunningChanged(true);
+    context_.op.beginWait();
+    context_.platform.events.processEvents();
     {
-        PollTimerPause pause(DevIDPollTimer);
+        PollPause pause(*this);
         try {
-            const int addressType =
-                BroadcastRadioButton->isChecked() ? lan::AddressTypeBroadcast : lan::AddressTypeMulticast;
-            App_ShowMessage(lan::discoveryNotice(addressType), QString());
-            if (scanProgressWindow)
-                scanProgressWindow->start();
+            context_.App_ShowMessage(lan::discoveryNotice(enum_AddressType), QString());
             QStringList responders;
-            const int count = Eth_SNMPDiscoverPrinterBroadcast(responders, addressType);
+            const int count = Eth_SNMPDiscoverPrinterBroadcast(responders, enum_AddressType);
 
             lan::ScanProgress progress;
             progress.phase = lan::ScanProgress::Phase::Checks;
             progress.checksTotal = count;
-            const QString checkText = Text("String_ScanProgressCheck");
-            bool cancelled = scanProgressWindow && scanProgressWindow->cancelRequested();
+            const QString checkText = context_.Text("String_ScanProgressCheck");
+            // A Cancel counts only for the progress of this scan.
+            bool cancelled = progressShown_ && context_.op.cancelRequested();
             for (int i = 0; i < count && !cancelled; ++i) {
                 progress.checksDone = i;
                 cancelled = !showScanProgress(progress.text(QString(), checkText), progress.value(),
@@ -105,59 +92,52 @@ void Form1::Eth_ScanPrinters() {
                 if (cancelled)
                     break;
                 QString serialNumber;
-                if (Printer_EthReadPrinterNameAndCheckForRZN4000(responders[i], serialNumber)) {
+                if (lan_.Printer_EthReadPrinterNameAndCheckForRZN4000(responders[i], serialNumber)) {
                     // Listing never selects: the operator picks the printer.
-                    const QSignalBlocker quiet(EthSelectComboBox);
-                    EthSelectComboBox->addItem(lan::discoveredEntry(serialNumber, responders[i]));
-                    EthSelectComboBox->setCurrentIndex(-1);
+                    setList(EthEntries + QStringList{lan::discoveredEntry(serialNumber, responders[i])}, -1);
                 }
             }
             hideScanProgress();
 
-            if (EthSelectComboBox->count() > 0) {
-                EthSelectFromListLabel->show();
+            if (!EthEntries.isEmpty()) {
+                emit selectHintChanged(true);
             } else {
-                EthSelectFromListLabel->hide();
+                emit selectHintChanged(false);
                 // After Cancel the operator knows why nothing is listed.
                 if (!cancelled)
-                    App_ShowMessage(Text("String_NoNWPrinters"), MessageBoxCaption, MessageIcon::Information);
+                    context_.App_ShowMessage(context_.Text("String_NoNWPrinters"), context_.MessageBoxCaption,
+                                             MessageIcon::Information);
             }
         } catch (const std::exception& fault) {
             hideScanProgress();
-            App_ShowMessage(faultText(fault), MessageBoxCaption, MessageIcon::Error);
+            context_.App_ShowMessage(faultText(fault), context_.MessageBoxCaption, MessageIcon::Error);
         }
     }
-    EthScanButton->setEnabled(true);
-    platform.cursor.restore();
+    emit scanRunningChanged(false);
+    context_.op.endWait();
     scanRunning = false;
-    platform.events.processEvents();
+    context_.platform.events.processEvents();
 }
 
-int Form1::Eth_SNMPDiscoverPrinterBroadcast(QStringList& str_SrvlocReplyIPArray, int enum_AddressType) {
+int Discovery::Eth_SNMPDiscoverPrinterBroadcast(QStringList& str_SrvlocReplyIPArray, int enum_AddressType) {
     str_SrvlocReplyIPArray.clear();
     try {
-        SystemIPLabel->setTextFormat(Qt::PlainText);
-        SystemIPLabel->setText(Text("String_SystemIPLabel"));
-        QString adapterText;
-        Eth_GetLocalIPAddressAndSubnetMask(adapterText);
-        if (adapterText.isEmpty()) {
-            SystemIPLabel->setText(SystemIPLabel->text() + Text("String_NoActiveAdapter"));
+        const QString adapterText = lan_.takeLocalAdapterForExchange();
+        if (adapterText.isEmpty())
             return 0;
-        }
-        SystemIPLabel->setText(SystemIPLabel->text() + adapterText);
 
         SnmpSocket::RequestSocket socket;
         QString fault;
         // The group is reached through the adapter the socket is bound to.
         if (!socket.open(SnmpSocket::adapterAddress(adapterText), probeReceiveTimeoutMs, fault,
                          SnmpSocket::MulticastInterface::BoundAdapter)) {
-            App_ShowMessage(fault, MessageBoxCaption, MessageIcon::Error);
+            context_.App_ShowMessage(fault, context_.MessageBoxCaption, MessageIcon::Error);
             return 0;
         }
         switch (socket.send(lan::discoveryDestination(enum_AddressType),
                             SnmpMessage::discoveryRequest(BuildSettings::snmpCommunity), fault)) {
         case SnmpSocket::SendOutcome::Failed:
-            App_ShowMessage(fault, MessageBoxCaption, MessageIcon::Error);
+            context_.App_ShowMessage(fault, context_.MessageBoxCaption, MessageIcon::Error);
             return 0;
         case SnmpSocket::SendOutcome::Short:
             return 0;
@@ -167,9 +147,9 @@ int Form1::Eth_SNMPDiscoverPrinterBroadcast(QStringList& str_SrvlocReplyIPArray,
 
         lan::ResponderList responders;
         lan::ScanProgress progress;
-        const QString probeText = Text("String_ScanProgressProbe");
+        const QString probeText = context_.Text("String_ScanProgressProbe");
         const std::optional<SnmpSocket::ReceiveError> error = socket.poll(
-            platform.clock, lan::ScanProgress::ProbeWaitMs,
+            context_.platform.clock, lan::ScanProgress::ProbeWaitMs,
             [&](const SnmpSocket::Datagram& datagram) {
                 return responders.noteDatagram(datagram.sender) ? SnmpSocket::Verdict::Continue
                                                                 : SnmpSocket::Verdict::Stop;
@@ -183,65 +163,62 @@ int Form1::Eth_SNMPDiscoverPrinterBroadcast(QStringList& str_SrvlocReplyIPArray,
                 return goOn ? SnmpSocket::Verdict::Continue : SnmpSocket::Verdict::Stop;
             });
         if (error)
-            App_ShowMessage(
+            context_.App_ShowMessage(
                 QStringLiteral("Error = %1 Exception:%2").arg(error->number).arg(error->description),
                 QString(), MessageIcon::Error);
         str_SrvlocReplyIPArray = responders.addresses();
         return int(str_SrvlocReplyIPArray.size());
     } catch (const std::exception& fault) {
-        App_ShowMessage(faultText(fault), MessageBoxCaption, MessageIcon::Error);
+        context_.App_ShowMessage(faultText(fault), context_.MessageBoxCaption, MessageIcon::Error);
         str_SrvlocReplyIPArray.clear();
         return 0;
     }
 }
 
-void Form1::EthSelectComboBox_SelectedIndexChanged() {
-    Eth_ConnectSelectedEthDevice();
+void Discovery::selectFirstDiscoveredEntry() {
+    // The window shows the selection without taking it as a choice of its own; the choice is
+    // taken here, once.
+    setList(EthEntries, 0);
+    Eth_ConnectSelectedEthDevice(0);
 }
 
-void Form1::selectFirstDiscoveredEntry() {
-    {
-        // Adding to an empty list may select by itself; the handler must run once, not twice.
-        const QSignalBlocker quiet(EthSelectComboBox);
-        EthSelectComboBox->setCurrentIndex(0);
-    }
-    EthSelectComboBox_SelectedIndexChanged();
+void Discovery::listAloneAndSelect(const QString& entry) {
+    emit selectHintChanged(true);
+    EthEntries = QStringList{entry};
+    selectFirstDiscoveredEntry();
 }
 
-void Form1::Eth_ConnectSelectedEthDevice() {
-    if (EthSelectComboBox->currentIndex() < 0)
+void Discovery::Eth_ConnectSelectedEthDevice(int index) {
+    EthSelectedIndex = index;
+    if (index < 0)
         return;
-    PollTimerPause pause(DevIDPollTimer);
+    PollPause pause(*this);
     try {
-        const QString address = lan::entryAddress(EthSelectComboBox->currentText());
+        const QString address = lan::entryAddress(EthEntries.value(index));
         if (address.isEmpty())
             return;
-        if (!Socket_PingDeviceIP(address))
+        if (!lan_.Socket_PingDeviceIP(address))
             return;
-        SNMPAgentIPAddressStr = address;
-        App_SavePortSettingsToDisc();
-        LeftMarginValLabel->setText(QStringLiteral("x.x"));
-        TopMarginValLabel->setText(QStringLiteral("y.y"));
+        tcp_.SNMPAgentIPAddressStr = address;
+        connection_.App_SavePortSettingsToDisc();
+        emit lanPrinterChosen(address);
     } catch (const std::exception& fault) {
-        App_ShowMessage(faultText(fault), MessageBoxCaption, MessageIcon::Error);
+        context_.App_ShowMessage(faultText(fault), context_.MessageBoxCaption, MessageIcon::Error);
     }
 }
 
-void Form1::Eth_AutoConnectEthDevice() {
-    PollTimerPause pause(DevIDPollTimer);
+void Discovery::Eth_AutoConnectEthDevice() {
+    PollPause pause(*this);
     try {
-        const QString address = SNMPAgentIPAddressStr;
-        if (address.isEmpty() || !Socket_PingDeviceIP(address) || EthSelectComboBox->currentIndex() >= 0)
+        const QString address = tcp_.SNMPAgentIPAddressStr;
+        if (address.isEmpty() || !lan_.Socket_PingDeviceIP(address) || EthSelectedIndex >= 0)
             return;
         QString serialNumber;
-        if (!Printer_EthReadPrinterNameAndCheckForRZN4000(address, serialNumber))
+        if (!lan_.Printer_EthReadPrinterNameAndCheckForRZN4000(address, serialNumber))
             return;
-        {
-            const QSignalBlocker quiet(EthSelectComboBox);
-            EthSelectComboBox->addItem(lan::discoveredEntry(serialNumber, address));
-        }
+        EthEntries.append(lan::discoveredEntry(serialNumber, address));
         selectFirstDiscoveredEntry();
     } catch (const std::exception& fault) {
-        App_ShowMessage(faultText(fault), MessageBoxCaption, MessageIcon::Error);
+        context_.App_ShowMessage(faultText(fault), context_.MessageBoxCaption, MessageIcon::Error);
     }
 }

@@ -1,5 +1,5 @@
 #include "net/IpAddress.h"
-#include "link/TextLines.h"
+#include "resources/TextLines.h"
 #include "net/NetLogging.h"
 
 #include <QStringList>

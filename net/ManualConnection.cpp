@@ -1,46 +1,36 @@
-#include "app/Form1.h"
+#include "link/CommandChannel.h"
+#include "net/Discovery.h"
 #include "net/IpTextRules.h"
+#include "net/LanAccess.h"
+#include "net/ManualConnection.h"
+#include "platform/SessionContext.h"
+#include "state/PrinterStatus.h"
 
-#include <QComboBox>
-#include <QLabel>
-#include <QLineEdit>
-#include <QSignalBlocker>
+ManualConnection::ManualConnection(SessionContext& context, LanAccess& lan, Discovery& discovery,
+                                   CommandChannel& channel, PrinterStatus& status)
+    : context_(context), lan_(lan), discovery_(discovery), channel_(channel), status_(status) {}
 
-void Form1::ManualIPConnectButton_Click() {
-    App_ManualPrinterIPConnect();
-}
-
-void Form1::setIPandSubBtn_Click() {
-    App_SetIPandSub();
-}
-
-void Form1::App_ManualPrinterIPConnect() {
-    ManuallySelectedPrinterIP = manualIpTextBox->text().trimmed();
+void ManualConnection::App_ManualPrinterIPConnect(const QString& addressText) {
+    ManuallySelectedPrinterIP = addressText.trimmed();
     if (ManuallySelectedPrinterIP.isEmpty())
         return;
     const QString address = ManuallySelectedPrinterIP;
     QString serialNumber;
-    if (!Printer_EthReadPrinterNameAndCheckForRZN4000(address, serialNumber)) {
-        App_ShowMessage(QStringLiteral("Connection Error IP: %1").arg(address), QString(),
-                        MessageIcon::Error);
+    if (!lan_.Printer_EthReadPrinterNameAndCheckForRZN4000(address, serialNumber)) {
+        context_.App_ShowMessage(QStringLiteral("Connection Error IP: %1").arg(address), QString(),
+                                 MessageIcon::Error);
         return;
     }
-    EthSelectFromListLabel->show();
-    {
-        const QSignalBlocker quiet(EthSelectComboBox);
-        EthSelectComboBox->clear();
-        EthSelectComboBox->addItem(lan::discoveredEntry(serialNumber, address));
-    }
-    selectFirstDiscoveredEntry();
+    discovery_.listAloneAndSelect(lan::discoveredEntry(serialNumber, address));
 }
 
-void Form1::App_SetIPandSub() {
-    const QString address = setIPTextBox->text();
-    const QString mask = setSubTextBox->text();
+void ManualConnection::App_SetIPandSub(const QString& ipText, const QString& maskText) {
+    const QString& address = ipText;
     const QByteArray addressBytes = address.toUtf8();
-    const QByteArray maskBytes = mask.toUtf8();
+    const QByteArray maskBytes = maskText.toUtf8();
     const auto refuse = [this] {
-        App_ShowMessage(Text("String_CheckIP"), MessageBoxCaption, MessageIcon::Warning);
+        context_.App_ShowMessage(context_.Text("String_CheckIP"), context_.MessageBoxCaption,
+                                 MessageIcon::Warning);
     };
     if (!is_valid_ip(addressBytes) || !is_valid_ip(maskBytes))
         return refuse();
@@ -49,53 +39,53 @@ void Form1::App_SetIPandSub() {
     if (!setCommand)
         return refuse();
 
-    switch (platform.pinger.ping(address, 1000)) {
+    switch (context_.platform.pinger.ping(address, 1000)) {
     case PingResult::CannotSend:
         // The rule passed a text the system does not read as an address (an empty piece): the
         // address cannot be checked, so nothing is sent.
         return refuse();
     case PingResult::NoReply:
     case PingResult::NotPermitted:
-        Printer_SendCommand(*setCommand);
-        platform.clock.sleep(100);
-        Printer_SendCommand(QByteArrayLiteral("nca.reset_adaptors;"));
+        channel_.Printer_SendCommand(*setCommand);
+        context_.platform.clock.sleep(100);
+        channel_.Printer_SendCommand(QByteArrayLiteral("nca.reset_adaptors;"));
         return;
     case PingResult::Reply:
         break;
     }
 
-    if (!Printer_DetectSupportedPrinter())
+    if (!status_.Printer_DetectSupportedPrinter())
         return;
     QString reply;
-    Printer_GetResponse(reply, 128, QByteArrayLiteral("nca.get_ip_addr ETH0;"));
+    channel_.Printer_GetResponse(reply, 128, QByteArrayLiteral("nca.get_ip_addr ETH0;"));
     const QString printerAddress = lan::ncaReplyText(reply);
-    const QString usedText =
-        printerAddress == address ? Text("String_PrinterAlreadyGotThatIp") : Text("String_IPused");
-    App_ShowMessage(Text("String_IP") + address + usedText, MessageBoxCaption, MessageIcon::Error);
+    const QString usedText = printerAddress == address ? context_.Text("String_PrinterAlreadyGotThatIp")
+                                                       : context_.Text("String_IPused");
+    context_.App_ShowMessage(context_.Text("String_IP") + address + usedText, context_.MessageBoxCaption,
+                             MessageIcon::Error);
 }
 
-bool Form1::Printer_GetIPAddress() {
-    if (!Printer_DetectSupportedPrinter())
+bool ManualConnection::Printer_GetIPAddress() {
+    if (!status_.Printer_DetectSupportedPrinter())
         return false;
     QString reply;
-    Printer_GetResponse(reply, 128, QByteArrayLiteral("nca.get_ip_addr ETH0;"));
+    channel_.Printer_GetResponse(reply, 128, QByteArrayLiteral("nca.get_ip_addr ETH0;"));
     const QString address = lan::ncaReplyText(reply);
     // A reply of only ";" or blanks says as little as no reply: keep what the field shows.
     if (address.isEmpty())
         return false;
-    setIPTextBox->setText(address == QStringLiteral("0.0.0.0") ? Text("String_NoEthConnection") : address);
+    PrinterIPAddressText =
+        address == QStringLiteral("0.0.0.0") ? context_.Text("String_NoEthConnection") : address;
+    emit printerIpAddressTextChanged(PrinterIPAddressText);
     return true;
 }
 
-bool Form1::Printer_GetMACAddress() {
+bool ManualConnection::Printer_GetMACAddress() {
     QString reply;
-    if (Printer_DetectSupportedPrinter())
-        Printer_GetResponse(reply, 128, QByteArrayLiteral("nca.get_mac_addr ETH0;"));
+    if (status_.Printer_DetectSupportedPrinter())
+        channel_.Printer_GetResponse(reply, 128, QByteArrayLiteral("nca.get_mac_addr ETH0;"));
     const QString mac = lan::ncaReplyText(reply);
-    if (mac.isEmpty()) {
-        MacAddrLabel->setText(QStringLiteral("?"));
-        return false;
-    }
-    MacAddrLabel->setText(mac);
-    return true;
+    PrinterMACAddressText = mac.isEmpty() ? QStringLiteral("?") : mac;
+    emit printerMacAddressTextChanged(PrinterMACAddressText);
+    return !mac.isEmpty();
 }

@@ -1,18 +1,21 @@
-#include "app/Form1.h"
+#include "link/TcpTransport.h"
+#include "net/LanAccess.h"
+#include "platform/SessionContext.h"
 
-bool Form1::Socket_PingDeviceIP(const QString& Str_DeviceIPAddress, int timeoutMilliseconds) {
-    platform.events.processEvents();
+bool LanAccess::Socket_PingDeviceIP(const QString& Str_DeviceIPAddress, int timeoutMilliseconds) {
+    context_.platform.events.processEvents();
     if (Str_DeviceIPAddress.isEmpty())
         return false;
-    platform.events.processEvents();
-    const PingResult result = platform.pinger.ping(Str_DeviceIPAddress, timeoutMilliseconds);
+    context_.platform.events.processEvents();
+    const PingResult result = context_.platform.pinger.ping(Str_DeviceIPAddress, timeoutMilliseconds);
     if (result == PingResult::NotPermitted && !pingNotPermittedTold) {
         pingNotPermittedTold = true;
-        App_ShowMessage(Text("String_PingNotPermitted"), MessageBoxCaption, MessageIcon::Warning);
+        context_.App_ShowMessage(context_.Text("String_PingNotPermitted"), context_.MessageBoxCaption,
+                                 MessageIcon::Warning);
     }
     return result == PingResult::Reply;
 }
 
-bool Form1::Socket_PingPrinter() {
-    return Socket_PingDeviceIP(SNMPAgentIPAddressStr);
+bool LanAccess::Socket_PingPrinter() {
+    return Socket_PingDeviceIP(tcp_.SNMPAgentIPAddressStr);
 }

@@ -1,15 +1,17 @@
 #include "BuildSettings.h"
-#include "app/Form1.h"
+#include "link/TcpTransport.h"
 #include "net/IpAddress.h"
+#include "net/LanAccess.h"
 #include "net/SnmpMessage.h"
 #include "net/SnmpSocket.h"
-
-#include <QLabel>
+#include "platform/SessionContext.h"
+#include "state/DeviceId.h"
 
 namespace {
 
 constexpr int deviceIdReceiveTimeoutMs = 500;
-constexpr quint32 deviceIdDeadlineMs = 2000;
+// The receive error of the query has always carried the main window's title as its caption.
+const QString receiveErrorCaption = QStringLiteral("Tarvelin wRT84 Servokit");
 
 QString dotted(quint32 address) {
     IPADDR ip;
@@ -19,9 +21,11 @@ QString dotted(quint32 address) {
 
 } // namespace
 
-void Form1::Eth_GetLocalIPAddressAndSubnetMask(QString& LocalIPAddrAndSubnetStr) {
+LanAccess::LanAccess(SessionContext& context, TcpTransport& tcp) : context_(context), tcp_(tcp) {}
+
+void LanAccess::Eth_GetLocalIPAddressAndSubnetMask(QString& LocalIPAddrAndSubnetStr) {
     LocalIPAddrAndSubnetStr.clear();
-    for (const NetAdapter& adapter : platform.net.adapters()) {
+    for (const NetAdapter& adapter : context_.platform.net.adapters()) {
         if (!adapter.up || adapter.loopback || adapter.tunnel || adapter.ipv4.isEmpty())
             continue;
         const Ipv4AddressAndMask& first = adapter.ipv4.front();
@@ -30,28 +34,32 @@ void Form1::Eth_GetLocalIPAddressAndSubnetMask(QString& LocalIPAddrAndSubnetStr)
     }
 }
 
-int Form1::SNMP_GetDeviceID(QString& DevIDBufferStr, const QString& str_DeviceIPAddr) {
+QString LanAccess::takeLocalAdapterForExchange() {
+    QString adapter;
+    Eth_GetLocalIPAddressAndSubnetMask(adapter);
+    SystemIPText = context_.Text("String_SystemIPLabel") +
+                   (adapter.isEmpty() ? context_.Text("String_NoActiveAdapter") : adapter);
+    emit systemIpTextChanged(SystemIPText);
+    return adapter;
+}
+
+int LanAccess::SNMP_GetDeviceID(QString& DevIDBufferStr, const QString& str_DeviceIPAddr) {
     DevIDBufferStr.clear();
     int accepted = 0;
-    QString adapter;
-    SystemIPLabel->setText(Text("String_SystemIPLabel"));
-    Eth_GetLocalIPAddressAndSubnetMask(adapter);
-    if (adapter.isEmpty()) {
-        SystemIPLabel->setText(SystemIPLabel->text() + Text("String_NoActiveAdapter"));
+    const QString adapter = takeLocalAdapterForExchange();
+    if (adapter.isEmpty())
         return 0;
-    }
-    SystemIPLabel->setText(SystemIPLabel->text() + adapter);
 
     SnmpSocket::RequestSocket socket;
     QString fault;
     if (!socket.open(SnmpSocket::adapterAddress(adapter), deviceIdReceiveTimeoutMs, fault)) {
-        App_ShowMessage(fault, MessageBoxCaption, MessageIcon::Error);
+        context_.App_ShowMessage(fault, context_.MessageBoxCaption, MessageIcon::Error);
         return accepted;
     }
     const QByteArray request = SnmpMessage::deviceIdRequest(QByteArray(BuildSettings::snmpCommunity));
     switch (socket.send(str_DeviceIPAddr, request, fault)) {
     case SnmpSocket::SendOutcome::Failed:
-        App_ShowMessage(fault, MessageBoxCaption, MessageIcon::Error);
+        context_.App_ShowMessage(fault, context_.MessageBoxCaption, MessageIcon::Error);
         return accepted;
     case SnmpSocket::SendOutcome::Short:
         return accepted;
@@ -59,8 +67,8 @@ int Form1::SNMP_GetDeviceID(QString& DevIDBufferStr, const QString& str_DeviceIP
         break;
     }
     QByteArray reply;
-    const std::optional<SnmpSocket::ReceiveError> error =
-        socket.poll(platform.clock, deviceIdDeadlineMs, [&](const SnmpSocket::Datagram& datagram) {
+    const std::optional<SnmpSocket::ReceiveError> error = socket.poll(
+        context_.platform.clock, deviceIdDeadlineMs, [&](const SnmpSocket::Datagram& datagram) {
             // The sender's text must equal the address asked, exactly as written.
             if (datagram.sender != str_DeviceIPAddr)
                 return SnmpSocket::Verdict::Continue;
@@ -69,13 +77,26 @@ int Form1::SNMP_GetDeviceID(QString& DevIDBufferStr, const QString& str_DeviceIP
             return SnmpSocket::Verdict::Stop;
         });
     if (error) {
-        App_ShowMessage(
+        context_.App_ShowMessage(
             QStringLiteral("Error = %1\r\n Exception:%2").arg(error->number).arg(error->description),
-            windowTitle(), MessageIcon::Error);
+            receiveErrorCaption, MessageIcon::Error);
         return 0;
     }
     if (accepted == 0)
         return 0;
     DevIDBufferStr = SnmpMessage::deviceIdString(reply);
     return 1;
+}
+
+bool LanAccess::Printer_EthReadPrinterNameAndCheckForRZN4000(const QString& str_PrinterIPAddrStr,
+                                                             QString& str_PrinterSerialNumParam) {
+    QString deviceId;
+    SNMP_GetDeviceID(deviceId, str_PrinterIPAddrStr);
+    if (deviceId.isEmpty())
+        return false;
+    const auto serial = devid::familySerialNumber(deviceId);
+    if (!serial)
+        return false;
+    str_PrinterSerialNumParam = *serial;
+    return true;
 }

@@ -10,6 +10,17 @@
 #include "platform/Sounds.h"
 #include "platform/UsbBus.h"
 
+// The facilities the printer session calls on: no window among them, so that the command-line
+// tool and widget-free tests use the same session.
+struct DevicePlatform {
+    Clock& clock;
+    EventPump& events;
+    Sounds& sounds;
+    UsbBus& usb;
+    Pinger& pinger;
+    NetInterfaces& net;
+};
+
 // Every platform facility the window calls on. main passes the Linux/Qt implementations
 // (platform/linux), tests pass fakes (platform/fakes) and the virtual printer's USB bus (sim/).
 struct Platform {
@@ -22,4 +33,6 @@ struct Platform {
     UsbBus& usb;
     Pinger& pinger;
     NetInterfaces& net;
+
+    DevicePlatform device() const { return DevicePlatform{clock, events, sounds, usb, pinger, net}; }
 };

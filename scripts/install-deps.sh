@@ -13,6 +13,7 @@ packages=(
   fonts-dejavu-core fonts-liberation
   clang-14 libclang-rt-14-dev
   qemu-system-x86 busybox-static cpio
+  desktop-file-utils appstream udev
 )
 
 missing=()

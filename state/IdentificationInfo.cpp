@@ -1,5 +1,4 @@
 #include "state/IdentificationInfo.h"
-#include "link/CommandFrame.h"
 
 #include <array>
 #include <utility>
@@ -34,10 +33,6 @@ FlowRevision splitFlowRevision(qint32 word) {
     revision.minor = int(bits & 0xFF);
     revision.oldMargin = revision.letters == QLatin1String("MR") && (bits & 0xFFFF) < 0x101;
     return revision;
-}
-
-QString firmwareFromReply(const QString& reply) {
-    return CommandFrame::replyValue(reply);
 }
 
 QString firmwareLine(const QString& firmwareVersion, const std::optional<QString>& flowVersion,

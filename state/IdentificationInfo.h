@@ -1,7 +1,8 @@
 #pragma once
 
-// Pure pieces of the identification page: the flow-set revision word, the firmware reply and the
-// firmware line that joins them.
+// Pure pieces of the identification page: the flow-set revision word and the firmware line that
+// joins the revisions. The firmware revision of a "udw.get_fw_rev;" reply is the reply's
+// CommandFrame::replyValue (link/), cut by the caller.
 
 #include <QString>
 #include <QtGlobal>
@@ -21,9 +22,6 @@ struct FlowRevision {
     QString text() const; // e.g. "MR1.2"
 };
 FlowRevision splitFlowRevision(qint32 word);
-
-// The firmware revision in a reply to "udw.get_fw_rev;": its CommandFrame::replyValue.
-QString firmwareFromReply(const QString& reply);
 
 // The text of the firmware label: the revision, " (" flow ")" when the flow set is known,
 // " [ svn: " n " ] " when there is a source revision (not -1), then " SF-SKU" (1) or " L-SKU" (0)

@@ -1,58 +1,41 @@
-#include "app/Form1.h"
 #include "state/DeviceId.h"
+#include "state/PrinterStatus.h"
 
-#include <QLabel>
+PrinterStatus::PrinterStatus(SessionContext& context, DeviceIdSource& deviceIds, QObject* parent)
+    : QObject(parent), context_(context), deviceIds_(deviceIds) {}
 
-bool Form1::Printer_GetPrinterName(bool ReadDevID) {
+bool PrinterStatus::Printer_GetPrinterName(bool ReadDevID) {
     if (ReadDevID)
-        GetDeviceID(PrinterDevIDStr);
+        deviceIds_.GetDeviceID(state.PrinterDevIDStr);
 
-    if (PrinterDevIDStr.isEmpty()) {
+    if (state.PrinterDevIDStr.isEmpty()) {
         const QString unknown = QStringLiteral("Unknown");
-        PrinterMfgStr = unknown;
-        PrinterModelStr = unknown;
-        PrinterDesStr = unknown;
-        PrinterSerialNumStr = unknown;
-        PrinterName = QStringLiteral("unknown");
+        state.PrinterMfgStr = unknown;
+        state.PrinterModelStr = unknown;
+        state.PrinterDesStr = unknown;
+        state.PrinterSerialNumStr = unknown;
+        state.PrinterName = QStringLiteral("unknown");
     } else {
-        const devid::Identity identity = devid::readIdentity(PrinterDevIDStr);
-        PrinterMfgStr = identity.manufacturer;
-        PrinterModelStr = identity.model;
-        PrinterName = identity.name();
-        PrinterDesStr = identity.description;
-        PrinterSerialNumStr = identity.serialNumber;
+        const devid::Identity identity = devid::readIdentity(state.PrinterDevIDStr);
+        state.PrinterMfgStr = identity.manufacturer;
+        state.PrinterModelStr = identity.model;
+        state.PrinterName = identity.name();
+        state.PrinterDesStr = identity.description;
+        state.PrinterSerialNumStr = identity.serialNumber;
     }
 
     const bool supported = Printer_DetectSupportedPrinter();
     if (!supported) {
-        PrinterNameLabel->setText(Text("WrongPrinterText") + QStringLiteral("- ") + PrinterName);
-        SerialNumberLabel->setText(QStringLiteral("unknown"));
-        for (QWidget* page :
-             {PrinterSelectTabPage, AdvancedTabPage, StatusTabPage, PrinterIDTabPage, ServiceTabPage})
-            page->setEnabled(false);
+        emit printerNameShown(context_.Text("WrongPrinterText") + QStringLiteral("- ") + state.PrinterName,
+                              QStringLiteral("unknown"));
+        emit printerPagesEnabled(false);
         return false;
     }
-    PrinterNameLabel->setText(PrinterName);
-    SerialNumberLabel->setText(QStringLiteral("Ser# ") + PrinterSerialNumStr);
-    for (QWidget* page : {PrinterSelectTabPage, StatusTabPage, PrinterIDTabPage, ServiceTabPage})
-        page->setEnabled(true);
+    emit printerNameShown(state.PrinterName, QStringLiteral("Ser# ") + state.PrinterSerialNumStr);
+    emit printerPagesEnabled(true);
     return true;
 }
 
-bool Form1::Printer_DetectSupportedPrinter() {
-    return !PrinterName.isNull() && PrinterName == devid::FamilyName;
-}
-
-bool Form1::Printer_EthReadPrinterNameAndCheckForRZN4000(const QString& str_PrinterIPAddrStr,
-                                                         QString& str_PrinterSerialNumParam) {
-    // Reads past GetDeviceID on purpose: the active printer's string stays as it is.
-    QString deviceId;
-    SNMP_GetDeviceID(deviceId, str_PrinterIPAddrStr);
-    if (deviceId.isEmpty())
-        return false;
-    const auto serial = devid::familySerialNumber(deviceId);
-    if (!serial)
-        return false;
-    str_PrinterSerialNumParam = *serial;
-    return true;
+bool PrinterStatus::Printer_DetectSupportedPrinter() {
+    return !state.PrinterName.isNull() && state.PrinterName == devid::FamilyName;
 }

@@ -9,6 +9,8 @@ inline constexpr int Idle = 0;
 inline constexpr int Initializing = 1;
 inline constexpr int PrintingJob = 2;
 inline constexpr int PrintingReports = 4;
+inline constexpr int CancelingJob = 5;
+inline constexpr int OutOfMedia = 9;
 // What the state reading answers when there is no device-ID string.
 inline constexpr int NoDeviceId = 239;
 

@@ -3,6 +3,8 @@
 // The window's controls, named as the operations refer to them. Built by Form1::buildControls()
 // (ui/Form1Layout.cpp); the window owns them through Qt's parent chain.
 
+#include <QWidget>
+
 class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
@@ -14,7 +16,6 @@ class QPushButton;
 class QRadioButton;
 class QTabWidget;
 class QToolButton;
-class QWidget;
 class QLineEdit;
 class QTimer;
 

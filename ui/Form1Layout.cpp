@@ -1,4 +1,5 @@
 #include "app/Form1.h"
+#include "functions/Margins.h"
 #include "ui/MainTabControl.h"
 #include "ui/Pictures.h"
 
@@ -278,8 +279,7 @@ void Form1::buildControls() {
     AppMarginPanel->hide();
     AppListLabel = label(AppMarginPanel, "AppListLabel", QStringLiteral("Application List"), 17, 5, 200, 16);
     AppListComboBox = dropDown(AppMarginPanel, "AppListComboBox", 18, 25, 244, 24);
-    AppListComboBox->addItems(
-        {QStringLiteral("Laser printer"), QStringLiteral("Alignment/Druckkopfausrichtung")});
+    AppListComboBox->addItems(Margins::builtInApplications());
     panel12 = panel(r, "panel12", 300, 23, 278, 352);
     picture(panel12, "panel12Picture", "page-guides.svg", 0, 0, 278, 352);
     TopMarginValLabel = label(panel12, "TopMarginValLabel", QStringLiteral("y.y"), 87, 4, 146, 18);

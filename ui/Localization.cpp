@@ -14,9 +14,9 @@ QString display(const QString& text) {
 
 void Form1::App_LanguageChange() {
     if (ENRadioButton->isChecked())
-        SelectedLanguage = 0;
+        texts.SelectedLanguage = 0;
     else if (DERadioButton->isChecked())
-        SelectedLanguage = 1;
+        texts.SelectedLanguage = 1;
 
     const auto pageCaption = [this](QWidget* tabPage, const char* key) {
         MainTabControl->setTabText(MainTabControl->indexOf(tabPage), Text(key));

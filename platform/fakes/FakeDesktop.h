@@ -5,10 +5,7 @@
 #include "platform/Browser.h"
 #include "platform/Cursor.h"
 #include "platform/Dialogs.h"
-#include "platform/EventPump.h"
-#include "platform/NetInterfaces.h"
-#include "platform/Pinger.h"
-#include "platform/Sounds.h"
+#include "platform/fakes/FakeDevice.h"
 
 #include <QDialog>
 #include <QHash>
@@ -48,26 +45,6 @@ public:
     int modalDialogsRun = 0;
 };
 
-// Runs a hook at every pump, so that a test can click or change the printer during a wait.
-class FakeEventPump final : public EventPump {
-public:
-    void processEvents() override {
-        ++pumps;
-        if (hook)
-            hook();
-    }
-    std::function<void()> hook;
-    int pumps = 0;
-};
-
-class FakeSounds final : public Sounds {
-public:
-    void beep() override { ++beeps; }
-    void informationSound() override { ++informationSounds; }
-    int beeps = 0;
-    int informationSounds = 0;
-};
-
 class FakeCursor final : public Cursor {
 public:
     void setWait() override { ++depth; ++waitCursorsShown; }
@@ -84,23 +61,4 @@ public:
     }
     QStringList opened;
     bool succeeds = true;
-};
-
-// Addresses answer when listed in `answering` (with PingResult::Reply) or as scripted.
-class FakePinger final : public Pinger {
-public:
-    PingResult ping(const QString& ipv4Address, int timeoutMilliseconds) override {
-        pinged.append(ipv4Address);
-        lastTimeout = timeoutMilliseconds;
-        return results.value(ipv4Address, PingResult::NoReply);
-    }
-    QHash<QString, PingResult> results;
-    QStringList pinged;
-    int lastTimeout = 0;
-};
-
-class FakeNetInterfaces final : public NetInterfaces {
-public:
-    QList<NetAdapter> adapters() override { return list; }
-    QList<NetAdapter> list;
 };

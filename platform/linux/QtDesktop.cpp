@@ -8,14 +8,6 @@
 #include <QThread>
 #include <QUrl>
 
-QtClock::QtClock() { started_.start(); }
-
-quint32 QtClock::tickCount() { return static_cast<quint32>(started_.elapsed()); }
-
-void QtClock::sleep(quint32 milliseconds) { QThread::msleep(milliseconds); }
-
-void QtEventPump::processEvents() { QCoreApplication::processEvents(); }
-
 MessageAnswer QtDialogs::showMessage(const MessageRequest& request) {
     QMessageBox box(QApplication::activeWindow());
     box.setWindowTitle(request.caption);

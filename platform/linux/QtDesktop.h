@@ -3,28 +3,11 @@
 // The desktop facilities as Qt provides them on Linux.
 
 #include "platform/Browser.h"
-#include "platform/Clock.h"
 #include "platform/Cursor.h"
 #include "platform/Dialogs.h"
-#include "platform/EventPump.h"
 #include "platform/Sounds.h"
 
-#include <QElapsedTimer>
-
-class QtClock final : public Clock {
-public:
-    QtClock();
-    quint32 tickCount() override;
-    void sleep(quint32 milliseconds) override;
-
-private:
-    QElapsedTimer started_;
-};
-
-class QtEventPump final : public EventPump {
-public:
-    void processEvents() override;
-};
+#include "platform/linux/QtClock.h"
 
 class QtDialogs final : public Dialogs {
 public:

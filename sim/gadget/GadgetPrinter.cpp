@@ -3,7 +3,7 @@
 // lab's virtual machine, where the kernel's printer driver talks to this program through a real
 // USB stack.
 
-#include "platform/linux/QtDesktop.h"
+#include "platform/linux/QtClock.h"
 #include "sim/VirtualPrinter.h"
 
 #include <QCoreApplication>

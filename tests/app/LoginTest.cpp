@@ -224,7 +224,7 @@ TEST_F(LoginTest, UnwritablePasswordFileShowsItsErrorAndNoPassword) {
 }
 
 TEST_F(LoginTest, TextsFollowTheLanguage) {
-    form().SelectedLanguage = 1;
+    form().texts.SelectedLanguage = 1;
     login([](Login& dialog) {
         EXPECT_EQ(dialog.PwLabel->text(), QStringLiteral("Admin Kennwort"));
         EXPECT_EQ(dialog.PWChangeCheckBox->text(), QStringLiteral("Ändern"));
@@ -281,7 +281,7 @@ TEST_F(LoginTest, LogoutElsewhereStaysOnThePage) {
 }
 
 TEST_F(LoginTest, SelectingAdvancedAsksForThePasswordAlsoWithoutPrinter) {
-    ASSERT_FALSE(form().Connected);
+    ASSERT_FALSE(harness.session().connection.Connected);
     harness.dialogs.dialogScripts.push_back(
         [](QDialog& dialog) { enterAndPressLogin(asLogin(dialog), defaultPassword); });
     form().MainTabControl->setCurrentWidget(form().AdvancedTabPage);

@@ -5,6 +5,8 @@
 
 #include <BuildSettings.h>
 
+#include <QApplication>
+#include <functional>
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
@@ -51,7 +53,7 @@ protected:
 
 TEST_F(NavigationTest, PagesNeedingAPrinterAreGreyWhileNotConnected) {
     form().MainTabControl->setCurrentIndex(3);  // grey even while selected
-    ASSERT_FALSE(form().Connected);
+    ASSERT_FALSE(harness.session().connection.Connected);
     for (int index = 0; index < 8; ++index) {
         const TabPixels pixels = tab(index);
         const bool grey = index == 1 || index == 3 || index == 4 || index == 7;
@@ -62,7 +64,7 @@ TEST_F(NavigationTest, PagesNeedingAPrinterAreGreyWhileNotConnected) {
 }
 
 TEST_F(NavigationTest, SelectedTabIsOrangeOnWhiteWhenConnected) {
-    form().Connected = true;
+    harness.session().connection.Connected = true;
     form().MainTabControl->setCurrentIndex(4);
     for (int index = 0; index < 8; ++index) {
         const TabPixels pixels = tab(index);
@@ -79,7 +81,7 @@ TEST_F(NavigationTest, SelectedTabIsOrangeOnWhiteWhenConnected) {
 }
 
 TEST_F(NavigationTest, CaptionIsCentredInTheTab) {
-    form().Connected = true;
+    harness.session().connection.Connected = true;
     form().MainTabControl->setCurrentIndex(2);
     QImage image(150, 63, QImage::Format_RGB32);
     QPainter painter(&image);
@@ -100,7 +102,7 @@ TEST_F(NavigationTest, LongCaptionsStayInsideTheTab) {
     form().DERadioButton->setChecked(true);
     form().App_LanguageChange();
     ASSERT_EQ(form().MainTabControl->tabText(7), QStringLiteral("Erweiterte Einstellungen"));
-    form().Connected = true;
+    harness.session().connection.Connected = true;
     for (int index : {1, 7}) {  // "Standard Einstellungen", "Erweiterte Einstellungen"
         QImage image(150, 63, QImage::Format_RGB32);
         QPainter painter(&image);
@@ -157,6 +159,58 @@ TEST_F(NavigationTest, WebLinkFailureSaysSo) {
     EXPECT_EQ(message.caption, form().Text("String_MessageCaption"));
     EXPECT_FALSE(message.caption.isEmpty());
     EXPECT_EQ(message.icon, MessageIcon::Error);
+}
+
+// Counts the paintings of one widget.
+class PaintCounter final : public QObject {
+public:
+    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+void settle() {
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+}
+
+// The strip is painted again when the connection changes, not at every poll (each poll activates
+// the pages anew).
+TEST(TabStrip, PollRepaintsItWhenTheConnectionChangesOnly) {
+    FormHarness harness;
+    ASSERT_TRUE(harness.saveUsbPortSetting());
+    Form1& form = harness.load();
+    form.show();
+    settle();
+    PaintCounter strip(form.MainTabControl->tabBar());
+    const bool& connected = harness.session().connection.Connected;
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        bool connectedAfter;
+        bool painted;
+    };
+    const Step steps[] = {
+        {"first poll", [] {}, true, true},
+        {"still there", [] {}, true, false},
+        {"unplugged", [&] { harness.usb.unplug(QStringLiteral("/dev/usb/lp0")); }, false, true},
+        {"still absent", [] {}, false, false},
+        {"plugged again", [&] { harness.usb.replug(QStringLiteral("/dev/usb/lp0")); }, true, true},
+    };
+    for (const Step& step : steps) {
+        strip.paints = 0;
+        step.act();
+        harness.poll(2);
+        settle();
+        EXPECT_EQ(connected, step.connectedAfter) << step.what;
+        EXPECT_EQ(strip.paints > 0, step.painted) << step.what;
+    }
 }
 
 }  // namespace

@@ -33,9 +33,9 @@ TEST(StartUp, FirstRunInAnEmptyFolder) {
     EXPECT_EQ(form.PreConfiguredPrintersDropDown->count(), 0);
     EXPECT_TRUE(form.DevIDPollTimer->isActive());
     EXPECT_FALSE(form.MSBlinkTimer->isActive());
-    EXPECT_EQ(form.SelectedLanguage, 1);
+    EXPECT_EQ(form.texts.SelectedLanguage, 1);
     EXPECT_EQ(form.MainTabControl->tabText(0), "Drucker auswählen");
-    EXPECT_EQ(form.UserSelectedUSBPrinterStr, "Default");
+    EXPECT_EQ(harness.session().usb.UserSelectedUSBPrinterStr, "Default");
     for (QLabel* picture :
          {form.USBConnectedPic, form.USBDisconnectedPic, form.TCPConnectedPic, form.TCPDisconnectedPic})
         EXPECT_EQ(picture->pos(), QPoint(702, 9)) << picture->objectName().toStdString();
@@ -60,7 +60,8 @@ TEST(StartUp, ConstructionTouchesNeitherDiskNorPrinterAndTheEndWritesNothing) {
     FormHarness harness(true);
     QStringList afterLoad;
     {
-        Form1 window(harness.platform());
+        WindowApp app(harness.platform());
+        Form1& window = app.window;
         EXPECT_FALSE(QFileInfo::exists(harness.workDir() + "/wRT84Ref"));
         EXPECT_TRUE(harness.printer->commandsReceived().isEmpty());
         EXPECT_FALSE(window.DevIDPollTimer->isActive());
@@ -189,19 +190,49 @@ TEST(StartUp, TypingIntoThePreConfiguredDropDownChangesNoAddress) {
 
 TEST(DeviceChange, NotificationsSetTheFlagOnce) {
     FormHarness harness(true);
-    Form1& form = harness.form();
-    EXPECT_EQ(form.USBPnPDetected, 0);
+    harness.form();
+    const UsbTransport& usb = harness.session().usb;
+    EXPECT_EQ(usb.USBPnPDetected, 0);
     harness.usb.unplug("/dev/usb/lp0");
-    EXPECT_EQ(form.USBPnPDetected, 1);
+    EXPECT_EQ(usb.USBPnPDetected, 1);
     harness.usb.replug("/dev/usb/lp0");
-    EXPECT_EQ(form.USBPnPDetected, 1);
+    EXPECT_EQ(usb.USBPnPDetected, 1);
 }
 
-TEST(DeviceChange, NoNotificationReachesAClosedWindow) {
+namespace {
+
+// The virtual bus, keeping the handler the window leaves on it.
+class HandlerRecordingBus final : public UsbBus {
+public:
+    explicit HandlerRecordingBus(UsbBus& bus) : bus_(bus) {}
+    std::optional<QStringList> presentPrinterPaths() override { return bus_.presentPrinterPaths(); }
+    std::unique_ptr<UsbDevice> open(const QString& path, UsbOpenError* error) override {
+        return bus_.open(path, error);
+    }
+    void setDeviceChangeHandler(std::function<void()> newHandler) override {
+        handler = newHandler;
+        bus_.setDeviceChangeHandler(std::move(newHandler));
+    }
+    std::function<void()> handler;
+
+private:
+    UsbBus& bus_;
+};
+
+} // namespace
+
+TEST(DeviceChange, NoHandlerIsLeftOnTheBusOnceTheWindowIsGone) {
     FormHarness harness(true);
-    { Form1 window(harness.platform()); }
+    HandlerRecordingBus bus(harness.usb);
+    Platform platform = harness.platform();
+    Platform recorded{platform.clock, platform.events, platform.dialogs, platform.sounds, platform.cursor,
+                      platform.browser, bus, platform.pinger, platform.net};
+    {
+        WindowApp app(recorded);
+        EXPECT_TRUE(bool(bus.handler));
+    }
+    EXPECT_FALSE(bool(bus.handler));
     harness.usb.unplug("/dev/usb/lp0"); // would run the handler of the destroyed window
-    SUCCEED();
 }
 
 namespace {
@@ -311,7 +342,7 @@ TEST(Language, WindowComesUpInGermanAndSwitchesEveryCaption) {
     EXPECT_TRUE(form.CopyrightLabel->text().contains("Alle Rechte vorbehalten"));
 
     form.ENRadioButton->click();
-    EXPECT_EQ(form.SelectedLanguage, 0);
+    EXPECT_EQ(form.texts.SelectedLanguage, 0);
     expectCaptions(form, true);
     EXPECT_NE(form.ServiceInfoTextBox->toPlainText(), germanHelp);
     EXPECT_TRUE(form.ServiceInfoTextBox->toPlainText().startsWith("PRINTHEAD ALIGNMENT (1 & 2):\n"));
@@ -319,7 +350,7 @@ TEST(Language, WindowComesUpInGermanAndSwitchesEveryCaption) {
     EXPECT_TRUE(form.CopyrightLabel->text().contains("All rights reserved"));
 
     form.DERadioButton->click();
-    EXPECT_EQ(form.SelectedLanguage, 1);
+    EXPECT_EQ(form.texts.SelectedLanguage, 1);
     expectCaptions(form, false);
     EXPECT_EQ(form.ServiceInfoTextBox->toPlainText(), germanHelp);
 }

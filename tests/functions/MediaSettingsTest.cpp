@@ -1,19 +1,15 @@
-// The Advanced page's media settings, read from and written to the virtual printer.
+// The media settings, read from and written to the virtual printer.
 
 #include "functions/SettingsWord.h"
-#include "tests/support/FormHarness.h"
+#include "tests/support/SessionHarness.h"
 
-#include <QCheckBox>
-#include <QComboBox>
-#include <QDoubleSpinBox>
-#include <QPushButton>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-using Request = QList<qint32>;  // selector, A, B, C
+using Request = QList<qint32>; // selector, A, B, C
 
 // The flow requests among the commands a printer received, in order.
 QList<Request> flowRequests(const QStringList& commands) {
@@ -36,154 +32,124 @@ Request setting(int number, int value) {
     return {3, number, value, 0};
 }
 
+MediaSettingValues values(bool skewCheck, bool preload, bool slowEdge, PpsValue pps, int toleranceTenths) {
+    MediaSettingValues settings;
+    settings.skewToleranceCheck = skewCheck;
+    settings.preload = preload;
+    settings.slowEdgeDetection = slowEdge;
+    settings.pps = pps;
+    settings.skewToleranceTenths = toleranceTenths;
+    return settings;
+}
+
 class MediaSettingsTest : public testing::Test {
 protected:
     void SetUp() override {
         // The printer on USB, as saved by an earlier run.
         ASSERT_TRUE(harness.saveUsbPortSetting());
-        harness.load();
+        harness.start();
         harness.poll();
-        ASSERT_TRUE(harness.form().Connected);
-        // The page opens to the administrator only.
-        harness.form().LoginSuccess = true;
-        harness.form().App_Login();
+        ASSERT_TRUE(harness.session().connection.Connected);
+        QObject::connect(&media(), &MediaSettings::settingsRead,
+                         [this](const MediaSettingValues& read) { emitted.append(read); });
+        harness.op.shown.clear();
         harness.printer->clearCommandsReceived();
     }
-    Form1& form() { return harness.form(); }
+    MediaSettings& media() { return harness.session().media; }
     sim::PrinterModel& printer() { return harness.printer->model(); }
     QList<Request> requests() const { return flowRequests(harness.printer->commandsReceived()); }
+    bool resultAsked() const {
+        return harness.printer->commandsReceived().contains(QStringLiteral("fm.get_variable 343;"));
+    }
 
-    FormHarness harness;
+    SessionHarness harness;
+    QList<MediaSettingValues> emitted;
 };
 
-TEST_F(MediaSettingsTest, ReadFillsThePageAndEnablesWriting) {
-    // The word 0x1C07: every check on, PPS LOW, tolerance 0.7 mm.
-    printer().pps = 0;
-    printer().skewCheck = true;
-    printer().autoPreload = true;
-    printer().slowEdgeDetection = true;
-    printer().skewTolerance = 7;
-    ASSERT_EQ(printer().settingsWord(), 0x1C07);
-    ASSERT_FALSE(form().SetSettingsButton->isEnabled());
+TEST_F(MediaSettingsTest, ReadDecodesTheWordTheWindowFillsThePageFrom) {
+    struct Case {
+        const char* name;
+        int pps;
+        bool skewCheck, preload, slowEdge;
+        int tolerance;
+        int word; // the packed word the printer answers
+        MediaSettingValues expected;
+    };
+    const Case cases[] = {
+        {"AllOnLow", 0, true, true, true, 7, 0x1C07, values(true, true, true, PpsValue::Low, 7)},
+        {"Automatic", 3, true, false, false, 12, 0x3301, values(true, false, false, PpsValue::Automatic, 12)},
+    };
+    for (const Case& c : cases) {
+        printer().pps = c.pps;
+        printer().skewCheck = c.skewCheck;
+        printer().autoPreload = c.preload;
+        printer().slowEdgeDetection = c.slowEdge;
+        printer().skewTolerance = c.tolerance;
+        ASSERT_EQ(printer().settingsWord(), c.word) << c.name;
+        harness.printer->clearCommandsReceived();
+        emitted.clear();
 
-    form().GetSettingsButton->click();
+        ASSERT_TRUE(media().App_ReadSettings()) << c.name;
 
-    EXPECT_EQ(requests(), (QList<Request>{{4, 0, 0, 0}}));
-    EXPECT_TRUE(harness.printer->commandsReceived().contains(QStringLiteral("fm.get_variable 343;")));
-    EXPECT_TRUE(form().SkewToleranceCheckBox->isChecked());
-    EXPECT_TRUE(form().PreloadCheckBox->isChecked());
-    EXPECT_TRUE(form().slowEdgeDetectionCheckbox->isChecked());
-    EXPECT_TRUE(form().PPSCheckBox->isChecked());
-    EXPECT_TRUE(form().PPSComboBox->isEnabled());
-    EXPECT_EQ(form().PPSComboBox->currentText(), QStringLiteral("LOW"));
-    EXPECT_DOUBLE_EQ(form().SkewToleranceUpDown->value(), 0.7);
-    EXPECT_TRUE(form().SkewToleranceUpDown->isEnabled());
-    EXPECT_TRUE(form().SetSettingsButton->isEnabled());
-    EXPECT_GT(harness.cursor.waitCursorsShown, 0);
-    EXPECT_EQ(harness.cursor.depth, 0);
-    EXPECT_TRUE(harness.dialogs.shown.isEmpty());
-}
-
-TEST_F(MediaSettingsTest, AutomaticPpsEmptiesAndDisablesTheList) {
-    form().PPSCheckBox->setChecked(true);
-    form().PPSComboBox->setCurrentIndex(2);
-    printer().pps = 3;
-    printer().skewCheck = true;
-    printer().skewTolerance = 12;
-
-    ASSERT_TRUE(form().App_ReadSettings());
-
-    EXPECT_FALSE(form().PPSCheckBox->isChecked());
-    EXPECT_EQ(form().PPSComboBox->currentIndex(), -1);
-    EXPECT_FALSE(form().PPSComboBox->isEnabled());
-    EXPECT_TRUE(form().SkewToleranceCheckBox->isChecked());
-    EXPECT_DOUBLE_EQ(form().SkewToleranceUpDown->value(), 1.2);
-    EXPECT_FALSE(form().PreloadCheckBox->isChecked());
+        EXPECT_EQ(requests(), (QList<Request>{{4, 0, 0, 0}})) << c.name;
+        EXPECT_TRUE(resultAsked()) << c.name;
+        EXPECT_EQ(media().lastRead, c.expected) << c.name;
+        ASSERT_EQ(emitted.size(), 1) << c.name;
+        EXPECT_EQ(emitted[0], c.expected) << c.name;
+    }
+    EXPECT_GT(harness.op.waitsBegun, 0);
+    EXPECT_EQ(harness.op.waitDepth, 0);
+    EXPECT_TRUE(harness.op.shown.isEmpty());
 }
 
 TEST_F(MediaSettingsTest, FailedReadChangesNothing) {
-    form().PreloadCheckBox->setChecked(true);
-    form().SkewToleranceUpDown->setValue(2.5);
-    printer().forcedState = sim::StateCode::PrintingJob;
-
-    form().GetSettingsButton->click();
-
+    ASSERT_TRUE(media().App_ReadSettings());
+    const auto before = media().lastRead;
+    emitted.clear();
+    harness.printer->clearCommandsReceived();
+    for (const int state : {sim::StateCode::PrintingJob, sim::StateCode::CoverOpen}) {
+        printer().forcedState = state;
+        EXPECT_FALSE(media().App_ReadSettings());
+    }
     EXPECT_TRUE(requests().isEmpty());
-    EXPECT_TRUE(form().PreloadCheckBox->isChecked());
-    EXPECT_DOUBLE_EQ(form().SkewToleranceUpDown->value(), 2.5);
-    EXPECT_FALSE(form().SetSettingsButton->isEnabled());
-    EXPECT_TRUE(harness.dialogs.shown.isEmpty());
-    EXPECT_EQ(harness.cursor.depth, 0);
-}
-
-TEST_F(MediaSettingsTest, SetSettingsStaysEnabledAfterAFailedRead) {
-    form().GetSettingsButton->click();
-    ASSERT_TRUE(form().SetSettingsButton->isEnabled());
-    printer().forcedState = sim::StateCode::CoverOpen;
-    form().GetSettingsButton->click();
-    EXPECT_TRUE(form().SetSettingsButton->isEnabled());
+    EXPECT_EQ(media().lastRead, before);
+    EXPECT_TRUE(emitted.isEmpty());
+    EXPECT_TRUE(harness.op.shown.isEmpty());
+    EXPECT_EQ(harness.op.waitDepth, 0);
 }
 
 TEST_F(MediaSettingsTest, WriteSendsFiveRequestsInOrderAndReadsBack) {
-    form().PPSCheckBox->setChecked(true);
-    form().PPSComboBox->setCurrentIndex(1);  // MEDIUM
-    form().SkewToleranceCheckBox->setChecked(true);
-    form().SkewToleranceUpDown->setValue(4.5);
-    form().PreloadCheckBox->setChecked(false);
-    form().slowEdgeDetectionCheckbox->setChecked(true);
-
-    form().App_WriteSettings();
+    media().App_WriteSettings(values(true, false, true, PpsValue::Medium, 45));
 
     EXPECT_EQ(requests(), (QList<Request>{setting(1, 1), setting(2, 1), setting(3, 45), setting(5, 0), setting(6, 1)}));
-    EXPECT_FALSE(harness.printer->commandsReceived().contains(QStringLiteral("fm.get_variable 343;")));
+    EXPECT_FALSE(resultAsked());
     EXPECT_EQ(printer().pps, 1);
     EXPECT_TRUE(printer().skewCheck);
     EXPECT_EQ(printer().skewTolerance, 45);
     EXPECT_FALSE(printer().autoPreload);
     EXPECT_TRUE(printer().slowEdgeDetection);
-    EXPECT_EQ(harness.cursor.depth, 0);
-    EXPECT_TRUE(harness.dialogs.shown.isEmpty());
+    EXPECT_EQ(harness.op.waitDepth, 0);
+    EXPECT_TRUE(harness.op.shown.isEmpty());
 
     // The read-back field holds five bits: the page shows what the printer answers.
-    ASSERT_TRUE(form().App_ReadSettings());
-    EXPECT_DOUBLE_EQ(form().SkewToleranceUpDown->value(),
-                     decodeSettingsWord(printer().settingsWord()).skewToleranceTenths / 10.0);
-    EXPECT_EQ(form().PPSComboBox->currentText(), QStringLiteral("MEDIUM"));
+    ASSERT_TRUE(media().App_ReadSettings());
+    EXPECT_EQ(media().lastRead->skewToleranceTenths, decodeSettingsWord(printer().settingsWord()).skewToleranceTenths);
+    EXPECT_EQ(media().lastRead->pps, PpsValue::Medium);
 }
 
-TEST_F(MediaSettingsTest, SkewCheckOffSendsNoToleranceAndKeepsTheField) {
-    form().SkewToleranceCheckBox->setChecked(true);
-    form().SkewToleranceUpDown->setValue(1.3);
-    form().SkewToleranceCheckBox->setChecked(false);
-    EXPECT_FALSE(form().SkewToleranceUpDown->isEnabled());
-    EXPECT_DOUBLE_EQ(form().SkewToleranceUpDown->value(), 1.3);
-    form().PreloadCheckBox->setChecked(true);
-
-    form().SetSettingsButton->setEnabled(true);
-    form().SetSettingsButton->click();
-
+TEST_F(MediaSettingsTest, SkewCheckOffSendsNoToleranceAndKeepsThePrintersValue) {
+    media().App_WriteSettings(values(false, true, false, PpsValue::Automatic, 13));
     EXPECT_EQ(requests(), (QList<Request>{setting(1, 3), setting(2, 0), setting(5, 1), setting(6, 0)}));
     EXPECT_FALSE(printer().skewCheck);
-    EXPECT_EQ(printer().skewTolerance, 10);  // the printer's value stays as it was
+    EXPECT_EQ(printer().skewTolerance, 10); // the printer's value stays as it was
 }
 
 TEST_F(MediaSettingsTest, ManualPpsWithoutChoiceIsWrittenAsAutomatic) {
-    form().PPSCheckBox->setChecked(true);
-    ASSERT_EQ(form().PPSComboBox->currentIndex(), -1);
     printer().pps = 2;
-    form().App_WriteSettings();
+    media().App_WriteSettings(values(false, false, false, ppsFromControls(true, -1), 0));
     ASSERT_FALSE(requests().isEmpty());
     EXPECT_EQ(requests().first(), setting(1, 3));
     EXPECT_EQ(printer().pps, 3);
-}
-
-TEST_F(MediaSettingsTest, UntickingManualPpsClearsTheChoice) {
-    form().PPSCheckBox->setChecked(true);
-    EXPECT_TRUE(form().PPSComboBox->isEnabled());
-    form().PPSComboBox->setCurrentIndex(2);
-    form().PPSCheckBox->setChecked(false);
-    EXPECT_EQ(form().PPSComboBox->currentIndex(), -1);
-    EXPECT_FALSE(form().PPSComboBox->isEnabled());
 }
 
 TEST_F(MediaSettingsTest, RequestsRefusedWhileBusyAreDroppedSilently) {
@@ -200,10 +166,8 @@ TEST_F(MediaSettingsTest, RequestsRefusedWhileBusyAreDroppedSilently) {
         if (pumpsUntilIdle > 0 && --pumpsUntilIdle == 0)
             printer().forcedState.reset();
     };
-    form().SkewToleranceCheckBox->setChecked(true);
-    form().SkewToleranceUpDown->setValue(0.5);
 
-    form().App_WriteSettings();
+    media().App_WriteSettings(values(true, false, false, PpsValue::Automatic, 5));
 
     const QList<Request> sent = requests();
     const QList<Request> all{setting(1, 3), setting(2, 1), setting(3, 5), setting(5, 0), setting(6, 0)};
@@ -218,18 +182,17 @@ TEST_F(MediaSettingsTest, RequestsRefusedWhileBusyAreDroppedSilently) {
         ASSERT_GE(next, 0);
         ++next;
     }
-    EXPECT_TRUE(harness.dialogs.shown.isEmpty());
-    EXPECT_EQ(harness.cursor.depth, 0);
+    EXPECT_TRUE(harness.op.shown.isEmpty());
+    EXPECT_EQ(harness.op.waitDepth, 0);
 }
 
 TEST_F(MediaSettingsTest, NothingGoesOutWhileThePrinterIsNotIdle) {
     printer().forcedState = sim::StateCode::MediaJam;
-    form().PreloadCheckBox->setChecked(true);
-    form().App_WriteSettings();
+    media().App_WriteSettings(values(false, true, false, PpsValue::Automatic, 0));
     EXPECT_TRUE(requests().isEmpty());
     EXPECT_FALSE(printer().autoPreload);
-    EXPECT_TRUE(harness.dialogs.shown.isEmpty());
-    EXPECT_EQ(harness.cursor.depth, 0);
+    EXPECT_TRUE(harness.op.shown.isEmpty());
+    EXPECT_EQ(harness.op.waitDepth, 0);
 }
 
-}  // namespace
+} // namespace

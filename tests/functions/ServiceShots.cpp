@@ -4,13 +4,13 @@
 //
 //   service_shots OUTDIR   (run under an X server, e.g. xvfb-run)
 
-#include "app/Form1.h"
-#include "functions/ServiceProgress.h"
+#include "app/WindowApp.h"
 #include "platform/fakes/FakeClock.h"
 #include "platform/fakes/FakeDesktop.h"
 #include "platform/linux/QtDesktop.h"
 #include "sim/VirtualUsbBus.h"
 #include "tests/support/FormHarness.h"
+#include "ui/ProgressWindow.h"
 
 #include <QApplication>
 #include <QDir>
@@ -81,7 +81,7 @@ private:
 };
 
 QWidget* visibleProgress(Form1& form) {
-    QWidget* window = form.findChild<QWidget*>(QString::fromLatin1(ServiceProgress::WindowName));
+    QWidget* window = form.findChild<QWidget*>(QString::fromLatin1(ProgressWindow::WindowName));
     return window && window->isVisible() ? window : nullptr;
 }
 
@@ -101,8 +101,9 @@ void runLanguage(bool english) {
     model.pageCount = 12345;
 
     {
-        Form1 form(Platform{clock, events, dialogs, harness.sounds, cursor, harness.browser, harness.usb,
-                            harness.pinger, harness.net});
+        WindowApp app(Platform{clock, events, dialogs, harness.sounds, cursor, harness.browser, harness.usb,
+                               harness.pinger, harness.net});
+        Form1& form = app.window;
         form.move(0, 0);
         form.show();
         for (int i = 0; i < 10; ++i)
@@ -151,7 +152,7 @@ void runLanguage(bool english) {
             if (!cancelled && visibleProgress(form) && clock.tickCount() - started > 120000) {
                 cancelled = true;
                 visibleProgress(form)
-                    ->findChild<QPushButton*>(QString::fromLatin1(ServiceProgress::CancelButtonName))
+                    ->findChild<QPushButton*>(QString::fromLatin1(ProgressWindow::CancelButtonName))
                     ->click();
             }
         };

@@ -1,18 +1,11 @@
-#include "functions/ServiceProgress.h"
+#include "functions/ServiceRules.h"
 #include "sim/LanServer.h"
 #include "tests/link/LoopbackPeers.h"
-#include "tests/support/FormHarness.h"
-
-#include <QDir>
-#include <QDoubleSpinBox>
-#include <QFile>
-#include <QLabel>
-#include <QPushButton>
-#include <QRadioButton>
-#include <QSignalBlocker>
+#include "tests/support/SessionHarness.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <ostream>
@@ -56,16 +49,13 @@ QStringList actions(const QStringList& commands) {
 class ServiceTest : public testing::Test {
 protected:
     void SetUp() override {
-        QDir().mkpath(QStringLiteral("wRT84Ref"));
-        QFile file(QStringLiteral("wRT84Ref/PortSetting.txt"));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("USB:TarvelinwRT84_TV84A0012345\r\n");
-        file.close();
-        form = &harness.load();
-        form->ENRadioButton->setChecked(true);
+        ASSERT_TRUE(harness.saveUsbPortSetting());
+        harness.start();
+        QObject::connect(&service(), &ServiceRoutines::runningChanged,
+                         [this](bool running) { runningChanges.append(running); });
         model().leftMargin = 30;
         model().topMargin = 20;
-        harness.dialogs.shown.clear();
+        harness.op.shown.clear();
         printer().clearCommandsReceived();
         harness.events.hook = [this] {
             if (onPump)
@@ -73,13 +63,15 @@ protected:
         };
     }
 
+    ServiceRoutines& service() { return harness.session().service; }
+    void run(int type) { service().App_ExecuteServiceCommands(type); }
     sim::VirtualPrinter& printer() { return *harness.printer; }
     sim::PrinterModel& model() { return harness.printer->model(); }
     QStringList done() { return actions(printer().commandsReceived()); }
-    QString text(const char* key) { return form->Text(key); }
+    QString text(const char* key) { return harness.session().context.Text(key); }
     QStringList messageTexts() {
         QStringList texts;
-        for (const MessageRequest& message : harness.dialogs.shown)
+        for (const MessageRequest& message : harness.op.shown)
             texts.append(message.text);
         return texts;
     }
@@ -87,41 +79,40 @@ protected:
     void atPump(std::function<bool()> when, std::function<void()> action) {
         onPump = [this, when, action] {
             if (when()) {
-                const std::function<void()> run = action; // clearing onPump destroys this lambda
+                const std::function<void()> act = action; // clearing onPump destroys this lambda
                 onPump = nullptr;
-                run();
+                act();
             }
         };
     }
-    QPushButton* progressCancel() {
-        QWidget* window = form->findChild<QWidget*>(QString::fromLatin1(ServiceProgress::WindowName));
-        return window && window->isVisible()
-                   ? window->findChild<QPushButton*>(QString::fromLatin1(ServiceProgress::CancelButtonName))
-                   : nullptr;
-    }
     quint32 now() { return harness.clock.tickCount(); }
+    QString marginLabels() {
+        const Margins& margins = harness.session().margins;
+        return margins.leftLabel + QLatin1Char('/') + margins.topLabel;
+    }
 
-    FormHarness harness;
-    Form1* form = nullptr;
+    SessionHarness harness;
     std::function<void()> onPump;
+    QList<bool> runningChanges;
 };
 
 // ------------------------------------------------------------------------------- the frame
 
 TEST_F(ServiceTest, PageCountShowsTheNumberAndTheMarginsAreSwitchedAndRestored) {
     model().pageCount = 12345;
-    form->PageCountButton_Click();
+    run(service::PageCount);
 
     EXPECT_EQ(done(), (QStringList{"flow 1 50 50 3", "flow 10 0 0 0", "flow 1 30 20 3"}));
-    ASSERT_EQ(harness.dialogs.shown.size(), 1);
-    const MessageRequest& message = harness.dialogs.shown.first();
+    ASSERT_EQ(harness.op.shown.size(), 1);
+    const MessageRequest& message = harness.op.shown.first();
     EXPECT_EQ(message.text, text("String_PageCount") + QStringLiteral(" 12345"));
     EXPECT_TRUE(message.text.startsWith(QStringLiteral("Total printed pages: ")));
     EXPECT_EQ(message.icon, MessageIcon::Information);
-    EXPECT_EQ(message.caption, form->MessageBoxCaption);
+    EXPECT_EQ(message.caption, harness.session().context.MessageBoxCaption);
     EXPECT_EQ(model().leftMargin, 30);
     EXPECT_EQ(model().topMargin, 20);
-    EXPECT_EQ(harness.cursor.depth, 0);
+    EXPECT_EQ(harness.op.waitDepth, 0);
+    EXPECT_EQ(runningChanges, (QList<bool>{true, false}));
 }
 
 TEST_F(ServiceTest, SavedMarginsComeBackAsTheyWere) {
@@ -137,7 +128,7 @@ TEST_F(ServiceTest, SavedMarginsComeBackAsTheyWere) {
         model().leftMargin = c.left;
         model().topMargin = c.top;
         printer().clearCommandsReceived();
-        form->PageCountButton_Click();
+        run(service::PageCount);
         EXPECT_EQ(done(), c.expected) << c.left << "/" << c.top;
         EXPECT_EQ(model().leftMargin, c.left);
         EXPECT_EQ(model().topMargin, c.top);
@@ -147,41 +138,54 @@ TEST_F(ServiceTest, SavedMarginsComeBackAsTheyWere) {
 TEST_F(ServiceTest, AMarginBeyondTheFieldsRangeIsRestoredAsThePrinterHeldIt) {
     ASSERT_TRUE(model().setFlowRevision(QStringLiteral("MR1.0"))); // fields narrowed to 25.0 mm
     model().leftMargin = 253;
-    form->MarginReadButton_Click(); // a read from an older printer narrows the fields
+    Margins& margins = harness.session().margins;
+    qint32 fieldLeft = 0;
+    QObject::connect(&margins, &Margins::marginFieldsChanged, [&](qint32 left, qint32) { fieldLeft = left; });
+    ASSERT_TRUE(margins.App_MarginRead(false, QString())); // a read from an older printer narrows the fields
     printer().clearCommandsReceived();
-    form->PageCountButton_Click();
+    run(service::PageCount);
     EXPECT_EQ(done(), (QStringList{"flow 1 50 50 3", "flow 10 0 0 0", "flow 1 253 20 3"}));
     EXPECT_EQ(model().leftMargin, 253);
-    EXPECT_DOUBLE_EQ(form->LeftMarginUpDown->value(), 25.0) << "the field could not hold it";
+    EXPECT_EQ(fieldLeft, 250) << "the field could not hold it";
 }
 
-TEST_F(ServiceTest, AButtonPressedWhileThePrinterIsBusySendsNothingAndSaysNothing) {
+TEST_F(ServiceTest, ARoutineAskedForWhileThePrinterIsBusySendsNothingAndSaysNothing) {
     model().loadPaper(1);
     ASSERT_TRUE(model().startReport());
-    form->PageCountButton_Click();
+    run(service::PageCount);
     EXPECT_TRUE(done().isEmpty());
-    EXPECT_TRUE(harness.dialogs.shown.isEmpty());
-    EXPECT_EQ(harness.cursor.depth, 0);
+    EXPECT_TRUE(harness.op.shown.isEmpty());
+    EXPECT_EQ(harness.op.waitDepth, 0);
+    EXPECT_EQ(runningChanges, (QList<bool>{true, false})) << "the window's controls come back";
+}
+
+TEST_F(ServiceTest, AnUnknownRoutineDoesNothing) {
+    for (int type : {0, 9, -1}) {
+        run(type);
+        EXPECT_TRUE(printer().commandsReceived().isEmpty()) << type;
+    }
+    EXPECT_TRUE(runningChanges.isEmpty());
+    EXPECT_EQ(harness.op.waitsBegun, 0);
 }
 
 // ------------------------------------------------------------------------- report prints
 
 TEST_F(ServiceTest, ReportPagesPrintWithTheirButtonAndTheMarginsReturnAfterwards) {
     struct Case {
-        void (Form1::*click)();
+        int type;
         const char* command;
     } cases[] = {
-        {&Form1::NozzlePatternButton_Click, "uifp.multi_button_push 18"},
-        {&Form1::NWConfigButton_Click, "uifp.multi_button_push 240"},
+        {service::NozzlePattern, "uifp.multi_button_push 18"},
+        {service::NetworkConfig, "uifp.multi_button_push 240"},
     };
     for (const Case& c : cases) {
         model().loadPaper(1);
         printer().clearCommandsReceived();
-        harness.dialogs.shown.clear();
+        harness.op.shown.clear();
         const qint32 pages = model().pageCount;
-        (form->*c.click)();
+        run(c.type);
         EXPECT_EQ(done(), (QStringList{"flow 1 50 50 3", c.command, "flow 1 30 20 3"}));
-        EXPECT_TRUE(harness.dialogs.shown.isEmpty()) << "paper was in the tray";
+        EXPECT_TRUE(harness.op.shown.isEmpty()) << "paper was in the tray";
         EXPECT_EQ(model().pageCount, pages + 1);
         EXPECT_EQ(model().machineState(), Idle);
         EXPECT_EQ(model().leftMargin, 30);
@@ -191,7 +195,7 @@ TEST_F(ServiceTest, ReportPagesPrintWithTheirButtonAndTheMarginsReturnAfterwards
 TEST_F(ServiceTest, SpitInkOnPaperSendsTheEmbeddedJobAndThePrinterCountsItsPage) {
     model().loadPaper(1);
     const qint32 pages = model().pageCount;
-    form->SpitOnPaperButton_Click();
+    run(service::SpitOnPaper);
     EXPECT_EQ(printer().jobsPrinted(), 1);
     EXPECT_EQ(done(), (QStringList{"flow 1 50 50 3", "fm.multiple_logical_pages_on",
                                    "fm.multiple_logical_pages_off", "flow 1 30 20 3"}));
@@ -200,17 +204,17 @@ TEST_F(ServiceTest, SpitInkOnPaperSendsTheEmbeddedJobAndThePrinterCountsItsPage)
 }
 
 TEST_F(ServiceTest, CancelAtTheMediaPromptSendsNothingButStillRestores) {
-    harness.dialogs.answers = {MessageAnswer::Cancel};
-    form->NozzlePatternButton_Click();
-    ASSERT_EQ(harness.dialogs.shown.size(), 1);
-    EXPECT_EQ(harness.dialogs.shown[0].text, text("String_InsertMedia"));
-    EXPECT_EQ(harness.dialogs.shown[0].buttons, MessageButtons::OkCancel);
+    harness.op.answers = {MessageAnswer::Cancel};
+    run(service::NozzlePattern);
+    ASSERT_EQ(harness.op.shown.size(), 1);
+    EXPECT_EQ(harness.op.shown[0].text, text("String_InsertMedia"));
+    EXPECT_EQ(harness.op.shown[0].buttons, MessageButtons::OkCancel);
     EXPECT_EQ(done(), (QStringList{"flow 1 50 50 3", "flow 1 30 20 3"}));
 }
 
 TEST(ServiceOverLan, TheEmbeddedJobGoesToPort9100AndIsPrinted) {
-    FormHarness harness{false};
-    Form1& form = harness.form();
+    SessionHarness harness{false};
+    PrinterSession& session = harness.session();
     sim::VirtualPrinter printer(harness.clock);
     sim::LanOptions options;
     options.address = loopback::uniqueAddress();
@@ -221,12 +225,9 @@ TEST(ServiceOverLan, TheEmbeddedJobGoesToPort9100AndIsPrinted) {
     if (!server.open(&error))
         GTEST_SKIP() << "virtual printer cannot serve here: " << error.toStdString();
     server.start();
-    form.SNMPAgentIPAddressStr = options.address;
-    {
-        const QSignalBlocker quiet(form.EthRadioButton);
-        form.EthRadioButton->setChecked(true);
-    }
-    ASSERT_TRUE(form.App_WritePCLFromResource(105));
+    session.tcp.SNMPAgentIPAddressStr = options.address;
+    session.connection.port = PortKind::Lan;
+    ASSERT_TRUE(session.service.App_WritePCLFromResource(105));
     // The server thread may still be reading what the socket holds: wait for it, with a bound
     // far beyond any machine's need.
     for (int i = 0;
@@ -237,10 +238,14 @@ TEST(ServiceOverLan, TheEmbeddedJobGoesToPort9100AndIsPrinted) {
     EXPECT_GT(printer.jobBytesReceived(), 3'500'000);
 }
 
-TEST_F(ServiceTest, OnlyEmbeddedJob105IsSent) {
-    EXPECT_FALSE(form->App_WritePCLFromResource(104));
+TEST_F(ServiceTest, OnlyEmbeddedJob105IsSentAndOnlyOverAChosenPort) {
+    EXPECT_FALSE(service().App_WritePCLFromResource(104));
     EXPECT_EQ(printer().jobBytesReceived(), 0);
-    EXPECT_TRUE(form->App_WritePCLFromResource(105));
+    harness.session().connection.port = PortKind::None;
+    EXPECT_FALSE(service().App_WritePCLFromResource(105));
+    EXPECT_EQ(printer().jobBytesReceived(), 0);
+    harness.session().connection.port = PortKind::Usb;
+    EXPECT_TRUE(service().App_WritePCLFromResource(105));
     EXPECT_GT(printer().jobBytesReceived(), 3'500'000);
 }
 
@@ -257,8 +262,8 @@ TEST_F(ServiceTest, AutoCleaningUsesThePrintersOwnIntensities) {
     for (const Case& c : cases) {
         model().cleaningIntensities = c.own;
         printer().clearCommandsReceived();
-        harness.dialogs.shown.clear();
-        form->PHServiceButton_Click();
+        harness.op.shown.clear();
+        run(service::AutoCleaning);
         EXPECT_EQ(done(), (QStringList{"flow 1 50 50 3", "ds2.get_sim_array 71578,0",
                                        "ds2.get_sim_array 71578,1", "ds2.get_sim_array 71578,2",
                                        "ds2.get_sim_array 71578,3", c.flow, "flow 1 30 20 3"}));
@@ -274,7 +279,7 @@ TEST_F(ServiceTest, StrongCleaningWaitsForThePrinterUpToTenMinutesOfVirtualTime)
 
     model().timings.strongCleaning = 240000;
     quint32 start = now();
-    form->StrongCleanButton_Click();
+    run(service::StrongCleaning);
     EXPECT_EQ(done(), QStringList{QStringLiteral("flow 9 %1 %1 0").arg(strong)});
     EXPECT_GE(now() - start, 240000u);
     EXPECT_LT(now() - start, 250000u) << "the wait ends as soon as the printer is idle";
@@ -282,10 +287,46 @@ TEST_F(ServiceTest, StrongCleaningWaitsForThePrinterUpToTenMinutesOfVirtualTime)
     // A printer that services longer than ten minutes is left to finish on its own.
     model().timings.strongCleaning = 20 * 60000;
     start = now();
-    form->StrongCleanButton_Click();
+    run(service::StrongCleaning);
     EXPECT_GE(now() - start, 600000u);
     EXPECT_LT(now() - start, 615000u);
     EXPECT_EQ(model().machineState(), sim::StateCode::PrintingJob);
+}
+
+// What the progress window used to show in its labels now travels in the progress text.
+TEST_F(ServiceTest, TheProgressNamesTheRoutineThePrintersStateAndTheTimeItRan) {
+    model().leftMargin = 50;
+    model().topMargin = 50;
+    const quint32 start = now();
+    atPump([&] { return now() - start > 200000; }, [&] { model().powerOff(); });
+    run(service::StrongCleaning);
+    ASSERT_FALSE(harness.op.progress.isEmpty());
+    QList<QStringList> shown;
+    for (const ProgressRequest& progress : harness.op.progress) {
+        EXPECT_EQ(progress.caption, harness.session().context.MessageBoxCaption);
+        EXPECT_EQ(progress.maximum, 0) << "no bar";
+        EXPECT_EQ(progress.cancelText, text("String_CancelButton"));
+        shown.append(progress.text.split(QStringLiteral("\r\n")));
+        ASSERT_EQ(shown.last().size(), 4) << progress.text.toStdString();
+        EXPECT_EQ(shown.last()[0], text("String_StrongCleanCaption"));
+        EXPECT_EQ(shown.last()[1], text("String_ServiceProgressWait"));
+    }
+    const QString statePrefix = text("String_ServiceProgressState");
+    EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [&](const QStringList& lines) {
+        return lines[2] == statePrefix + QStringLiteral("PRINTING JOB");
+    }));
+    EXPECT_EQ(shown.last()[2], statePrefix + text("String_ServiceNoAnswer"))
+        << "a silent printer is told as such, not by its last state";
+
+    // The routine ended 30 s after the printer went silent at 200 s.
+    const QString elapsedPrefix = text("String_ServiceProgressElapsed");
+    ASSERT_TRUE(shown.last()[3].startsWith(elapsedPrefix));
+    const QStringList minutesSeconds = shown.last()[3].mid(elapsedPrefix.size()).split(QLatin1Char(':'));
+    ASSERT_EQ(minutesSeconds.size(), 2);
+    const int seconds = minutesSeconds[0].toInt() * 60 + minutesSeconds[1].toInt();
+    EXPECT_GE(seconds, 229);
+    EXPECT_LE(seconds, 235);
+    EXPECT_FALSE(harness.op.progressShown) << "gone with the routine";
 }
 
 // ------------------------------------------------------------------------------- alignment
@@ -294,22 +335,26 @@ TEST_F(ServiceTest, AlignmentWithPaperSucceedsAndMarksTheMarginLabels) {
     model().loadPaper(5);
     model().nextAlignment1Result = 1;
     model().nextAlignment2Result = 3;
-    form->APAButton_Click();
+    QStringList labelsShown;
+    QObject::connect(&harness.session().margins, &Margins::marginLabelsChanged,
+                     [&](const QString& left, const QString& top) { labelsShown.append(left + "/" + top); });
+    run(service::Alignment1);
 
     EXPECT_EQ(done(), (QStringList{"flow 1 50 50 3", "uifp.multi_button_push 3", "ds2.get 70197",
                                    "ds2.get 71462", "flow 1 30 20 3"}));
     EXPECT_EQ(messageTexts(), (QStringList{text("String_CalibMsg"), text("String_PHcalibOk")}));
-    EXPECT_EQ(harness.dialogs.shown[0].buttons, MessageButtons::OkCancel);
-    EXPECT_EQ(harness.dialogs.shown[1].icon, MessageIcon::Information);
-    EXPECT_EQ(form->LeftMarginValLabel->text(), QStringLiteral("x.x*"));
-    EXPECT_EQ(form->TopMarginValLabel->text(), QStringLiteral("y.y*"));
+    EXPECT_EQ(harness.op.shown[0].buttons, MessageButtons::OkCancel);
+    EXPECT_EQ(harness.op.shown[1].icon, MessageIcon::Information);
+    EXPECT_EQ(marginLabels(), QStringLiteral("x.x*/y.y*"));
+    ASSERT_FALSE(labelsShown.isEmpty());
+    EXPECT_EQ(labelsShown.last(), QStringLiteral("x.x*/y.y*")) << "the window is told";
     EXPECT_EQ(model().leftMargin, 30) << "the alignment's factory margins were replaced by the saved ones";
     EXPECT_EQ(model().topMargin, 20);
 }
 
 TEST_F(ServiceTest, AlignmentTwoStartsWithItsOwnButton) {
     model().loadPaper(5);
-    form->VizizuButton_Click();
+    run(service::Alignment2);
     EXPECT_TRUE(done().contains(QStringLiteral("uifp.multi_button_push 146")));
     EXPECT_EQ(messageTexts().last(), text("String_PHcalibOk"));
 }
@@ -327,12 +372,12 @@ TEST_F(ServiceTest, AFailedAlignmentNamesEachFailedResult) {
         model().loadPaper(5);
         model().nextAlignment1Result = c.r1;
         model().alignment2Result = c.r2; // alignment 1 leaves the second result as it was
-        harness.dialogs.shown.clear();
-        form->APAButton_Click();
-        ASSERT_FALSE(harness.dialogs.shown.isEmpty());
-        EXPECT_EQ(harness.dialogs.shown.last().text,
+        harness.op.shown.clear();
+        run(service::Alignment1);
+        ASSERT_FALSE(harness.op.shown.isEmpty());
+        EXPECT_EQ(harness.op.shown.last().text,
                   text("String_PHcalibFail") + QStringLiteral("\r\n") + QString::fromLatin1(c.detail));
-        EXPECT_EQ(harness.dialogs.shown.last().icon, MessageIcon::Error);
+        EXPECT_EQ(harness.op.shown.last().icon, MessageIcon::Error);
     }
 }
 
@@ -340,43 +385,45 @@ TEST_F(ServiceTest, AlignmentResultsThatCannotBeReadShowNothing) {
     model().loadPaper(5);
     const qint32 pages = model().pageCount;
     atPump([&] { return model().pageCount == pages + 2; }, [&] { model().replyFaults.missing = true; });
-    form->APAButton_Click();
+    run(service::Alignment1);
     EXPECT_EQ(messageTexts(), QStringList{text("String_CalibMsg")});
     EXPECT_TRUE(done().contains(QStringLiteral("ds2.get 70197")));
     EXPECT_EQ(done().last(), QStringLiteral("flow 1 30 20 3"));
-    EXPECT_EQ(form->LeftMarginValLabel->text(), QStringLiteral("x.x*")) << "a marked exit all the same";
+    EXPECT_EQ(marginLabels(), QStringLiteral("x.x*/y.y*")) << "a marked exit all the same";
 }
 
 TEST_F(ServiceTest, CancelAtTheStartPromptSendsNoAlignmentCommand) {
     model().loadPaper(5);
-    harness.dialogs.answers = {MessageAnswer::Cancel};
-    form->APAButton_Click();
+    harness.op.answers = {MessageAnswer::Cancel};
+    run(service::Alignment1);
     EXPECT_EQ(done(), (QStringList{"flow 1 50 50 3", "flow 1 30 20 3"}));
     EXPECT_EQ(messageTexts().size(), 1);
-    EXPECT_NE(form->LeftMarginValLabel->text(), QStringLiteral("x.x*")) << "a plain exit marks nothing";
+    EXPECT_NE(marginLabels(), QStringLiteral("x.x*/y.y*")) << "a plain exit marks nothing";
 }
 
 TEST_F(ServiceTest, WithoutPaperThePromptComesBackUntilPaperIsInTheTray) {
     int paperPrompts = 0;
-    harness.dialogs.onMessage = [&](const MessageRequest& message) {
+    harness.op.onMessage = [&](const MessageRequest& message) {
+        EXPECT_FALSE(harness.op.progressShown) << "the progress steps aside for a prompt";
         if (message.text == text("String_InsertMedia") && ++paperPrompts == 3)
             model().loadPaper(5);
     };
-    form->APAButton_Click();
+    run(service::Alignment1);
 
     const QStringList texts = messageTexts();
     ASSERT_GE(texts.size(), 5);
+    EXPECT_GE(harness.op.progress.size(), 3) << "and comes back for the waits between them";
     EXPECT_EQ(texts[0], text("String_CalibMsg") + "\r\n\r\n" + text("String_CheckMargins") + "\r\n\r\n" +
                             text("String_InsertMedia"));
     EXPECT_EQ(paperPrompts, 3);
-    EXPECT_EQ(harness.dialogs.shown[1].buttons, MessageButtons::Ok);
+    EXPECT_EQ(harness.op.shown[1].buttons, MessageButtons::Ok);
     EXPECT_EQ(texts.last(), text("String_PHcalibOk"));
 }
 
 TEST_F(ServiceTest, OutOfMediaDuringTheRunContinuesOnceTheOperatorLoadsPaper) {
     model().loadPaper(1); // the second alignment page finds the tray empty
     int paperPrompts = 0;
-    harness.dialogs.onMessage = [&](const MessageRequest& message) {
+    harness.op.onMessage = [&](const MessageRequest& message) {
         if (message.text == text("String_InsertMedia")) {
             ++paperPrompts;
             EXPECT_EQ(message.icon, MessageIcon::Error);
@@ -384,7 +431,7 @@ TEST_F(ServiceTest, OutOfMediaDuringTheRunContinuesOnceTheOperatorLoadsPaper) {
             model().loadPaper(1);
         }
     };
-    form->APAButton_Click();
+    run(service::Alignment1);
     EXPECT_EQ(paperPrompts, 1);
     EXPECT_EQ(messageTexts().last(), text("String_PHcalibOk"));
     EXPECT_EQ(done().last(), QStringLiteral("flow 1 30 20 3"));
@@ -392,26 +439,26 @@ TEST_F(ServiceTest, OutOfMediaDuringTheRunContinuesOnceTheOperatorLoadsPaper) {
 
 TEST_F(ServiceTest, CancelingOnThePrinterWhileItWaitsForPaperFailsTheAlignment) {
     model().loadPaper(1);
-    harness.dialogs.onMessage = [&](const MessageRequest& message) {
+    harness.op.onMessage = [&](const MessageRequest& message) {
         if (message.text == text("String_InsertMedia"))
             model().pressCancel(); // OK, but the operator cancels on the printer instead of loading
     };
-    form->APAButton_Click();
+    run(service::Alignment1);
     EXPECT_EQ(messageTexts().last(), text("String_PHcalibFail"));
     EXPECT_FALSE(done().contains(QStringLiteral("ds2.get 70197"))) << "no results read after an abort";
     EXPECT_EQ(done().last(), QStringLiteral("flow 1 30 20 3"));
-    EXPECT_EQ(form->LeftMarginValLabel->text(), QStringLiteral("x.x*"));
+    EXPECT_EQ(marginLabels(), QStringLiteral("x.x*/y.y*"));
 }
 
 TEST_F(ServiceTest, CancelAtThePaperPromptAsksForThePrintersCancelButtonThenFails) {
     model().loadPaper(1);
-    harness.dialogs.onMessage = [&](const MessageRequest& message) {
+    harness.op.onMessage = [&](const MessageRequest& message) {
         if (message.text == text("String_InsertMedia"))
-            harness.dialogs.answers = {MessageAnswer::Cancel};
+            harness.op.answers = {MessageAnswer::Cancel};
         if (message.text == text("String_CalibAbortMsg"))
             model().pressCancel();
     };
-    form->APAButton_Click();
+    run(service::Alignment1);
     EXPECT_EQ(messageTexts(), (QStringList{text("String_CalibMsg"), text("String_InsertMedia"),
                                            text("String_CalibAbortMsg"), text("String_PHcalibFail")}));
     EXPECT_EQ(done().last(), QStringLiteral("flow 1 30 20 3"));
@@ -419,53 +466,61 @@ TEST_F(ServiceTest, CancelAtThePaperPromptAsksForThePrintersCancelButtonThenFail
 
 // --------------------------------------------------------------- no wait without a way out
 
-TEST_F(ServiceTest, CancelInTheProgressWindowEndsTheRoutineAtOnce) {
+TEST_F(ServiceTest, CancelInTheProgressEndsTheRoutineAtOnce) {
     model().timings.strongCleaning = 20 * 60000;
     quint32 cancelledAt = 0;
     int commandsAtCancel = 0;
-    atPump([&] { return progressCancel() && now() > 60000; },
+    atPump([&] { return harness.op.progressShown && now() > 60000; },
            [&] {
-               EXPECT_FALSE(form->APAButton->isEnabled());
-               EXPECT_FALSE(form->MarginWriteButton->isEnabled());
-               EXPECT_FALSE(form->GetSettingsButton->isEnabled());
+               EXPECT_TRUE(service().serviceRoutineRunning());
+               EXPECT_EQ(runningChanges, QList<bool>{true}) << "the window keeps its controls locked";
                cancelledAt = now();
                commandsAtCancel = printer().commandsReceived().size();
-               progressCancel()->click();
+               harness.op.cancel = true;
            });
-    form->StrongCleanButton_Click();
+    run(service::StrongCleaning);
 
     ASSERT_NE(cancelledAt, 0u);
     EXPECT_LT(now() - cancelledAt, 2000u);
     EXPECT_EQ(printer().commandsReceived().size(), commandsAtCancel) << "the printer is cleaning: no restore";
-    ASSERT_FALSE(harness.dialogs.shown.isEmpty());
-    const QString message = harness.dialogs.shown.last().text;
-    EXPECT_TRUE(message.contains(QStringLiteral("was cancelled"))) << message.toStdString();
-    EXPECT_TRUE(message.contains(QStringLiteral("could not be set back"))) << message.toStdString();
-    EXPECT_TRUE(message.contains(QStringLiteral("3.0 mm (left) and 2.0 mm (top)"))) << message.toStdString();
+    ASSERT_FALSE(harness.op.shown.isEmpty());
+    const MessageRequest& told = harness.op.shown.last();
+    EXPECT_TRUE(told.text.contains(QStringLiteral("was cancelled"))) << told.text.toStdString();
+    EXPECT_TRUE(told.text.contains(text("String_StrongCleanCaption"))) << "names the routine";
+    EXPECT_TRUE(told.text.contains(QStringLiteral("could not be set back"))) << told.text.toStdString();
+    EXPECT_TRUE(told.text.contains(QStringLiteral("3.0 mm (left) and 2.0 mm (top)")))
+        << told.text.toStdString();
+    EXPECT_EQ(told.icon, MessageIcon::Information);
 
-    // The window is usable again: buttons back, no progress window, the next routine runs.
-    EXPECT_FALSE(form->serviceRoutineRunning());
-    EXPECT_TRUE(form->APAButton->isEnabled());
-    EXPECT_TRUE(form->MarginWriteButton->isEnabled());
-    EXPECT_TRUE(form->GetSettingsButton->isEnabled());
-    EXPECT_FALSE(form->SetSettingsButton->isEnabled()) << "disabled before the routine: stays so";
-    EXPECT_EQ(form->findChild<QWidget*>(QString::fromLatin1(ServiceProgress::WindowName)), nullptr);
-    EXPECT_EQ(harness.cursor.depth, 0);
+    // Usable again: controls back, no progress, the next routine runs.
+    EXPECT_FALSE(service().serviceRoutineRunning());
+    EXPECT_EQ(runningChanges, (QList<bool>{true, false}));
+    EXPECT_FALSE(harness.op.progressShown);
+    EXPECT_EQ(harness.op.waitDepth, 0);
     harness.clock.advance(20 * 60000);
     printer().clearCommandsReceived();
-    form->PageCountButton_Click();
+    run(service::PageCount);
     EXPECT_TRUE(done().contains(QStringLiteral("flow 10 0 0 0")));
 }
 
 TEST_F(ServiceTest, CancelWhileWaitingForPaperRestoresTheMargins) {
-    atPump([&] { return progressCancel() != nullptr; }, [&] { progressCancel()->click(); });
-    form->APAButton_Click();
+    atPump([&] { return harness.op.progressShown; }, [&] { harness.op.cancel = true; });
+    run(service::Alignment1);
     EXPECT_EQ(done(), (QStringList{"flow 1 50 50 3", "flow 1 30 20 3"}));
-    const QString message = harness.dialogs.shown.last().text;
+    const QString message = harness.op.shown.last().text;
     EXPECT_TRUE(message.contains(QStringLiteral("was set back")) ||
                 message.contains(QStringLiteral("were set back")))
         << message.toStdString();
     EXPECT_EQ(model().leftMargin, 30);
+}
+
+TEST_F(ServiceTest, CancelMessageTellsTheMarginsInTheChosenLanguage) {
+    harness.texts.SelectedLanguage = 1;
+    atPump([&] { return harness.op.progressShown; }, [&] { harness.op.cancel = true; });
+    run(service::Alignment1);
+    const QString message = harness.op.shown.last().text;
+    EXPECT_TRUE(message.contains(QStringLiteral("3,0"))) << "German decimal comma: " << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("2,0"))) << message.toStdString();
 }
 
 TEST_F(ServiceTest, APrinterSwitchedOffMidRoutineEndsItAfterThirtySeconds) {
@@ -476,52 +531,48 @@ TEST_F(ServiceTest, APrinterSwitchedOffMidRoutineEndsItAfterThirtySeconds) {
                offAt = now();
                model().powerOff();
            });
-    form->APAButton_Click();
+    run(service::Alignment1);
 
     ASSERT_NE(offAt, 0u);
     EXPECT_GE(now() - offAt, 30000u);
     EXPECT_LT(now() - offAt, 35000u);
-    const QString message = harness.dialogs.shown.last().text;
+    const QString message = harness.op.shown.last().text;
     EXPECT_TRUE(message.contains(QStringLiteral("has not answered for 30 seconds"))) << message.toStdString();
     EXPECT_TRUE(message.contains(QStringLiteral("could not be set back"))) << message.toStdString();
-    EXPECT_EQ(harness.dialogs.shown.last().icon, MessageIcon::Error);
-    EXPECT_FALSE(form->serviceRoutineRunning());
-    EXPECT_TRUE(form->PageCountButton->isEnabled());
+    EXPECT_EQ(harness.op.shown.last().icon, MessageIcon::Error);
+    EXPECT_FALSE(service().serviceRoutineRunning());
+    EXPECT_EQ(runningChanges, (QList<bool>{true, false}));
 
     model().powerOn();
     harness.clock.advance(10000);
     printer().clearCommandsReceived();
-    form->PageCountButton_Click();
-    EXPECT_TRUE(done().contains(QStringLiteral("flow 10 0 0 0"))) << "the window works with the printer back";
+    run(service::PageCount);
+    EXPECT_TRUE(done().contains(QStringLiteral("flow 10 0 0 0")))
+        << "the session works with the printer back";
 }
 
 TEST_F(ServiceTest, NoSecondRoutineStartsInsideARunningOne) {
     model().loadPaper(5);
     atPump([&] { return model().machineState() == sim::StateCode::PrintingReports; },
-           [&] { form->PageCountButton_Click(); });
-    form->APAButton_Click();
+           [&] { run(service::PageCount); });
+    run(service::Alignment1);
     EXPECT_FALSE(done().contains(QStringLiteral("flow 10 0 0 0")));
     EXPECT_EQ(messageTexts().last(), text("String_PHcalibOk"));
 
-    // Also a second click while the first is still reading the margins.
+    // Also a second request while the first is still reading the margins.
     printer().clearCommandsReceived();
-    harness.dialogs.shown.clear();
-    atPump([] { return true; }, [&] { form->PageCountButton_Click(); });
-    form->PageCountButton_Click();
+    harness.op.shown.clear();
+    atPump([] { return true; }, [&] { run(service::PageCount); });
+    run(service::PageCount);
     EXPECT_EQ(done().count(QStringLiteral("flow 10 0 0 0")), 1);
-    EXPECT_EQ(harness.dialogs.shown.size(), 1);
+    EXPECT_EQ(harness.op.shown.size(), 1);
 }
 
-TEST_F(ServiceTest, TheButtonsStartTheirRoutines) {
-    ASSERT_TRUE(form->VezorStallButton->isEnabled());
-    form->VezorStallButton->click();
-    EXPECT_EQ(done(), QStringList{"flow 7 4 0 0"}) << "skew motor recovery: one flow, no frame";
-    EXPECT_TRUE(harness.dialogs.shown.isEmpty());
-
-    printer().clearCommandsReceived();
-    form->PageCountButton->click();
-    EXPECT_TRUE(done().contains(QStringLiteral("flow 10 0 0 0")));
-    EXPECT_EQ(harness.dialogs.shown.size(), 1);
+TEST_F(ServiceTest, TheSkewMotorRecoveryIsOneFlowWithoutTheFrame) {
+    service().App_SkewPinchMove(4);
+    EXPECT_EQ(done(), QStringList{"flow 7 4 0 0"});
+    EXPECT_TRUE(harness.op.shown.isEmpty());
+    EXPECT_TRUE(runningChanges.isEmpty());
 }
 
 } // namespace

@@ -7,7 +7,7 @@ namespace {
 struct WordCase {
     const char* name;
     qint32 word;
-    MediaSettings expected;
+    MediaSettingValues expected;
 };
 
 class SettingsWordDecode : public testing::TestWithParam<WordCase> {};
@@ -30,14 +30,14 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<WordCase>& info) { return std::string(info.param.name); });
 
 TEST(SettingsWrites, ToleranceGoesOutOnlyWithTheCheckOn) {
-    const MediaSettings checkOn{true, true, false, PpsValue::High, 45};
+    const MediaSettingValues checkOn{true, true, false, PpsValue::High, 45};
     EXPECT_EQ(settingsWrites(checkOn), (QList<SettingWrite>{{SettingNumber::Pps, 2},
                                                             {SettingNumber::SkewToleranceCheck, 1},
                                                             {SettingNumber::SkewTolerance, 45},
                                                             {SettingNumber::Preload, 1},
                                                             {SettingNumber::SlowEdgeDetection, 0}}));
 
-    const MediaSettings checkOff{false, false, true, PpsValue::Automatic, 45};
+    const MediaSettingValues checkOff{false, false, true, PpsValue::Automatic, 45};
     EXPECT_EQ(settingsWrites(checkOff), (QList<SettingWrite>{{SettingNumber::Pps, 3},
                                                              {SettingNumber::SkewToleranceCheck, 0},
                                                              {SettingNumber::Preload, 0},

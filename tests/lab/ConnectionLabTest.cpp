@@ -38,17 +38,18 @@ TEST(ConnectionLab, SavedLanPrinterIsShownConnectedAndIdle) {
     setting.write("ETH:" + printer.toLatin1() + "\r\n");
     setting.close();
 
-    Form1 form(Platform{harness.clock, harness.events, harness.dialogs, harness.sounds, harness.cursor,
-                        harness.browser, harness.usb, pinger, harness.net});
+    WindowApp app(Platform{harness.clock, harness.events, harness.dialogs, harness.sounds, harness.cursor,
+                           harness.browser, harness.usb, pinger, harness.net});
+    Form1& form = app.window;
     form.Form1_Load();
     form.ENRadioButton->setChecked(true);
     EXPECT_TRUE(form.EthRadioButton->isChecked());
-    EXPECT_EQ(form.SNMPAgentIPAddressStr, printer);
+    EXPECT_EQ(app.session.tcp.SNMPAgentIPAddressStr, printer);
     EXPECT_EQ(form.EthSelectComboBox->count(), 1) << "start-up lists the saved printer";
 
     harness.clock.advance(1000);
     form.DevIDPollTimer_Tick();
-    EXPECT_TRUE(form.Connected);
+    EXPECT_TRUE(app.session.connection.Connected);
     EXPECT_FALSE(form.TCPConnectedPic->isHidden());
     EXPECT_TRUE(form.TCPDisconnectedPic->isHidden());
     EXPECT_TRUE(form.USBConnectedPic->isHidden() && form.USBDisconnectedPic->isHidden());

@@ -3,13 +3,11 @@
 // socket. Real sockets and the Linux adapter list; the desktop stays fake. Each test runs
 // itself again inside a new lab.
 
-#include "platform/linux/NetInterfacesLinux.h"
 #include "platform/linux/PingLinux.h"
 #include "tests/lab/LabSupport.h"
-#include "tests/support/FormHarness.h"
+#include "tests/support/SessionHarness.h"
 
 #include <QFile>
-#include <QLabel>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -31,18 +29,16 @@ bool run(const QString& program, const QStringList& arguments) {
            process.exitCode() == 0;
 }
 
-// The window with the real ICMP and adapter list of the lab's program namespace.
-struct LabWindow {
-    LabWindow() {
+// The session with the real ICMP and adapter list of the lab's program namespace.
+struct LabSession {
+    LabSession() {
         // The program's echo waits 2 ms; resolve the printer's link address first, so that the
         // first echo of a test does not wait for ARP.
         pinger.ping(env("WRT84_LAB_PRINTER1"), 2000);
     }
-    FormHarness harness{false};
-    PingLinux pinger;
-    NetInterfacesLinux net;
-    Form1 form{Platform{harness.clock, harness.events, harness.dialogs, harness.sounds, harness.cursor,
-                        harness.browser, harness.usb, pinger, net}};
+    SessionHarness harness{false, LanSide::Real};
+    PingLinux pinger; // the same kind of socket the session uses, asked directly
+    PrinterSession& session = harness.session();
 };
 
 // net-snmp's agent on an extra address of the program's namespace, serving `deviceId`.
@@ -94,12 +90,12 @@ private:
 
 TEST(LinkLab, DeviceIdFromTheVirtualPrinterFromNetSnmpAndFromNobody) {
     RUN_IN_LAB(QStringLiteral("--printers"), QStringLiteral("1"))
-    LabWindow lab;
+    LabSession lab;
     QString id;
-    EXPECT_EQ(lab.form.SNMP_GetDeviceID(id, env("WRT84_LAB_PRINTER1")), 1);
+    EXPECT_EQ(lab.session.lan.SNMP_GetDeviceID(id, env("WRT84_LAB_PRINTER1")), 1);
     EXPECT_TRUE(id.startsWith(QStringLiteral("MFG:Tarvelin;"))) << id.toStdString();
     EXPECT_TRUE(id.contains(QStringLiteral("SN:") + env("WRT84_LAB_SERIAL1") + QLatin1Char(';')));
-    EXPECT_EQ(lab.form.SystemIPLabel->text(), QStringLiteral("System IP: ") + env("WRT84_LAB_HOST_ADDR") +
+    EXPECT_EQ(lab.session.lan.SystemIPText, QStringLiteral("System IP: ") + env("WRT84_LAB_HOST_ADDR") +
                                                   QLatin1Char('>') + env("WRT84_LAB_NETMASK"));
 
     // A real agent that is not ours; the string is long enough for long-form lengths.
@@ -109,32 +105,32 @@ TEST(LinkLab, DeviceIdFromTheVirtualPrinterFromNetSnmpAndFromNobody) {
     served += ";";
     NetSnmpAgent agent(QStringLiteral("10.84.0.3"), served);
     ASSERT_TRUE(agent.ready());
-    EXPECT_EQ(lab.form.SNMP_GetDeviceID(id, QStringLiteral("10.84.0.3")), 1);
+    EXPECT_EQ(lab.session.lan.SNMP_GetDeviceID(id, QStringLiteral("10.84.0.3")), 1);
     EXPECT_EQ(id, QString::fromLatin1(served));
 
-    EXPECT_EQ(lab.form.SNMP_GetDeviceID(id, env("WRT84_LAB_FREE_ADDR")), 0);
+    EXPECT_EQ(lab.session.lan.SNMP_GetDeviceID(id, env("WRT84_LAB_FREE_ADDR")), 0);
     EXPECT_TRUE(id.isEmpty());
-    for (const MessageRequest& box : lab.harness.dialogs.shown)
+    for (const MessageRequest& box : lab.harness.op.shown)
         ADD_FAILURE() << "message: " << box.text.toStdString();
 }
 
 TEST(LinkLab, TcpCommandQueryPrintJobAndARefusedConnection) {
     RUN_IN_LAB(QStringLiteral("--printers"), QStringLiteral("1"), QStringLiteral("--snmp-only"),
                QStringLiteral("1"))
-    LabWindow lab;
-    lab.form.SNMPAgentIPAddressStr = env("WRT84_LAB_PRINTER1");
+    LabSession lab;
+    lab.session.tcp.SNMPAgentIPAddressStr = env("WRT84_LAB_PRINTER1");
     QByteArray buffer(132, '\0');
-    const int count = lab.form.Socket_TCPGetPrinterResponse(buffer, 128, "udw.get_fw_rev;");
+    const int count = lab.session.tcp.Socket_TCPGetPrinterResponse(buffer, 128, "udw.get_fw_rev;");
     ASSERT_GT(count, 1);
     EXPECT_EQ(buffer[count - 1], ';');
-    EXPECT_TRUE(lab.form.Socket_TCPSendData("uifp.multi_button_push 18;"));
-    EXPECT_TRUE(lab.form.Socket_SendPCLFile(QByteArray(4 * 1024 * 1024, '\0'), 4 * 1024 * 1024));
-    EXPECT_TRUE(lab.harness.dialogs.shown.isEmpty());
+    EXPECT_TRUE(lab.session.tcp.Socket_TCPSendData("uifp.multi_button_push 18;"));
+    EXPECT_TRUE(lab.session.tcp.Socket_SendPCLFile(QByteArray(4 * 1024 * 1024, '\0'), 4 * 1024 * 1024));
+    EXPECT_TRUE(lab.harness.op.shown.isEmpty());
 
-    lab.form.SNMPAgentIPAddressStr = env("WRT84_LAB_SNMP_ONLY").section(QLatin1Char(' '), 0, 0);
-    EXPECT_EQ(lab.form.Socket_TCPGetPrinterResponse(buffer, 128, "udw.get_fw_rev;"), -1);
-    ASSERT_EQ(lab.harness.dialogs.shown.size(), 1);
-    EXPECT_EQ(lab.harness.dialogs.shown[0].text, QStringLiteral("SocketException: Connection refused"));
+    lab.session.tcp.SNMPAgentIPAddressStr = env("WRT84_LAB_SNMP_ONLY").section(QLatin1Char(' '), 0, 0);
+    EXPECT_EQ(lab.session.tcp.Socket_TCPGetPrinterResponse(buffer, 128, "udw.get_fw_rev;"), -1);
+    ASSERT_EQ(lab.harness.op.shown.size(), 1);
+    EXPECT_EQ(lab.harness.op.shown[0].text, QStringLiteral("SocketException: Connection refused"));
 }
 
 bool unprivilegedPingAllowed() {
@@ -146,22 +142,22 @@ bool unprivilegedPingAllowed() {
 
 TEST(LinkLab, PingOnRawAndOnUnprivilegedSockets) {
     RUN_IN_LAB(QStringLiteral("--printers"), QStringLiteral("1"))
-    LabWindow lab;
+    LabSession lab;
     const QString printer = env("WRT84_LAB_PRINTER1");
     EXPECT_FALSE(unprivilegedPingAllowed()); // a new namespace allows no group: the raw socket
     EXPECT_EQ(lab.pinger.ping(printer, 1000), PingResult::Reply);
     EXPECT_EQ(lab.pinger.ping(env("WRT84_LAB_FREE_ADDR"), 300), PingResult::NoReply);
     EXPECT_EQ(lab.pinger.ping(QStringLiteral("10.84.0.999"), 300), PingResult::CannotSend);
-    EXPECT_TRUE(lab.form.Socket_PingDeviceIP(printer, 1000));
-    lab.form.SNMPAgentIPAddressStr = env("WRT84_LAB_FREE_ADDR");
-    EXPECT_FALSE(lab.form.Socket_PingPrinter());
+    EXPECT_TRUE(lab.session.lan.Socket_PingDeviceIP(printer, 1000));
+    lab.session.tcp.SNMPAgentIPAddressStr = env("WRT84_LAB_FREE_ADDR");
+    EXPECT_FALSE(lab.session.lan.Socket_PingPrinter());
 
     ASSERT_TRUE(run(QStringLiteral("sysctl"),
                     {QStringLiteral("-w"), QStringLiteral("net.ipv4.ping_group_range=0 2147483647")}));
     ASSERT_TRUE(unprivilegedPingAllowed());
     EXPECT_EQ(lab.pinger.ping(printer, 1000), PingResult::Reply);
     EXPECT_EQ(lab.pinger.ping(env("WRT84_LAB_FREE_ADDR"), 300), PingResult::NoReply);
-    EXPECT_TRUE(lab.harness.dialogs.shown.isEmpty());
+    EXPECT_TRUE(lab.harness.op.shown.isEmpty());
 }
 
 } // namespace

@@ -3,11 +3,7 @@
 
 #include "sim/LanServer.h"
 #include "tests/link/LoopbackPeers.h"
-#include "tests/support/FormHarness.h"
-
-#include <QDir>
-#include <QFile>
-#include <QRadioButton>
+#include "tests/support/SessionHarness.h"
 
 #include <gtest/gtest.h>
 
@@ -15,68 +11,79 @@
 
 namespace {
 
-// The window started with the family printer chosen on USB.
-class CommandChannel : public ::testing::Test {
+// The session started with the family printer chosen on USB.
+class Channel : public ::testing::Test {
 protected:
-    CommandChannel() {
-        QDir().mkpath(QStringLiteral("wRT84Ref"));
-        QFile file(QStringLiteral("wRT84Ref/PortSetting.txt"));
-        file.open(QIODevice::WriteOnly);
-        file.write("USB:TarvelinwRT84_TV84A0012345\r\n");
-        file.close();
-        harness.load();
+    Channel() {
+        harness.saveUsbPortSetting();
+        harness.start();
         printer().clearCommandsReceived();
-        harness.dialogs.shown.clear();
+        harness.op.shown.clear();
     }
     sim::VirtualPrinter& printer() { return *harness.printer; }
     void forceState(std::optional<int> state) { printer().model().forcedState = state; }
 
-    FormHarness harness;
-    Form1& form = harness.form();
+    SessionHarness harness;
+    PrinterSession& session = harness.session();
+    CommandChannel& channel = session.channel;
+    PrinterState& state = session.status.state;
 };
 
-TEST_F(CommandChannel, IdlePrinterTakesTheCommand) {
-    ASSERT_EQ(form.PrinterName, QStringLiteral("TarvelinwRT84"));
-    EXPECT_TRUE(form.Printer_SendCommand("uifp.multi_button_push 18;"));
+TEST_F(Channel, IdlePrinterTakesTheCommand) {
+    ASSERT_EQ(state.PrinterName, QStringLiteral("TarvelinwRT84"));
+    EXPECT_TRUE(channel.Printer_SendCommand("uifp.multi_button_push 18;"));
     EXPECT_EQ(printer().commandsReceived(), QStringList{QStringLiteral("uifp.multi_button_push 18;")});
 }
 
-TEST_F(CommandChannel, PrinterThatIsNotIdleOrNotThereGetsNothing) {
+TEST_F(Channel, PrinterThatIsNotIdleOrNotThereGetsNothing) {
     forceState(2);
-    EXPECT_FALSE(form.Printer_SendCommand("uifp.multi_button_push 18;"));
+    EXPECT_FALSE(channel.Printer_SendCommand("uifp.multi_button_push 18;"));
     QString reply = QStringLiteral("stale");
-    form.Printer_GetResponse(reply, 128, "udw.get_fw_rev;");
+    channel.Printer_GetResponse(reply, 128, "udw.get_fw_rev;");
     EXPECT_TRUE(reply.isEmpty());
     EXPECT_TRUE(printer().commandsReceived().isEmpty());
 
     forceState(std::nullopt);
     harness.usb.unplug(QStringLiteral("/dev/usb/lp0"));
-    EXPECT_FALSE(form.Printer_SendCommand("uifp.multi_button_push 18;"));
+    EXPECT_FALSE(channel.Printer_SendCommand("uifp.multi_button_push 18;"));
     qint32 result = 77;
-    EXPECT_FALSE(form.Printer_GetCmdResult(result));
+    EXPECT_FALSE(channel.Printer_GetCmdResult(result));
     EXPECT_EQ(result, 77);
 }
 
-TEST_F(CommandChannel, PrinterOfAnotherFamilyGetsNothing) {
-    form.PrinterName = QStringLiteral("TarvelinwRT84 Pro");
-    EXPECT_FALSE(form.Printer_SendCommand("uifp.multi_button_push 18;"));
+TEST_F(Channel, PrinterOfAnotherFamilyGetsNothing) {
+    state.PrinterName = QStringLiteral("TarvelinwRT84 Pro");
+    EXPECT_FALSE(channel.Printer_SendCommand("uifp.multi_button_push 18;"));
     EXPECT_TRUE(printer().commandsReceived().isEmpty());
 }
 
-TEST_F(CommandChannel, ReplyAndResultOverUsb) {
+TEST_F(Channel, NoPortChosenSendsNothing) {
+    session.connection.port = PortKind::None;
+    EXPECT_FALSE(channel.Printer_SendCommand("uifp.multi_button_push 18;"));
+    QString reply = QStringLiteral("stale");
+    channel.Printer_GetResponse(reply, 128, "udw.get_fw_rev;");
+    EXPECT_TRUE(reply.isEmpty());
+    qint32 result = 77;
+    EXPECT_FALSE(channel.Printer_GetCmdResult(result));
+    EXPECT_EQ(result, 77);
+    EXPECT_TRUE(printer().commandsReceived().isEmpty());
+    EXPECT_TRUE(harness.op.shown.isEmpty());
+}
+
+TEST_F(Channel, ReplyAndResultOverUsb) {
     QString reply;
-    form.Printer_GetResponse(reply, 128, "udw.get_fw_rev;");
+    channel.Printer_GetResponse(reply, 128, "udw.get_fw_rev;");
     EXPECT_EQ(reply, printer().model().firmwareRevision + QLatin1Char(';'));
 
-    form.Printer_SendCommand(
+    channel.Printer_SendCommand(
         "fm.push_value 5;fm.push_value 0;fm.push_value 0;fm.push_value 0;fm.flow 451;fm.pop;");
     qint32 result = -99;
-    EXPECT_TRUE(form.Printer_GetCmdResult(result));
+    EXPECT_TRUE(channel.Printer_GetCmdResult(result));
     EXPECT_NE(result, -99);
     EXPECT_TRUE(printer().commandsReceived().contains(QStringLiteral("fm.get_variable 343;")));
 }
 
-TEST_F(CommandChannel, QueryAndResultCheckThePortOnce) {
+TEST_F(Channel, QueryAndResultCheckThePortOnce) {
     const QString lp0 = QStringLiteral("/dev/usb/lp0");
     auto opensOf = [&](const std::function<void()>& call) {
         const int before = harness.usb.opens(lp0);
@@ -86,46 +93,46 @@ TEST_F(CommandChannel, QueryAndResultCheckThePortOnce) {
     QString reply;
     qint32 result = 0;
     // Presence test, device-ID reading for the machine state, command write, reply read.
-    EXPECT_EQ(opensOf([&] { form.Printer_GetResponse(reply, 128, "udw.get_fw_rev;"); }), 4);
-    EXPECT_EQ(opensOf([&] { EXPECT_TRUE(form.Printer_GetCmdResult(result)); }), 4);
+    EXPECT_EQ(opensOf([&] { channel.Printer_GetResponse(reply, 128, "udw.get_fw_rev;"); }), 4);
+    EXPECT_EQ(opensOf([&] { EXPECT_TRUE(channel.Printer_GetCmdResult(result)); }), 4);
 }
 
-TEST_F(CommandChannel, ResultReplyWithoutANumberIsNoResult) {
+TEST_F(Channel, ResultReplyWithoutANumberIsNoResult) {
     qint32 result = 77;
     printer().model().replyFaults.noTerminator = true;
-    EXPECT_FALSE(form.Printer_GetCmdResult(result));
+    EXPECT_FALSE(channel.Printer_GetCmdResult(result));
     printer().model().replyFaults = {};
     printer().model().replyFaults.missing = true;
-    EXPECT_FALSE(form.Printer_GetCmdResult(result));
+    EXPECT_FALSE(channel.Printer_GetCmdResult(result));
     EXPECT_EQ(result, 77);
 }
 
-TEST_F(CommandChannel, OversizedReplyIsCutAtTheBuffer) {
+TEST_F(Channel, OversizedReplyIsCutAtTheBuffer) {
     printer().model().replyFaults.oversize = true;
     QString reply;
-    form.Printer_GetResponse(reply, 128, "udw.get_fw_rev;");
+    channel.Printer_GetResponse(reply, 128, "udw.get_fw_rev;");
     EXPECT_EQ(reply.size(), 131);
     EXPECT_TRUE(reply.startsWith(printer().model().firmwareRevision));
 }
 
-TEST_F(CommandChannel, WaitReturnsAtOnceForTheExpectedOrAnotherState) {
+TEST_F(Channel, WaitReturnsAtOnceForTheExpectedOrAnotherState) {
     forceState(2);
     const quint32 start = harness.clock.tickCount();
-    EXPECT_EQ(form.Printer_WaitForStateChange(0, 2, 500), 2);
+    EXPECT_EQ(channel.Printer_WaitForStateChange(0, 2, 500), 2);
     forceState(5);
-    EXPECT_EQ(form.Printer_WaitForStateChange(4, 0, 1000), 5);
+    EXPECT_EQ(channel.Printer_WaitForStateChange(4, 0, 1000), 5);
     EXPECT_EQ(harness.clock.tickCount() - start, 0u); // one reading each, no pause
 }
 
-TEST_F(CommandChannel, WaitForAStateThatNeverComesEndsPastTheLimitWithTheLastState) {
+TEST_F(Channel, WaitForAStateThatNeverComesEndsPastTheLimitWithTheLastState) {
     const quint32 start = harness.clock.tickCount();
-    EXPECT_EQ(form.Printer_WaitForStateChange(0, 2, 500), 0);
+    EXPECT_EQ(channel.Printer_WaitForStateChange(0, 2, 500), 0);
     const quint32 waited = harness.clock.tickCount() - start;
     EXPECT_GT(waited, 500u);
     EXPECT_LE(waited, 700u);
 }
 
-TEST_F(CommandChannel, ThirdStateOrAFailedReadingInsideTheWaitDoesNotEndIt) {
+TEST_F(Channel, ThirdStateOrAFailedReadingInsideTheWaitDoesNotEndIt) {
     forceState(4);
     int readings = 0;
     harness.events.hook = [&] {
@@ -139,21 +146,21 @@ TEST_F(CommandChannel, ThirdStateOrAFailedReadingInsideTheWaitDoesNotEndIt) {
         if (readings == 6)
             forceState(0);
     };
-    EXPECT_EQ(form.Printer_WaitForStateChange(4, 0, 5000), 0);
+    EXPECT_EQ(channel.Printer_WaitForStateChange(4, 0, 5000), 0);
     EXPECT_GE(readings, 6);
 
     // Past the limit the last reading is returned, whatever it is.
     harness.events.hook = [&] { forceState(5); };
     forceState(4);
-    EXPECT_EQ(form.Printer_WaitForStateChange(4, 0, 1000), 5);
+    EXPECT_EQ(channel.Printer_WaitForStateChange(4, 0, 1000), 5);
 }
 
-TEST_F(CommandChannel, FailedFirstReadingEndsTheWaitAtOnce) {
+TEST_F(Channel, FailedFirstReadingEndsTheWaitAtOnce) {
     harness.usb.faults(QStringLiteral("/dev/usb/lp0")).deviceIdFails = true;
-    EXPECT_EQ(form.Printer_WaitForStateChange(0, 2, 500), 239);
+    EXPECT_EQ(channel.Printer_WaitForStateChange(0, 2, 500), 239);
 }
 
-TEST_F(CommandChannel, OverTheLanAQueryIsSentWhateverTheState) {
+TEST_F(Channel, OverTheLanAQueryIsSentWhateverTheState) {
     const QString address = loopback::uniqueAddress();
     sim::VirtualPrinter lanPrinter(harness.clock);
     sim::LanOptions options;
@@ -166,18 +173,18 @@ TEST_F(CommandChannel, OverTheLanAQueryIsSentWhateverTheState) {
         GTEST_SKIP() << error.toStdString();
     server.start();
     harness.pinger.results[address] = PingResult::Reply;
-    form.SNMPAgentIPAddressStr = address;
-    form.EthRadioButton->setChecked(true);
-    form.PrinterName = QStringLiteral("TarvelinwRT84");
-    form.Printer_MachineState = 2;
+    session.tcp.SNMPAgentIPAddressStr = address;
+    session.connection.choosePort(PortKind::Lan);
+    state.PrinterName = QStringLiteral("TarvelinwRT84");
+    state.Printer_MachineState = 2;
     QString reply;
-    form.Printer_GetResponse(reply, 128, "udw.get_fw_rev;");
+    channel.Printer_GetResponse(reply, 128, "udw.get_fw_rev;");
     EXPECT_EQ(reply, lanPrinter.model().firmwareRevision + QLatin1Char(';'));
 
     // A result query pings the printer once, as a plain query does.
     harness.pinger.pinged.clear();
     qint32 result = 0;
-    EXPECT_TRUE(form.Printer_GetCmdResult(result));
+    EXPECT_TRUE(channel.Printer_GetCmdResult(result));
     EXPECT_EQ(harness.pinger.pinged, QStringList{address});
 }
 

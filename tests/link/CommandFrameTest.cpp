@@ -62,6 +62,7 @@ TEST(ReplyValue, TextBeforeTheFirstSemicolonTrimmed) {
         {"RZ4_02.10  ;", "RZ4_02.10"},
         {" A;B;", "A"},
         {" 10.0.0.7 \r\n", "10.0.0.7"}, // no ";": taken whole
+        {" RZ4 ", "RZ4"},               // a firmware reply without ";"
         {";", ""},
         {"  ;", ""},
         {"", ""},

@@ -1,26 +1,16 @@
 #include "link/PortSettings.h"
-#include "tests/support/FormHarness.h"
+#include "tests/link/SessionView.h"
+#include "tests/support/SessionHarness.h"
 
-#include <QComboBox>
 #include <QDir>
 #include <QFile>
-#include <QGroupBox>
-#include <QLabel>
-#include <QRadioButton>
-#include <QTabWidget>
-#include <QTimer>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
 namespace {
 
 const QString familyEntry = QStringLiteral("TarvelinwRT84_TV84A0012345");
-const QColor gold(255, 215, 0);
-
-QColor foreColour(const QLabel* label) {
-    return label->palette().color(QPalette::WindowText);
-}
-
 void writePortSetting(const QByteArray& bytes) {
     QDir().mkpath(QStringLiteral("wRT84Ref"));
     QFile file(QStringLiteral("wRT84Ref/PortSetting.txt"));
@@ -33,13 +23,25 @@ QByteArray readPortSetting() {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
-// The window started in English with the family printer chosen on USB.
-Form1& loadWithFamilyPrinter(FormHarness& harness) {
-    writePortSetting("USB:" + familyEntry.toUtf8() + "\r\n");
-    Form1& form = harness.load();
-    form.ENRadioButton->setChecked(true);
-    return form;
-}
+// The session started with the family printer chosen on USB.
+class StartedSession : public ::testing::Test {
+protected:
+    explicit StartedSession(bool plugFamilyPrinter = true, const QByteArray& portSetting = {})
+        : harness(plugFamilyPrinter) {
+        if (!portSetting.isEmpty())
+            writePortSetting(portSetting);
+        harness.start();
+    }
+    SessionHarness harness;
+    PrinterSession& session = harness.session();
+    Connection& connection = session.connection;
+    SessionView view{session};
+};
+
+class FamilyPrinterOnUsb : public StartedSession {
+protected:
+    FamilyPrinterOnUsb() : StartedSession(true, "USB:" + familyEntry.toUtf8() + "\r\n") {}
+};
 
 TEST(PortSettingLine, KeyAndValueTrimmedKeyCaseSensitive) {
     using Port = PortSetting::Port;
@@ -52,7 +54,7 @@ TEST(PortSettingLine, KeyAndValueTrimmedKeyCaseSensitive) {
         {"USB : TarvelinwRT84_TV0001 ", Port::Usb, "TarvelinwRT84_TV0001"},
         {"\tETH:\t192.168.1.20  ", Port::Eth, "192.168.1.20"},
         {"ETH:", Port::Eth, ""},
-        {"USB:a:b", Port::Usb, "a:b"},  // split at the first colon only
+        {"USB:a:b", Port::Usb, "a:b"}, // split at the first colon only
         {"usb:TarvelinwRT84_TV0001", std::nullopt, ""},
         {"Eth:10.0.0.1", std::nullopt, ""},
         {"LPT:1", std::nullopt, ""},
@@ -78,9 +80,12 @@ TEST(PortSettingFile, OnlyTheFirstLineOfAnyLineEndCounts) {
         {"USB:x\r\nETH:1.2.3.4\r\n", "USB:x"},
         {"USB:x\nETH:1.2.3.4", "USB:x"},
         {"USB:x\rETH:1.2.3.4", "USB:x"},
-        {"\xEF\xBB\xBFUSB:x\r\n", "USB:x"},  // byte-order mark
-        {"USB:Dr\xC3\xBC" "cker\r\n", "USB:Dr\xC3\xBC" "cker"},
-        {"\r\nUSB:x\r\n", ""},  // an empty first line: nothing is restored
+        {"\xEF\xBB\xBFUSB:x\r\n", "USB:x"}, // byte-order mark
+        {"USB:Dr\xC3\xBC"
+         "cker\r\n",
+         "USB:Dr\xC3\xBC"
+         "cker"},
+        {"\r\nUSB:x\r\n", ""}, // an empty first line: nothing is restored
         {"", ""},
     };
     for (const auto& c : cases)
@@ -99,73 +104,68 @@ TEST(PortSettingFile, WrittenAsOneLineWithCrLfAndReadBack) {
               QByteArray("ETH:10.1.2.3\r\n"));
 }
 
-// ------------------------------------------------------------------ the window and its poll
+// ------------------------------------------------------------------ the poll
 
 TEST(ConnectionPoll, FirstRunWithoutPrinterShowsNotFoundAndSoundsOnce) {
-    FormHarness harness(false);
-    Form1& form = harness.load();
-    form.ENRadioButton->setChecked(true);
-    EXPECT_EQ(form.MainTabControl->currentWidget(), form.PrinterSelectTabPage);
-    EXPECT_TRUE(form.USBRadioButton->isChecked());
+    SessionHarness harness(false);
+    SessionView view(harness.session());
+    Connection& connection = harness.start().connection;
+    EXPECT_EQ(view.selectionPageCalls, 1);
+    EXPECT_EQ(connection.port, PortKind::Usb);
 
     harness.poll();
-    EXPECT_EQ(form.PrinterNameLabel->text(), u"Printer Not Found");
-    EXPECT_EQ(foreColour(form.PrinterNameLabel), gold);
-    EXPECT_TRUE(form.PrinterMSLabel->text().isEmpty());
-    EXPECT_FALSE(form.USBDisconnectedPic->isHidden());
-    EXPECT_TRUE(form.USBConnectedPic->isHidden());
-    EXPECT_TRUE(form.TCPConnectedPic->isHidden() && form.TCPDisconnectedPic->isHidden());
-    EXPECT_FALSE(form.Connected);
+    EXPECT_EQ(view.nameLabel, u"Printer Not Found");
+    EXPECT_EQ(view.nameLook, StatusLook::NotFound);
+    EXPECT_TRUE(view.stateLabel.isEmpty());
+    EXPECT_EQ(view.logoPort, PortKind::Usb);
+    EXPECT_EQ(view.logoConnected, false);
+    EXPECT_FALSE(connection.Connected);
+    EXPECT_EQ(view.menuActive, false);
     EXPECT_EQ(harness.sounds.informationSounds, 1);
     harness.poll(3);
     EXPECT_EQ(harness.sounds.informationSounds, 1);
-    EXPECT_TRUE(harness.dialogs.shown.isEmpty());
-    EXPECT_TRUE(form.DevIDPollTimer->isActive());
+    EXPECT_TRUE(harness.op.shown.isEmpty());
 }
 
-TEST(ConnectionPoll, SavedUsbPrinterIdleIsConnected) {
-    FormHarness harness;
-    Form1& form = loadWithFamilyPrinter(harness);
+TEST_F(FamilyPrinterOnUsb, IdlePrinterIsConnected) {
     harness.poll();
-    EXPECT_TRUE(form.Connected);
-    EXPECT_EQ(form.PrinterNameLabel->text(), u"TarvelinwRT84");
-    EXPECT_EQ(foreColour(form.PrinterNameLabel), QColor(Qt::white));
-    EXPECT_EQ(form.SerialNumberLabel->text(), u"Ser# TV84A0012345");
-    EXPECT_EQ(form.PrinterMSLabel->text(), u"IDLE");
-    EXPECT_FALSE(form.USBConnectedPic->isHidden());
-    EXPECT_TRUE(form.USBDisconnectedPic->isHidden());
-    for (QWidget* page : {form.MarginTabPage, form.StatusTabPage, form.PrinterIDTabPage, form.ServiceTabPage})
-        EXPECT_TRUE(page->isEnabled()) << page->objectName().toStdString();
+    EXPECT_TRUE(connection.Connected);
+    EXPECT_EQ(view.menuActive, true);
+    EXPECT_EQ(view.nameLabel, u"TarvelinwRT84");
+    EXPECT_EQ(view.nameLook, StatusLook::Plain);
+    EXPECT_EQ(view.serialLabel, u"Ser# TV84A0012345");
+    EXPECT_EQ(view.stateLabel, u"IDLE");
+    EXPECT_EQ(view.stateLook, StatusLook::Plain);
+    EXPECT_EQ(view.logoPort, PortKind::Usb);
+    EXPECT_EQ(view.logoConnected, true);
+    EXPECT_EQ(view.pagesEnabled, true);
     EXPECT_EQ(harness.sounds.informationSounds, 0);
 }
 
-TEST(ConnectionPoll, UnplugAndPlugAgainSoundsOnceAndRepaintsOnlyOnChange) {
-    FormHarness harness;
-    Form1& form = loadWithFamilyPrinter(harness);
+TEST_F(FamilyPrinterOnUsb, UnplugAndPlugAgainSoundsOnceAndReportsOnlyChanges) {
     harness.poll(3);
-    ASSERT_TRUE(form.Connected);
-    EXPECT_EQ(form.TabStripRepaints, 1);
+    ASSERT_TRUE(connection.Connected);
+    EXPECT_EQ(view.connectedChanges, 1);
 
     harness.usb.unplug(QStringLiteral("/dev/usb/lp0"));
     harness.poll();
-    EXPECT_FALSE(form.Connected);
-    EXPECT_EQ(form.PrinterNameLabel->text(), u"Printer Not Found");
-    EXPECT_EQ(foreColour(form.PrinterNameLabel), gold);
-    for (QWidget* page : {form.MarginTabPage, form.PrinterIDTabPage, form.ServiceTabPage})
-        EXPECT_FALSE(page->isEnabled()) << page->objectName().toStdString();
-    EXPECT_TRUE(form.PrinterSelectTabPage->isEnabled());
-    EXPECT_EQ(form.TabStripRepaints, 2);
+    EXPECT_FALSE(connection.Connected);
+    EXPECT_EQ(view.menuActive, false);
+    EXPECT_EQ(view.nameLabel, u"Printer Not Found");
+    EXPECT_EQ(view.nameLook, StatusLook::NotFound);
+    EXPECT_EQ(view.logoConnected, false);
+    EXPECT_EQ(view.connectedChanges, 2);
     harness.poll(3);
-    EXPECT_EQ(form.TabStripRepaints, 2);
+    EXPECT_EQ(view.connectedChanges, 2);
     EXPECT_EQ(harness.sounds.informationSounds, 1);
 
     harness.usb.replug(QStringLiteral("/dev/usb/lp0"));
     harness.poll();
-    EXPECT_TRUE(form.Connected);
-    EXPECT_EQ(form.PrinterNameLabel->text(), u"TarvelinwRT84");
-    EXPECT_EQ(foreColour(form.PrinterNameLabel), QColor(Qt::white));
-    EXPECT_TRUE(form.MarginTabPage->isEnabled());
-    EXPECT_EQ(form.TabStripRepaints, 3);
+    EXPECT_TRUE(connection.Connected);
+    EXPECT_EQ(view.menuActive, true);
+    EXPECT_EQ(view.nameLabel, u"TarvelinwRT84");
+    EXPECT_EQ(view.nameLook, StatusLook::Plain);
+    EXPECT_EQ(view.connectedChanges, 3);
     EXPECT_EQ(harness.sounds.informationSounds, 1) << "no sound on return";
 
     // A second absence sounds again.
@@ -174,144 +174,150 @@ TEST(ConnectionPoll, UnplugAndPlugAgainSoundsOnceAndRepaintsOnlyOnChange) {
     EXPECT_EQ(harness.sounds.informationSounds, 2);
 }
 
-TEST(ConnectionPoll, ReplyNotBeginningWithMfgIsNoPrinter) {
-    FormHarness harness;
-    Form1& form = loadWithFamilyPrinter(harness);
+TEST_F(FamilyPrinterOnUsb, ReplyNotBeginningWithMfgIsNoPrinter) {
     harness.poll();
-    ASSERT_TRUE(form.Connected);
+    ASSERT_TRUE(connection.Connected);
 
     harness.printer->model().deviceIdOverride = QByteArray("CMD:PCL;MFG:Tarvelin;MDL:wRT84;SN:X;");
     harness.poll();
-    EXPECT_TRUE(form.PrinterDevIDStr.isEmpty());
-    EXPECT_FALSE(form.Connected);
-    EXPECT_FALSE(form.MarginTabPage->isEnabled());
-    EXPECT_FALSE(form.USBConnectedPic->isHidden()) << "the port itself answered";
-    EXPECT_EQ(form.PrinterNameLabel->text(), u"TarvelinwRT84") << "the name label keeps its text";
+    EXPECT_TRUE(session.status.state.PrinterDevIDStr.isEmpty());
+    EXPECT_FALSE(connection.Connected);
+    EXPECT_EQ(view.menuActive, false);
+    EXPECT_EQ(view.logoConnected, true) << "the port itself answered";
+    EXPECT_EQ(view.nameLabel, u"TarvelinwRT84") << "the name label keeps its text";
+    QString id = QStringLiteral("old");
+    EXPECT_EQ(connection.GetDeviceID(id), 0);
+    EXPECT_TRUE(id.isEmpty());
 }
 
-TEST(ConnectionPoll, PrintingBringsStatusPageForwardAfterMoreThanThreeSeconds) {
-    FormHarness harness;
-    Form1& form = loadWithFamilyPrinter(harness);
+TEST_F(FamilyPrinterOnUsb, PrintingBringsStatusPageForwardAfterMoreThanThreeSeconds) {
     harness.poll();
-    form.MainTabControl->setCurrentWidget(form.MarginTabPage);
+    connection.StatusPageShown = false;
 
-    harness.printer->model().forcedState = 2;  // printing a job
-    harness.poll(3);  // the first run starts the clock; two seconds later it is not yet time
-    EXPECT_EQ(form.MainTabControl->currentWidget(), form.MarginTabPage);
-    EXPECT_FALSE(form.Connected) << "a printing printer takes no commands";
+    harness.printer->model().forcedState = 2; // printing a job
+    harness.poll(3); // the first run starts the clock; two seconds later it is not yet time
+    EXPECT_EQ(view.statusPageCalls, 0);
+    EXPECT_FALSE(connection.Connected) << "a printing printer takes no commands";
     harness.poll(2);
-    EXPECT_EQ(form.MainTabControl->currentWidget(), form.StatusTabPage);
-    EXPECT_FALSE(form.EventHandlerWaitStarted);
+    EXPECT_EQ(view.statusPageCalls, 1);
+    EXPECT_FALSE(connection.EventHandlerWaitStarted);
 
     // Back on another page: a state other than printing resets the clock.
-    form.MainTabControl->setCurrentWidget(form.AboutTabPage);
+    connection.StatusPageShown = false;
     harness.poll(2);
     harness.printer->model().forcedState = 0;
     harness.poll();
-    EXPECT_FALSE(form.EventHandlerWaitStarted);
-    harness.printer->model().forcedState = 4;  // printing reports
+    EXPECT_FALSE(connection.EventHandlerWaitStarted);
+    harness.printer->model().forcedState = 4; // printing reports
     harness.poll(3);
-    EXPECT_EQ(form.MainTabControl->currentWidget(), form.AboutTabPage);
+    EXPECT_EQ(view.statusPageCalls, 1);
 }
 
-TEST(ConnectionPoll, StatusPageIsRefreshedWhileShown) {
-    FormHarness harness;
-    Form1& form = loadWithFamilyPrinter(harness);
-    form.MainTabControl->setCurrentWidget(form.StatusTabPage);
+TEST_F(FamilyPrinterOnUsb, StatusPageIsRefreshedWhileShown) {
+    connection.StatusPageShown = true;
     harness.printer->model().cartridge(sim::Ink::K).level = 57;
     harness.poll();
-    EXPECT_EQ(form.KInkLevelLabel->text(), u" 57%");
+    ASSERT_TRUE(view.page.supplies);
+    EXPECT_EQ(view.page.supplies->kLevel, u" 57%");
     harness.printer->model().cartridge(sim::Ink::K).level = 56;
     harness.poll();
-    EXPECT_EQ(form.KInkLevelLabel->text(), u" 56%");
+    EXPECT_EQ(view.page.supplies->kLevel, u" 56%");
+
+    // Not shown: not refreshed.
+    connection.StatusPageShown = false;
+    const int pages = view.statusPages;
+    harness.poll();
+    EXPECT_EQ(view.statusPages, pages);
 }
 
 // ------------------------------------------------------------------ the port setting file
 
-TEST(PortSettingLoad, BlanksAroundKeyAndValueSelectUsbEntry) {
-    FormHarness harness;
-    writePortSetting("USB : " + familyEntry.toUtf8() + " \r\n");
-    Form1& form = harness.load();
-    EXPECT_EQ(form.UserSelectedUSBPrinterStr, familyEntry);
-    EXPECT_TRUE(form.USBRadioButton->isChecked());
+class PortSettingLoad : public StartedSession {
+protected:
+    explicit PortSettingLoad(const QByteArray& setting) : StartedSession(true, setting) {}
+};
+
+struct BlanksAroundKeyAndValue : PortSettingLoad {
+    BlanksAroundKeyAndValue() : PortSettingLoad("USB : " + familyEntry.toUtf8() + " \r\n") {}
+};
+TEST_F(BlanksAroundKeyAndValue, SelectTheUsbEntry) {
+    EXPECT_EQ(session.usb.UserSelectedUSBPrinterStr, familyEntry);
+    EXPECT_EQ(connection.port, PortKind::Usb);
+    EXPECT_EQ(view.chosenPort, PortKind::Usb);
     harness.poll();
-    EXPECT_TRUE(form.Connected);
+    EXPECT_TRUE(connection.Connected);
 }
 
-TEST(PortSettingLoad, LowerCaseKeyIsIgnored) {
-    FormHarness harness;
-    writePortSetting("usb:" + familyEntry.toUtf8() + "\r\n");
-    Form1& form = harness.load();
-    EXPECT_EQ(form.UserSelectedUSBPrinterStr, u"Default");
-    EXPECT_TRUE(form.USBRadioButton->isChecked());
-    EXPECT_TRUE(harness.dialogs.shown.isEmpty());
+struct LowerCaseKey : PortSettingLoad {
+    LowerCaseKey() : PortSettingLoad("usb:" + familyEntry.toUtf8() + "\r\n") {}
+};
+TEST_F(LowerCaseKey, IsIgnored) {
+    EXPECT_EQ(session.usb.UserSelectedUSBPrinterStr, u"Default");
+    EXPECT_EQ(connection.port, PortKind::Usb);
+    EXPECT_FALSE(view.chosenPort);
+    EXPECT_EQ(view.selectionPageCalls, 0) << "a file exists, so this is no first run";
+    EXPECT_TRUE(harness.op.shown.isEmpty());
 }
 
-TEST(PortSettingLoad, LanPortShowsItsGroupAndPictureAtOnce) {
-    FormHarness harness;
-    writePortSetting("ETH:10.9.8.7\r\n");
-    Form1& form = harness.load();
-    EXPECT_TRUE(form.EthRadioButton->isChecked());
-    EXPECT_FALSE(form.USBRadioButton->isChecked());
-    EXPECT_EQ(form.SNMPAgentIPAddressStr, u"10.9.8.7");
-    // The page itself is off until the first poll finds no printer of the family.
-    EXPECT_TRUE(form.EthGroupBox->isEnabledTo(form.PrinterSelectTabPage));
-    EXPECT_FALSE(form.USBGroupBox->isEnabledTo(form.PrinterSelectTabPage));
-    EXPECT_FALSE(form.TCPDisconnectedPic->isHidden());
-    EXPECT_TRUE(form.USBConnectedPic->isHidden() && form.USBDisconnectedPic->isHidden());
+struct LanPortSetting : PortSettingLoad {
+    LanPortSetting() : PortSettingLoad("ETH:10.9.8.7\r\n") {}
+};
+TEST_F(LanPortSetting, ChoosesTheLanAndItsAddress) {
+    EXPECT_EQ(connection.port, PortKind::Lan);
+    EXPECT_EQ(view.chosenPort, PortKind::Lan);
+    EXPECT_EQ(session.tcp.SNMPAgentIPAddressStr, u"10.9.8.7");
+    EXPECT_EQ(connection.transport(), &session.tcp);
+    // The window answers the choice as the operator's: the LAN's picture at once.
+    connection.choosePort(*view.chosenPort);
+    EXPECT_EQ(view.logoPort, PortKind::Lan);
+    EXPECT_EQ(view.logoConnected, false);
 }
 
-TEST(PortSettingLoad, UnreadableFileIsReportedAndDefaultsStay) {
-    FormHarness harness;
-    QDir().mkpath(QStringLiteral("wRT84Ref/PortSetting.txt"));  // a folder where the file belongs
-    Form1& form = harness.load();
-    ASSERT_FALSE(harness.dialogs.shown.isEmpty());
-    const MessageRequest& box = harness.dialogs.shown.first();
-    EXPECT_EQ(box.caption, form.Text("ExceptionError"));
+TEST(PortSettingFile, UnreadableFileIsReportedAndDefaultsStay) {
+    SessionHarness harness;
+    QDir().mkpath(QStringLiteral("wRT84Ref/PortSetting.txt")); // a folder where the file belongs
+    PrinterSession& session = harness.start();
+    ASSERT_FALSE(harness.op.shown.isEmpty());
+    const MessageRequest& box = harness.op.shown.first();
+    EXPECT_EQ(box.caption, harness.texts.Text("ExceptionError"));
     EXPECT_EQ(box.icon, MessageIcon::Error);
     EXPECT_FALSE(box.text.isEmpty());
-    EXPECT_TRUE(form.USBRadioButton->isChecked());
-    EXPECT_EQ(form.UserSelectedUSBPrinterStr, u"Default");
+    EXPECT_EQ(session.connection.port, PortKind::Usb);
+    EXPECT_EQ(session.usb.UserSelectedUSBPrinterStr, u"Default");
 }
 
-TEST(PortSettingSave, WritesTheChosenPortOnly) {
-    FormHarness harness;
-    Form1& form = loadWithFamilyPrinter(harness);
-    form.USBPrinterListComboBox->setCurrentIndex(form.USBPrinterListComboBox->findText(familyEntry));
-    form.App_SavePortSettingsToDisc();
+TEST_F(FamilyPrinterOnUsb, SaveWritesTheChosenPortOnly) {
+    ASSERT_EQ(session.usb.USBPrinterListEntry(), familyEntry) << "re-selected at the start";
+    connection.App_SavePortSettingsToDisc();
     EXPECT_EQ(readPortSetting(), "USB:" + familyEntry.toUtf8() + "\r\n");
 
     // Switching the port alone writes nothing.
-    form.EthRadioButton->setChecked(true);
+    connection.choosePort(PortKind::Lan);
     EXPECT_EQ(readPortSetting(), "USB:" + familyEntry.toUtf8() + "\r\n");
-    EXPECT_TRUE(form.TCPDisconnectedPic->isVisibleTo(&form));
-    EXPECT_FALSE(form.USBGroupBox->isEnabled());
-    // The LAN list's hint shows only while the list has entries and none is chosen.
-    EXPECT_TRUE(form.EthSelectFromListLabel->isHidden());
-    form.EthSelectComboBox->addItem(QStringLiteral("TV1 > 10.1.2.3"));
-    form.EthSelectComboBox->setCurrentIndex(-1);
-    form.App_ShowPortConnectionLogo(false);
-    EXPECT_FALSE(form.EthSelectFromListLabel->isHidden());
-    form.EthSelectComboBox->setCurrentIndex(0);
-    form.App_ShowPortConnectionLogo(true);
-    EXPECT_TRUE(form.EthSelectFromListLabel->isHidden());
-    EXPECT_TRUE(form.TCPConnectedPic->isVisibleTo(&form));
-    EXPECT_TRUE(form.TCPDisconnectedPic->isHidden());
+    EXPECT_EQ(view.logoPort, PortKind::Lan);
+    EXPECT_EQ(view.logoConnected, false);
 
-    form.SNMPAgentIPAddressStr = QStringLiteral("10.1.2.3");
-    form.App_SavePortSettingsToDisc();
+    session.tcp.SNMPAgentIPAddressStr = QStringLiteral("10.1.2.3");
+    connection.App_SavePortSettingsToDisc();
     EXPECT_EQ(readPortSetting(), "ETH:10.1.2.3\r\n");
-    EXPECT_TRUE(harness.dialogs.shown.isEmpty());
+
+    // Back on USB with the list rebuilt and nothing chosen, the entry saved is empty, as the
+    // list shows it.
+    connection.choosePort(PortKind::Usb);
+    session.usb.EnumerateMultiUSBPorts(false);
+    connection.App_SavePortSettingsToDisc();
+    EXPECT_EQ(readPortSetting(), "USB:\r\n");
+    EXPECT_TRUE(harness.op.shown.isEmpty());
 }
 
-TEST(PortSettingSave, UnwritableFileIsReported) {
-    FormHarness harness;
-    Form1& form = loadWithFamilyPrinter(harness);
+TEST_F(FamilyPrinterOnUsb, UnwritableFileIsReportedAndTheFolderStays) {
     QFile::remove(QStringLiteral("wRT84Ref/PortSetting.txt"));
     QDir().mkpath(QStringLiteral("wRT84Ref/PortSetting.txt"));
-    form.App_SavePortSettingsToDisc();
-    ASSERT_EQ(harness.dialogs.shown.size(), 1);
-    EXPECT_EQ(harness.dialogs.shown.first().caption, form.Text("ExceptionError"));
+    harness.op.shown.clear();
+    connection.App_SavePortSettingsToDisc();
+    ASSERT_EQ(harness.op.shown.size(), 1);
+    EXPECT_EQ(harness.op.shown.first().caption, harness.texts.Text("ExceptionError"));
+    EXPECT_TRUE(QFileInfo(QStringLiteral("wRT84Ref/PortSetting.txt")).isDir());
 }
 
 } // namespace

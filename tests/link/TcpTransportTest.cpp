@@ -3,7 +3,9 @@
 #include "link/CommandFrame.h"
 #include "sim/LanServer.h"
 #include "tests/link/LoopbackPeers.h"
-#include "tests/support/FormHarness.h"
+#include "tests/support/SessionHarness.h"
+
+#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
@@ -11,30 +13,30 @@ namespace {
 
 using loopback::TcpPeer;
 
-class TcpTransport : public ::testing::Test {
+class TcpLink : public ::testing::Test {
 protected:
-    TcpTransport() { form.SNMPAgentIPAddressStr = address; }
+    TcpLink() { tcp.SNMPAgentIPAddressStr = address; }
     int query(QByteArray& buffer, const QByteArray& command = "udw.get_fw_rev;") {
-        return form.Socket_TCPGetPrinterResponse(buffer, 128, command);
+        return tcp.Socket_TCPGetPrinterResponse(buffer, 128, command);
     }
 
     QString address = loopback::uniqueAddress();
-    FormHarness harness{false};
-    Form1& form = harness.form();
+    SessionHarness harness{false};
+    TcpTransport& tcp = harness.session().tcp;
 };
 
-TEST_F(TcpTransport, CommandArrivesAsOneZeroPadded256ByteBlock) {
+TEST_F(TcpLink, CommandArrivesAsOneZeroPadded256ByteBlock) {
     TcpPeer peer(address, {});
     ASSERT_TRUE(peer.listening());
-    ASSERT_TRUE(form.Socket_TCPSendData("ds2.get 7;"));
+    ASSERT_TRUE(tcp.Socket_TCPSendData("ds2.get 7;"));
     const QByteArray received = peer.received();
     ASSERT_EQ(received.size(), 256);
     EXPECT_EQ(received.left(33), *CommandFrame::frame("ds2.get 7;"));
     EXPECT_EQ(received.mid(33), QByteArray(223, '\0'));
-    EXPECT_TRUE(harness.dialogs.shown.isEmpty());
+    EXPECT_TRUE(harness.op.shown.isEmpty());
 }
 
-TEST_F(TcpTransport, ReplyThenCloseAndReplyThenKeepOpenBothGiveTheReply) {
+TEST_F(TcpLink, ReplyThenCloseAndReplyThenKeepOpenBothGiveTheReply) {
     for (const bool close : {true, false}) {
         TcpPeer peer(address, {QByteArray("WR84.2611.B3;abcdefg"), 256, close});
         ASSERT_TRUE(peer.listening());
@@ -42,12 +44,12 @@ TEST_F(TcpTransport, ReplyThenCloseAndReplyThenKeepOpenBothGiveTheReply) {
         EXPECT_EQ(query(buffer), 20) << "close " << close;
         EXPECT_EQ(buffer.left(21), QByteArray("WR84.2611.B3;abcdefg\0", 21));
         EXPECT_EQ(buffer.size(), 132);
-        EXPECT_TRUE(harness.dialogs.shown.isEmpty());
+        EXPECT_TRUE(harness.op.shown.isEmpty());
         EXPECT_EQ(peer.received().size(), 256);
     }
 }
 
-TEST_F(TcpTransport, AtMost256ReplyBytesAreCollectedAndTheCallersRoomIsKept) {
+TEST_F(TcpLink, AtMost256ReplyBytesAreCollectedAndTheCallersRoomIsKept) {
     const QByteArray reply = QByteArray(400, 'r');
     {
         TcpPeer peer(address, {reply, 256, false});
@@ -65,21 +67,21 @@ TEST_F(TcpTransport, AtMost256ReplyBytesAreCollectedAndTheCallersRoomIsKept) {
     }
 }
 
-TEST_F(TcpTransport, RefusedConnectionShowsTheSystemsText) {
+TEST_F(TcpLink, RefusedConnectionShowsTheSystemsText) {
     // Nothing listens on this address's port 9100.
     QByteArray buffer(132, '\0');
     EXPECT_EQ(query(buffer), -1);
-    EXPECT_FALSE(form.Socket_TCPSendData("udw.get_fw_rev;"));
-    ASSERT_EQ(harness.dialogs.shown.size(), 2);
-    EXPECT_EQ(harness.dialogs.shown[0].text, QStringLiteral("SocketException: Connection refused"));
-    EXPECT_EQ(harness.dialogs.shown[1].text, QStringLiteral("Connection refused"));
-    for (const MessageRequest& shown : harness.dialogs.shown) {
+    EXPECT_FALSE(tcp.Socket_TCPSendData("udw.get_fw_rev;"));
+    ASSERT_EQ(harness.op.shown.size(), 2);
+    EXPECT_EQ(harness.op.shown[0].text, QStringLiteral("SocketException: Connection refused"));
+    EXPECT_EQ(harness.op.shown[1].text, QStringLiteral("Connection refused"));
+    for (const MessageRequest& shown : harness.op.shown) {
         EXPECT_EQ(shown.caption, QStringLiteral("Error"));
         EXPECT_EQ(shown.icon, MessageIcon::Error);
     }
 }
 
-TEST_F(TcpTransport, PrinterThatNeverTakesTheConnectionEndsAsATimeOut) {
+TEST_F(TcpLink, PrinterThatNeverTakesTheConnectionEndsAsATimeOut) {
     // A listener that never accepts, with its queue already full: further connection requests get
     // no answer at all, as from a printer whose port is filtered.
     const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -88,55 +90,63 @@ TEST_F(TcpTransport, PrinterThatNeverTakesTheConnectionEndsAsATimeOut) {
     ASSERT_EQ(::listen(listener, 0), 0);
     const int queued = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     ASSERT_EQ(::connect(queued, reinterpret_cast<const sockaddr*>(&bound), sizeof bound), 0);
+    tcp.bounds.connectMs = 50; // the bound is what ends the wait, whatever its length
     QByteArray buffer(132, '\0');
+    QElapsedTimer timer;
+    timer.start();
     EXPECT_EQ(query(buffer), -1);
-    EXPECT_TRUE(harness.dialogs.shown.isEmpty());
+    EXPECT_LT(timer.elapsed(), 5000) << "the connect bound was not applied";
+    EXPECT_TRUE(harness.op.shown.isEmpty());
     ::close(queued);
     ::close(listener);
 }
 
-TEST_F(TcpTransport, EmptyAddressIsToldForCommandsAndSkippedForPrintJobs) {
-    form.SNMPAgentIPAddressStr.clear();
+TEST_F(TcpLink, EmptyAddressIsToldForCommandsAndSkippedForPrintJobs) {
+    tcp.SNMPAgentIPAddressStr.clear();
     QByteArray buffer(132, '\0');
     EXPECT_EQ(query(buffer), -1);
-    EXPECT_FALSE(form.Socket_TCPSendData("udw.get_fw_rev;"));
-    ASSERT_EQ(harness.dialogs.shown.size(), 2);
-    EXPECT_EQ(harness.dialogs.shown[0].caption, QStringLiteral("Error"));
-    EXPECT_EQ(harness.dialogs.shown[0].text, form.Text("EmptyIPText"));
-    EXPECT_TRUE(form.Socket_SendPCLFile(QByteArray(100, 'j'), 100));
-    EXPECT_EQ(harness.dialogs.shown.size(), 2);
+    EXPECT_FALSE(tcp.Socket_TCPSendData("udw.get_fw_rev;"));
+    ASSERT_EQ(harness.op.shown.size(), 2);
+    EXPECT_EQ(harness.op.shown[0].caption, QStringLiteral("Error"));
+    EXPECT_EQ(harness.op.shown[0].text, harness.texts.Text("EmptyIPText"));
+    EXPECT_TRUE(tcp.Socket_SendPCLFile(QByteArray(100, 'j'), 100));
+    EXPECT_EQ(harness.op.shown.size(), 2);
 }
 
-TEST_F(TcpTransport, CommandTooLongOrAddressThatIsNoAddressIsRefusedWithAMessage) {
+TEST_F(TcpLink, CommandTooLongOrAddressThatIsNoAddressIsRefusedWithAMessage) {
     TcpPeer peer(address, {});
-    EXPECT_FALSE(form.Socket_TCPSendData(QByteArray(234, 'x')));
-    form.SNMPAgentIPAddressStr = QStringLiteral("printer.example");
-    EXPECT_FALSE(form.Socket_TCPSendData("udw.get_fw_rev;"));
-    ASSERT_EQ(harness.dialogs.shown.size(), 2);
-    EXPECT_TRUE(harness.dialogs.shown[0].text.contains(QStringLiteral("233")));
-    EXPECT_TRUE(harness.dialogs.shown[1].text.contains(QStringLiteral("printer.example")));
+    EXPECT_FALSE(tcp.Socket_TCPSendData(QByteArray(234, 'x')));
+    tcp.SNMPAgentIPAddressStr = QStringLiteral("printer.example");
+    EXPECT_FALSE(tcp.Socket_TCPSendData("udw.get_fw_rev;"));
+    ASSERT_EQ(harness.op.shown.size(), 2);
+    EXPECT_TRUE(harness.op.shown[0].text.contains(QStringLiteral("233")));
+    EXPECT_TRUE(harness.op.shown[1].text.contains(QStringLiteral("printer.example")));
 }
 
-TEST_F(TcpTransport, PrintJobOfFourMegabytesArrivesWhole) {
+TEST_F(TcpLink, PrintJobOfFourMegabytesArrivesWhole) {
     TcpPeer peer(address, {});
     QByteArray job(4 * 1024 * 1024 + 17, '\0');
     for (qsizetype i = 0; i < job.size(); ++i)
         job[i] = char(i * 31 + (i >> 12));
-    ASSERT_TRUE(form.Socket_SendPCLFile(job, job.size()));
+    ASSERT_TRUE(tcp.Socket_SendPCLFile(job, job.size()));
     EXPECT_EQ(peer.received(), job);
-    EXPECT_TRUE(harness.dialogs.shown.isEmpty());
+    EXPECT_TRUE(harness.op.shown.isEmpty());
 }
 
-TEST_F(TcpTransport, PrintJobToAPrinterThatStopsTakingBytesFails) {
+TEST_F(TcpLink, PrintJobToAPrinterThatStopsTakingBytesFails) {
     TcpPeer peer(address, {QByteArray(), 0, true, true});
+    tcp.bounds.printJobStallMs = 400; // two send steps without a byte taken
     const QByteArray job(64 * 1024 * 1024, 'j');
-    EXPECT_FALSE(form.Socket_SendPCLFile(job, job.size()));
-    ASSERT_EQ(harness.dialogs.shown.size(), 1);
-    EXPECT_EQ(harness.dialogs.shown[0].caption, QStringLiteral("Exception"));
-    EXPECT_TRUE(harness.dialogs.shown[0].text.contains(QStringLiteral("stopped")));
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_FALSE(tcp.Socket_SendPCLFile(job, job.size()));
+    EXPECT_LT(timer.elapsed(), 5000) << "the stall bound was not applied";
+    ASSERT_EQ(harness.op.shown.size(), 1);
+    EXPECT_EQ(harness.op.shown[0].caption, QStringLiteral("Exception"));
+    EXPECT_TRUE(harness.op.shown[0].text.contains(QStringLiteral("stopped")));
 }
 
-TEST_F(TcpTransport, VirtualPrinterAnswersAQuery) {
+TEST_F(TcpLink, VirtualPrinterAnswersAQuery) {
     sim::VirtualPrinter printer(harness.clock);
     sim::LanOptions options;
     options.address = address;

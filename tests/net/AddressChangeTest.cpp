@@ -2,10 +2,7 @@
 // and MAC queries, against the in-process virtual printer on virtual time.
 
 #include "net/IpTextRules.h"
-#include "tests/support/FormHarness.h"
-
-#include <QLabel>
-#include <QLineEdit>
+#include "tests/support/SessionHarness.h"
 
 #include <gtest/gtest.h>
 
@@ -59,12 +56,17 @@ private:
     Clock& clock_;
 };
 
+// The session on the harness's fakes, its USB bus seen through TimedUsbBus.
 class AddressChange : public ::testing::Test {
 protected:
     void SetUp() override {
-        form.Form1_Load(); // USB is the port of a first run
-        form.PrinterDevFilePath = QStringLiteral("/dev/usb/lp0");
-        ASSERT_TRUE(form.Printer_GetPrinterName(true));
+        session.connection.port = PortKind::Usb;
+        session.usb.PrinterDevFilePath = QStringLiteral("/dev/usb/lp0");
+        ASSERT_TRUE(session.status.Printer_GetPrinterName(true));
+        QObject::connect(&manual, &ManualConnection::printerIpAddressTextChanged,
+                         [this](const QString& text) { addressTexts << text; });
+        QObject::connect(&manual, &ManualConnection::printerMacAddressTextChanged,
+                         [this](const QString& text) { macTexts << text; });
         harness.printer->clearCommandsReceived();
         timedUsb.writes.clear();
     }
@@ -72,16 +74,17 @@ protected:
     QStringList ncaCommands() const {
         return harness.printer->commandsReceived().filter(QStringLiteral("nca."));
     }
-    void change(const QString& address, const QString& mask) {
-        form.setIPTextBox->setText(address);
-        form.setSubTextBox->setText(mask);
-        form.setIPandSubBtn_Click();
-    }
+    void change(const QString& address, const QString& mask) { manual.App_SetIPandSub(address, mask); }
+    QString text(const char* key) const { return session.context.Text(key); }
 
-    FormHarness harness;
+    SessionHarness harness;
     TimedUsbBus timedUsb{harness.usb, harness.clock};
-    Form1 form{Platform{harness.clock, harness.events, harness.dialogs, harness.sounds, harness.cursor,
-                        harness.browser, timedUsb, harness.pinger, harness.net}};
+    PrinterSession session{DevicePlatform{harness.clock, harness.events, harness.sounds, timedUsb, harness.pinger,
+                                          harness.net},
+                           harness.op, harness.texts};
+    ManualConnection& manual = session.manual;
+    QStringList addressTexts; // what the address field was given
+    QStringList macTexts;     // what the MAC label was given
 };
 
 TEST_F(AddressChange, ToAFreeAddressSendsExactlyTwoCommandsAPauseApartAndNoMessage) {
@@ -101,12 +104,13 @@ TEST_F(AddressChange, ToAFreeAddressSendsExactlyTwoCommandsAPauseApartAndNoMessa
     const quint32 gap = commandTicks[1] - commandTicks[0];
     EXPECT_GE(gap, 100u);
     EXPECT_LT(gap, 200u) << "the pause, plus only the checks of the second command";
-    EXPECT_TRUE(harness.dialogs.shown.isEmpty());
+    EXPECT_TRUE(harness.op.shown.isEmpty());
 
     // The printer takes the new configuration on its own; the next query shows it, in the
     // printer's own form.
-    ASSERT_TRUE(form.Printer_GetIPAddress());
-    EXPECT_EQ(form.setIPTextBox->text(), "10.84.0.250");
+    ASSERT_TRUE(manual.Printer_GetIPAddress());
+    EXPECT_EQ(manual.PrinterIPAddressText, "10.84.0.250");
+    EXPECT_EQ(addressTexts, QStringList({"10.84.0.250"}));
 }
 
 struct UsedCase {
@@ -124,10 +128,10 @@ TEST_P(AddressInUse, TellsWhoUsesItAndSendsNothing) {
     change(entered, QStringLiteral("255.255.255.0"));
 
     EXPECT_EQ(ncaCommands(), QStringList({"nca.get_ip_addr ETH0;"}));
-    ASSERT_EQ(harness.dialogs.shown.size(), 1);
-    EXPECT_EQ(harness.dialogs.shown[0].text, form.Text("String_IP") + entered + form.Text(GetParam().ending));
-    EXPECT_EQ(harness.dialogs.shown[0].caption, form.MessageBoxCaption);
-    EXPECT_EQ(harness.dialogs.shown[0].icon, MessageIcon::Error);
+    ASSERT_EQ(harness.op.shown.size(), 1);
+    EXPECT_EQ(harness.op.shown[0].text, text("String_IP") + entered + text(GetParam().ending));
+    EXPECT_EQ(harness.op.shown[0].caption, session.context.MessageBoxCaption);
+    EXPECT_EQ(harness.op.shown[0].icon, MessageIcon::Error);
 }
 
 INSTANTIATE_TEST_SUITE_P(Addresses, AddressInUse,
@@ -139,35 +143,39 @@ INSTANTIATE_TEST_SUITE_P(Addresses, AddressInUse,
 
 TEST_F(AddressChange, AnsweringAddressWithAPrinterOfAnotherMakeEndsSilently) {
     harness.printer->model().manufacturer = QStringLiteral("Orvald");
-    form.Printer_GetPrinterName(true);
+    session.status.Printer_GetPrinterName(true);
     harness.pinger.results.insert(QStringLiteral("192.168.1.10"), PingResult::Reply);
     change(QStringLiteral("192.168.1.10"), QStringLiteral("255.255.255.0"));
     EXPECT_TRUE(ncaCommands().isEmpty());
-    EXPECT_TRUE(harness.dialogs.shown.isEmpty());
+    EXPECT_TRUE(harness.op.shown.isEmpty());
 }
 
 TEST_F(AddressChange, TheQueriesShowThePrinterAddressAndMac) {
     harness.printer->model().ipAddress = QStringLiteral("10.0.0.7");
     harness.printer->model().macAddress = QStringLiteral("02:54:56:38:34:07");
-    EXPECT_TRUE(form.Printer_GetIPAddress());
-    EXPECT_EQ(form.setIPTextBox->text(), "10.0.0.7");
-    EXPECT_TRUE(form.Printer_GetMACAddress());
-    EXPECT_EQ(form.MacAddrLabel->text(), "02:54:56:38:34:07");
+    EXPECT_TRUE(manual.Printer_GetIPAddress());
+    EXPECT_EQ(manual.PrinterIPAddressText, "10.0.0.7");
+    EXPECT_TRUE(manual.Printer_GetMACAddress());
+    EXPECT_EQ(manual.PrinterMACAddressText, "02:54:56:38:34:07");
+    EXPECT_EQ(macTexts, QStringList({"02:54:56:38:34:07"}));
 
     harness.printer->model().ipAddress = QStringLiteral("0.0.0.0");
-    EXPECT_TRUE(form.Printer_GetIPAddress());
-    EXPECT_EQ(form.setIPTextBox->text(), form.Text("String_NoEthConnection"));
-    EXPECT_FALSE(form.Text("String_NoEthConnection").isEmpty());
+    EXPECT_TRUE(manual.Printer_GetIPAddress());
+    EXPECT_EQ(manual.PrinterIPAddressText, text("String_NoEthConnection"));
+    EXPECT_FALSE(text("String_NoEthConnection").isEmpty());
+    EXPECT_EQ(addressTexts, QStringList({"10.0.0.7", text("String_NoEthConnection")}));
 }
 
 TEST_F(AddressChange, WithoutAFamilyPrinterTheFieldStaysAndTheMacIsUnknown) {
     harness.printer->model().manufacturer = QStringLiteral("Orvald");
-    form.Printer_GetPrinterName(true);
-    form.setIPTextBox->setText(QStringLiteral("typed"));
-    EXPECT_FALSE(form.Printer_GetIPAddress());
-    EXPECT_EQ(form.setIPTextBox->text(), "typed");
-    EXPECT_FALSE(form.Printer_GetMACAddress());
-    EXPECT_EQ(form.MacAddrLabel->text(), "?");
+    session.status.Printer_GetPrinterName(true);
+    manual.PrinterIPAddressText = QStringLiteral("read before");
+    EXPECT_FALSE(manual.Printer_GetIPAddress());
+    EXPECT_EQ(manual.PrinterIPAddressText, "read before");
+    EXPECT_TRUE(addressTexts.isEmpty()) << "the field keeps what was typed";
+    EXPECT_FALSE(manual.Printer_GetMACAddress());
+    EXPECT_EQ(manual.PrinterMACAddressText, "?");
+    EXPECT_EQ(macTexts, QStringList({"?"}));
     EXPECT_TRUE(ncaCommands().isEmpty());
 }
 

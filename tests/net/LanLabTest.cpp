@@ -1,24 +1,21 @@
 // Discovery, selection, start-up choice and manual connection over a real network: the lab of
 // tests/lab/netns-lab.sh, with virtual printers of the family, one of another make and one host
-// that answers SNMP but is no printer. The window runs on the real clock, adapters and ping.
+// that answers SNMP but is no printer. The session runs on the real clock, adapters and ping.
 
-#include "app/Form1.h"
-#include "net/ScanProgressWindow.h"
-#include "platform/fakes/FakeDesktop.h"
+#include "net/DiscoveryProbe.h"
+#include "net/IpAddress.h"
+#include "platform/fakes/FakeDevice.h"
+#include "platform/fakes/FakeOperator.h"
 #include "platform/linux/NetInterfacesLinux.h"
 #include "platform/linux/PingLinux.h"
-#include "platform/linux/QtDesktop.h"
+#include "platform/linux/QtClock.h"
+#include "session/PrinterSession.h"
 #include "sim/VirtualUsbBus.h"
+#include "tests/net/DiscoverySignals.h"
 
-#include <QComboBox>
 #include <QDir>
 #include <QFile>
-#include <QGroupBox>
-#include <QLabel>
-#include <QLineEdit>
 #include <QProcess>
-#include <QPushButton>
-#include <QRadioButton>
 #include <QTemporaryDir>
 
 #include <arpa/inet.h>
@@ -135,25 +132,19 @@ protected:
         ASSERT_TRUE(workDir_.isValid());
         previousDir_ = QDir::currentPath();
         QDir::setCurrent(workDir_.path());
-        form = std::make_unique<Form1>(
-            Platform{clock, events, dialogs, sounds, cursor, browser, usb, pinger, net});
-        form->connectLanControls();
-        form->EthRadioButton->setChecked(true);
-        form->App_ShowPortConnectionLogo(false); // the LAN group is usable while LAN is the port
-        ASSERT_TRUE(form->EthGroupBox->isEnabled());
+        session = std::make_unique<PrinterSession>(DevicePlatform{clock, events, sounds, usb, pinger, net}, op, texts);
+        told = std::make_unique<DiscoverySignals>(session->discovery);
+        session->connection.choosePort(PortKind::Lan);
     }
     void TearDown() override {
-        form.reset();
+        told.reset();
+        session.reset();
         if (!previousDir_.isEmpty())
             QDir::setCurrent(previousDir_);
     }
 
-    QStringList entries() const {
-        QStringList texts;
-        for (int i = 0; i < form->EthSelectComboBox->count(); ++i)
-            texts << form->EthSelectComboBox->itemText(i);
-        return texts;
-    }
+    Discovery& discovery() { return session->discovery; }
+    QString text(const char* key) const { return session->context.Text(key); }
     QStringList familyEntries(int printers) const {
         QStringList expected;
         for (int i = 1; i <= printers; ++i)
@@ -166,21 +157,21 @@ protected:
     }
     QStringList messagesAfterTheNotice() const {
         QStringList texts;
-        for (qsizetype i = 1; i < dialogs.shown.size(); ++i)
-            texts << dialogs.shown[i].text;
+        for (qsizetype i = 1; i < op.shown.size(); ++i)
+            texts << op.shown[i].text;
         return texts;
     }
 
     QtClock clock;
     FakeEventPump events;
-    ScriptedDialogs dialogs;
     FakeSounds sounds;
-    FakeCursor cursor;
-    FakeBrowser browser;
     sim::VirtualUsbBus usb{clock};
     PingLinux pinger;
     NetInterfacesLinux net;
-    std::unique_ptr<Form1> form;
+    ScriptedOperator op;
+    Texts texts;
+    std::unique_ptr<PrinterSession> session;
+    std::unique_ptr<DiscoverySignals> told;
 
 private:
     QTemporaryDir workDir_;
@@ -193,64 +184,65 @@ using LanLabScan = LanLab;
 TEST_F(LanLabScan, BroadcastAndMulticastListTheFamilyOnlyEachOnce) {
     EchoingResponder secondAnswer(namespaceOf(1), addressOf(1));
     ASSERT_TRUE(secondAnswer.listening());
-    for (QRadioButton* choice : {form->BroadcastRadioButton, form->MulticastRadioButton}) {
-        SCOPED_TRACE(choice->objectName().toStdString());
-        choice->setChecked(true);
+    for (int addressType : {lan::AddressTypeBroadcast, lan::AddressTypeMulticast}) {
+        SCOPED_TRACE(lan::discoveryDestination(addressType).toStdString());
         const int answeredBefore = secondAnswer.answered();
-        dialogs.shown.clear();
-        form->EthScanButton->click();
+        op.shown.clear();
+        told->hints.clear();
+        discovery().Eth_ScanPrinters(addressType);
 
         EXPECT_GT(secondAnswer.answered(), answeredBefore) << "the probe reached the second responder";
-        QStringList found = entries();
+        QStringList found = discovery().EthEntries;
         found.sort();
         EXPECT_EQ(found, familyEntries(3));
-        EXPECT_EQ(form->EthSelectComboBox->currentIndex(), -1) << "listing selects nothing";
-        EXPECT_FALSE(form->EthSelectFromListLabel->isHidden());
+        EXPECT_EQ(discovery().EthSelectedIndex, -1) << "listing selects nothing";
+        EXPECT_EQ(told->lists.last(), qMakePair(discovery().EthEntries, -1));
+        EXPECT_EQ(told->hints, QList<bool>({true}));
         EXPECT_TRUE(messagesAfterTheNotice().isEmpty());
-        EXPECT_TRUE(form->SNMPAgentIPAddressStr.isEmpty());
-        EXPECT_EQ(form->SystemIPLabel->text(), form->Text("String_SystemIPLabel") +
-                                                   labVariable("WRT84_LAB_HOST_ADDR") + QLatin1Char('>') +
-                                                   labVariable("WRT84_LAB_NETMASK"));
+        EXPECT_TRUE(session->tcp.SNMPAgentIPAddressStr.isEmpty());
+        EXPECT_EQ(session->lan.SystemIPText, text("String_SystemIPLabel") + labVariable("WRT84_LAB_HOST_ADDR") +
+                                                 QLatin1Char('>') + labVariable("WRT84_LAB_NETMASK"));
+        EXPECT_FALSE(op.progress.isEmpty());
+        EXPECT_FALSE(op.progressShown) << "the progress is taken away when the scan ends";
+        EXPECT_EQ(op.waitDepth, 0);
     }
 }
 
 TEST_F(LanLabScan, CancelDuringTheProbeEndsTheScanWithoutChecksOrMessage) {
-    events.hook = [&] {
-        if (form->scanProgressWindow && form->scanProgressWindow->isVisible())
-            form->scanProgressWindow->cancelButton->click();
-    };
-    form->Eth_ScanPrinters();
-    events.hook = {};
-    EXPECT_EQ(form->EthSelectComboBox->count(), 0);
+    op.onProgress = [&](const ProgressRequest&) { op.cancel = true; };
+    discovery().Eth_ScanPrinters(lan::AddressTypeBroadcast);
+    op.onProgress = {};
+    EXPECT_TRUE(discovery().EthEntries.isEmpty());
     EXPECT_TRUE(messagesAfterTheNotice().isEmpty());
-    EXPECT_FALSE(form->scanProgressWindow->isVisible());
-    EXPECT_TRUE(form->EthScanButton->isEnabled());
+    ASSERT_EQ(op.progress.size(), 1) << "Cancel at the probe's first pause: no family check began";
+    EXPECT_EQ(op.progress[0].maximum, int(lan::ScanProgress::ProbeWaitMs));
+    EXPECT_FALSE(op.progressShown);
+    EXPECT_EQ(told->scans, QList<bool>({true, false})) << "the Scan button is usable again";
 
     // The next scan starts afresh.
-    form->Eth_ScanPrinters();
-    EXPECT_EQ(form->EthSelectComboBox->count(), 3);
+    discovery().Eth_ScanPrinters(lan::AddressTypeBroadcast);
+    EXPECT_EQ(discovery().EthEntries.size(), 3);
 }
 
 TEST_F(LanLabScan, AnEntryWhosePrinterWasSwitchedOffChangesNothing) {
-    form->BroadcastRadioButton->setChecked(true);
-    form->Eth_ScanPrinters();
-    const int second = form->EthSelectComboBox->findText(serialOf(2) + QStringLiteral(" > ") + addressOf(2));
+    discovery().Eth_ScanPrinters(lan::AddressTypeBroadcast);
+    const int second = int(discovery().EthEntries.indexOf(serialOf(2) + QStringLiteral(" > ") + addressOf(2)));
     ASSERT_GE(second, 0);
-    const qsizetype messages = dialogs.shown.size();
+    const qsizetype messages = op.shown.size();
 
     ASSERT_TRUE(runIp({"-n", namespaceOf(2), "link", "set", "eth0", "down"}));
-    form->EthSelectComboBox->setCurrentIndex(second);
+    discovery().Eth_ConnectSelectedEthDevice(second);
     ASSERT_TRUE(runIp({"-n", namespaceOf(2), "link", "set", "eth0", "up"}));
-    EXPECT_TRUE(form->SNMPAgentIPAddressStr.isEmpty());
+    EXPECT_TRUE(session->tcp.SNMPAgentIPAddressStr.isEmpty());
     EXPECT_TRUE(portSettingFile().isEmpty());
-    EXPECT_EQ(dialogs.shown.size(), messages);
+    EXPECT_EQ(op.shown.size(), messages);
+    EXPECT_TRUE(told->chosen.isEmpty());
 
     // A printer that is on becomes the active one and is saved.
-    form->EthSelectComboBox->setCurrentIndex(form->EthSelectComboBox->findText(familyEntries(1).front()));
-    EXPECT_EQ(form->SNMPAgentIPAddressStr, addressOf(1));
+    discovery().Eth_ConnectSelectedEthDevice(int(discovery().EthEntries.indexOf(familyEntries(1).front())));
+    EXPECT_EQ(session->tcp.SNMPAgentIPAddressStr, addressOf(1));
     EXPECT_EQ(portSettingFile(), "ETH:" + addressOf(1).toLatin1() + "\r\n");
-    EXPECT_EQ(form->LeftMarginValLabel->text(), "x.x");
-    EXPECT_EQ(form->TopMarginValLabel->text(), "y.y");
+    EXPECT_EQ(told->chosen, QStringList({addressOf(1)})) << "the margin labels show x.x and y.y";
 }
 
 TEST_F(LanLabScan, StartUpWithASavedLanPrinterListsAndSelectsItAlone) {
@@ -260,35 +252,33 @@ TEST_F(LanLabScan, StartUpWithASavedLanPrinterListsAndSelectsItAlone) {
     saved.write("ETH:" + addressOf(3).toLatin1() + "\n"); // LF: a rewrite shows as CR LF
     saved.close();
 
-    form->Form1_Load();
-    EXPECT_EQ(entries(), QStringList({familyEntries(3).last()}));
-    EXPECT_EQ(form->EthSelectComboBox->currentIndex(), 0);
-    EXPECT_EQ(form->SNMPAgentIPAddressStr, addressOf(3));
+    session->start();
+    EXPECT_EQ(discovery().EthEntries, QStringList({familyEntries(3).last()}));
+    EXPECT_EQ(discovery().EthSelectedIndex, 0);
+    EXPECT_EQ(session->tcp.SNMPAgentIPAddressStr, addressOf(3));
     EXPECT_EQ(portSettingFile(), "ETH:" + addressOf(3).toLatin1() + "\r\n");
 }
 
 TEST_F(LanLabScan, ManualConnectionIgnoresBlanksAndTabsAndRefusesOtherHosts) {
-    form->manualIpTextBox->setText(QStringLiteral(" \t") + addressOf(2) + QStringLiteral("\t "));
-    form->ManualIPConnectButton->click();
-    EXPECT_EQ(form->ManuallySelectedPrinterIP, addressOf(2));
-    EXPECT_EQ(entries(), QStringList({serialOf(2) + QStringLiteral(" > ") + addressOf(2)}));
-    EXPECT_EQ(form->EthSelectComboBox->currentIndex(), 0);
-    EXPECT_EQ(form->SNMPAgentIPAddressStr, addressOf(2));
+    session->manual.App_ManualPrinterIPConnect(QStringLiteral(" \t") + addressOf(2) + QStringLiteral("\t "));
+    EXPECT_EQ(session->manual.ManuallySelectedPrinterIP, addressOf(2));
+    EXPECT_EQ(discovery().EthEntries, QStringList({serialOf(2) + QStringLiteral(" > ") + addressOf(2)}));
+    EXPECT_EQ(discovery().EthSelectedIndex, 0);
+    EXPECT_EQ(session->tcp.SNMPAgentIPAddressStr, addressOf(2));
     EXPECT_EQ(portSettingFile(), "ETH:" + addressOf(2).toLatin1() + "\r\n");
-    EXPECT_TRUE(dialogs.shown.isEmpty());
+    EXPECT_TRUE(op.shown.isEmpty());
 
     // Another make, a host without a device ID, nobody: the box, and the list stays.
     const QString nobody = labVariable("WRT84_LAB_FREE_ADDR");
     for (const QString& other :
          {labVariable("WRT84_LAB_FOREIGN"), labVariable("WRT84_LAB_SNMP_ONLY"), nobody}) {
-        dialogs.shown.clear();
-        form->manualIpTextBox->setText(other);
-        form->ManualIPConnectButton->click();
-        ASSERT_EQ(dialogs.shown.size(), 1) << other.toStdString();
-        EXPECT_EQ(dialogs.shown[0].text, QStringLiteral("Connection Error IP: ") + other);
-        EXPECT_TRUE(dialogs.shown[0].caption.isEmpty());
-        EXPECT_EQ(entries().size(), 1);
-        EXPECT_EQ(form->SNMPAgentIPAddressStr, addressOf(2));
+        op.shown.clear();
+        session->manual.App_ManualPrinterIPConnect(other);
+        ASSERT_EQ(op.shown.size(), 1) << other.toStdString();
+        EXPECT_EQ(op.shown[0].text, QStringLiteral("Connection Error IP: ") + other);
+        EXPECT_TRUE(op.shown[0].caption.isEmpty());
+        EXPECT_EQ(discovery().EthEntries.size(), 1);
+        EXPECT_EQ(session->tcp.SNMPAgentIPAddressStr, addressOf(2));
     }
 }
 
@@ -296,40 +286,34 @@ TEST_F(LanLabScan, APreConfiguredPrinterConnectsThroughTheManualConnection) {
     // Leading zeros of printer.lst disappear in the dotted form the field receives.
     const QStringList parts = addressOf(1).split(QLatin1Char('.'));
     const QString written = QStringLiteral("%1.%2.0%3.0%4").arg(parts[0], parts[1], parts[2], parts[3]);
-    form->PreConfiguredPrinterList.append(IpPrinter(written, QStringLiteral("Lab printer")));
-    form->PreConfiguredPrintersDropDown->addItem(form->PreConfiguredPrinterList.last().ToString());
-    form->PreConfiguredPrintersDropDown->setCurrentIndex(form->PreConfiguredPrintersDropDown->count() - 1);
-    EXPECT_EQ(form->manualIpTextBox->text(), addressOf(1));
-    form->ManualIPConnectButton->click();
-    EXPECT_EQ(entries(), QStringList({familyEntries(1).front()}));
-    EXPECT_EQ(form->SNMPAgentIPAddressStr, addressOf(1));
+    const QString field = IpPrinter(written, QStringLiteral("Lab printer")).ipAddr.ToString();
+    EXPECT_EQ(field, addressOf(1));
+    session->manual.App_ManualPrinterIPConnect(field);
+    EXPECT_EQ(discovery().EthEntries, QStringList({familyEntries(1).front()}));
+    EXPECT_EQ(session->tcp.SNMPAgentIPAddressStr, addressOf(1));
 }
 
 TEST_F(LanLabScan, TheAddressChangeAsksTheNetworkWhetherTheAddressIsFree) {
     sim::VirtualPrinter& usbPrinter = usb.plug(QStringLiteral("/dev/usb/lp0"));
-    form->USBRadioButton->setChecked(true);
-    form->App_ShowPortConnectionLogo(true); // the change travels over USB
-    form->PrinterDevFilePath = QStringLiteral("/dev/usb/lp0");
-    ASSERT_TRUE(form->Printer_GetPrinterName(true));
+    session->connection.choosePort(PortKind::Usb); // the change travels over USB
+    session->usb.PrinterDevFilePath = QStringLiteral("/dev/usb/lp0");
+    ASSERT_TRUE(session->status.Printer_GetPrinterName(true));
     const auto addressCommands = [&] { return usbPrinter.commandsReceived().filter(QStringLiteral("nca.")); };
-    form->setSubTextBox->setText(labVariable("WRT84_LAB_NETMASK"));
+    const QString mask = labVariable("WRT84_LAB_NETMASK");
 
     // A printer of the lab answers at the address: nothing is set.
-    form->setIPTextBox->setText(addressOf(2));
-    form->setIPandSubBtn->click();
-    ASSERT_EQ(dialogs.shown.size(), 1);
-    EXPECT_EQ(dialogs.shown[0].text, form->Text("String_IP") + addressOf(2) + form->Text("String_IPused"));
+    session->manual.App_SetIPandSub(addressOf(2), mask);
+    ASSERT_EQ(op.shown.size(), 1);
+    EXPECT_EQ(op.shown[0].text, text("String_IP") + addressOf(2) + text("String_IPused"));
     EXPECT_EQ(addressCommands(), QStringList({"nca.get_ip_addr ETH0;"}));
 
     usbPrinter.clearCommandsReceived();
-    dialogs.shown.clear();
+    op.shown.clear();
     const QString free = labVariable("WRT84_LAB_FREE_ADDR");
-    form->setIPTextBox->setText(free);
-    form->setIPandSubBtn->click();
-    EXPECT_TRUE(dialogs.shown.isEmpty());
+    session->manual.App_SetIPandSub(free, mask);
+    EXPECT_TRUE(op.shown.isEmpty());
     EXPECT_EQ(addressCommands(),
-              QStringList({QStringLiteral("nca.set_ip_addr ETH0, PROT_IPV4, \"%1\", \"%2\";")
-                               .arg(free, labVariable("WRT84_LAB_NETMASK")),
+              QStringList({QStringLiteral("nca.set_ip_addr ETH0, PROT_IPV4, \"%1\", \"%2\";").arg(free, mask),
                            QStringLiteral("nca.reset_adaptors;")}));
     EXPECT_EQ(usbPrinter.model().ipAddress, free);
 }
@@ -338,14 +322,14 @@ TEST_F(LanLabScan, TheAddressChangeAsksTheNetworkWhetherTheAddressIsFree) {
 using LanLabSilent = LanLab;
 
 TEST_F(LanLabSilent, AScanWithoutResponderShowsTheNoPrintersMessage) {
-    form->EthSelectComboBox->addItem(QStringLiteral("TV84LAB00009 > 10.84.0.19"));
-    form->EthScanButton->click();
-    EXPECT_EQ(messagesAfterTheNotice(), QStringList({form->Text("String_NoNWPrinters")}));
-    EXPECT_EQ(dialogs.shown.last().caption, form->MessageBoxCaption);
-    EXPECT_EQ(form->EthSelectComboBox->count(), 0);
-    EXPECT_EQ(form->EthSelectComboBox->currentIndex(), -1);
-    EXPECT_TRUE(form->EthSelectFromListLabel->isHidden());
-    EXPECT_EQ(cursor.depth, 0);
+    discovery().EthEntries = {QStringLiteral("TV84LAB00009 > 10.84.0.19")};
+    discovery().Eth_ScanPrinters(lan::AddressTypeBroadcast);
+    EXPECT_EQ(messagesAfterTheNotice(), QStringList({text("String_NoNWPrinters")}));
+    EXPECT_EQ(op.shown.last().caption, session->context.MessageBoxCaption);
+    EXPECT_TRUE(discovery().EthEntries.isEmpty());
+    EXPECT_EQ(discovery().EthSelectedIndex, -1);
+    EXPECT_EQ(told->hints, QList<bool>({false}));
+    EXPECT_EQ(op.waitDepth, 0);
 }
 
 } // namespace

@@ -3,9 +3,9 @@
 #include "net/SnmpMessage.h"
 #include "sim/LanServer.h"
 #include "tests/link/LoopbackPeers.h"
-#include "tests/support/FormHarness.h"
+#include "tests/support/SessionHarness.h"
 
-#include <QLabel>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
@@ -29,10 +29,10 @@ struct AdapterCase {
 class LocalAdapter : public ::testing::TestWithParam<AdapterCase> {};
 
 TEST_P(LocalAdapter, FirstUpIpv4AdapterThatIsNoLoopbackOrTunnel) {
-    FormHarness harness(false);
+    SessionHarness harness(false);
     harness.net.list = GetParam().adapters;
     QString text = QStringLiteral("stale");
-    harness.form().Eth_GetLocalIPAddressAndSubnetMask(text);
+    harness.session().lan.Eth_GetLocalIPAddressAndSubnetMask(text);
     EXPECT_EQ(text, QString::fromLatin1(GetParam().expected));
 }
 
@@ -57,14 +57,16 @@ INSTANTIATE_TEST_SUITE_P(
                     "192.168.1.20>255.255.255.0"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// The window with one adapter on the loopback network, so that the query reaches agents on
+// The session with one adapter on the loopback network, so that the query reaches agents on
 // loopback addresses.
 class SnmpDeviceId : public ::testing::Test {
 protected:
     SnmpDeviceId() {
         harness.net.list = {adapter("test0", true, false, false, {{ip(127, 0, 0, 1), ip(255, 0, 0, 0)}})};
+        QObject::connect(&lan, &LanAccess::systemIpTextChanged,
+                         [this](const QString& text) { systemIpTexts << text; });
     }
-    int query(QString& id, const QString& target) { return form.SNMP_GetDeviceID(id, target); }
+    int query(QString& id, const QString& target) { return lan.SNMP_GetDeviceID(id, target); }
 
     static QByteArray reply(const QByteArray& value, char errorStatus = 0) {
         const QByteArray binding = QByteArray::fromHex("060D2B060104010B02030901010700") + value;
@@ -79,8 +81,9 @@ protected:
     }
 
     QString address = loopback::uniqueAddress();
-    FormHarness harness{false};
-    Form1& form = harness.form();
+    SessionHarness harness{false};
+    LanAccess& lan = harness.session().lan;
+    QStringList systemIpTexts; // what the window's "System IP" label was given
 };
 
 #define REQUIRE_AGENT(agent)                                                                                 \
@@ -96,7 +99,8 @@ TEST_F(SnmpDeviceId, SendsTheTabledRequestAndTakesTheAddressedPrintersReply) {
     EXPECT_EQ(text, QString::fromLatin1(id));
     ASSERT_EQ(agent.requests().size(), 1);
     EXPECT_EQ(agent.requests()[0], SnmpMessage::deviceIdRequest("public"));
-    EXPECT_EQ(form.SystemIPLabel->text(), QStringLiteral("System IP: 127.0.0.1>255.0.0.0"));
+    EXPECT_EQ(lan.SystemIPText, QStringLiteral("System IP: 127.0.0.1>255.0.0.0"));
+    EXPECT_EQ(systemIpTexts, QStringList({lan.SystemIPText}));
 }
 
 TEST_F(SnmpDeviceId, ReplyFromAThirdHostIsIgnored) {
@@ -110,6 +114,10 @@ TEST_F(SnmpDeviceId, ReplyFromAThirdHostIsIgnored) {
 }
 
 TEST_F(SnmpDeviceId, OnlyAThirdHostOrNobodyAnsweringGivesNothingAfterTheDeadline) {
+    EXPECT_EQ(lan.deviceIdDeadlineMs, 2000u) << "the bound a printer's agent is given";
+    // The poll's pauses also take real time: a short bound keeps the test quick.
+    const quint32 bound = 400;
+    lan.deviceIdDeadlineMs = bound;
     UdpAgent agent(address, {{loopback::uniqueAddress(), reply(octets("MFG:Intruder;"))}});
     REQUIRE_AGENT(agent);
     QString text = QStringLiteral("stale");
@@ -117,9 +125,9 @@ TEST_F(SnmpDeviceId, OnlyAThirdHostOrNobodyAnsweringGivesNothingAfterTheDeadline
     EXPECT_EQ(query(text, address), 0);
     EXPECT_TRUE(text.isEmpty());
     const quint32 waited = harness.clock.tickCount() - start;
-    EXPECT_GT(waited, 2000u);
-    EXPECT_LE(waited, 2400u);
-    EXPECT_TRUE(harness.dialogs.shown.isEmpty());
+    EXPECT_GT(waited, bound);
+    EXPECT_LE(waited, bound + 400);
+    EXPECT_TRUE(harness.op.shown.isEmpty());
 }
 
 TEST_F(SnmpDeviceId, ErrorReplyWithNullValueCountsButGivesNoString) {
@@ -128,7 +136,7 @@ TEST_F(SnmpDeviceId, ErrorReplyWithNullValueCountsButGivesNoString) {
     QString text;
     EXPECT_EQ(query(text, address), 1);
     EXPECT_TRUE(text.isEmpty());
-    EXPECT_TRUE(harness.dialogs.shown.isEmpty());
+    EXPECT_TRUE(harness.op.shown.isEmpty());
 }
 
 TEST_F(SnmpDeviceId, EmptyDatagramEndsTheWait) {
@@ -146,7 +154,8 @@ TEST_F(SnmpDeviceId, WithoutAnAdapterNothingIsSent) {
     QString text = QStringLiteral("stale");
     EXPECT_EQ(query(text, address), 0);
     EXPECT_TRUE(text.isEmpty());
-    EXPECT_EQ(form.SystemIPLabel->text(), QStringLiteral("System IP: No active IPv4 adapter detected"));
+    EXPECT_EQ(lan.SystemIPText, QStringLiteral("System IP: No active IPv4 adapter detected"));
+    EXPECT_EQ(systemIpTexts, QStringList({lan.SystemIPText}));
     EXPECT_TRUE(agent.requests().isEmpty());
 }
 
@@ -154,8 +163,9 @@ TEST_F(SnmpDeviceId, TargetThatIsNoAddressIsToldAndGivesNothing) {
     QString text;
     EXPECT_EQ(query(text, QStringLiteral("printer.example")), 0);
     EXPECT_TRUE(text.isEmpty());
-    ASSERT_EQ(harness.dialogs.shown.size(), 1);
-    EXPECT_EQ(harness.dialogs.shown[0].caption, form.MessageBoxCaption);
+    ASSERT_EQ(harness.op.shown.size(), 1);
+    EXPECT_EQ(harness.op.shown[0].caption, harness.session().context.MessageBoxCaption);
+    EXPECT_EQ(harness.op.shown[0].icon, MessageIcon::Error);
 }
 
 TEST_F(SnmpDeviceId, VirtualPrintersAgentAnswersWithItsDeviceId) {
@@ -179,36 +189,39 @@ TEST_F(SnmpDeviceId, VirtualPrintersAgentAnswersWithItsDeviceId) {
 // ------------------------------------------------------------------- ping
 
 TEST(PingOperation, EmptyAddressIsNoReplyWithoutPinging) {
-    FormHarness harness(false);
-    EXPECT_FALSE(harness.form().Socket_PingDeviceIP(QString()));
+    SessionHarness harness(false);
+    EXPECT_FALSE(harness.session().lan.Socket_PingDeviceIP(QString()));
     EXPECT_TRUE(harness.pinger.pinged.isEmpty());
 }
 
 TEST(PingOperation, OnlyAnEchoReplyCountsAndTheTimeOutIsPassedOn) {
-    FormHarness harness(false);
-    Form1& form = harness.form();
+    SessionHarness harness(false);
+    LanAccess& lan = harness.session().lan;
     harness.pinger.results[QStringLiteral("10.0.0.7")] = PingResult::Reply;
     harness.pinger.results[QStringLiteral("10.0.0.8")] = PingResult::CannotSend;
-    EXPECT_TRUE(form.Socket_PingDeviceIP(QStringLiteral("10.0.0.7")));
+    EXPECT_TRUE(lan.Socket_PingDeviceIP(QStringLiteral("10.0.0.7")));
     EXPECT_EQ(harness.pinger.lastTimeout, 2);
-    EXPECT_TRUE(form.Socket_PingDeviceIP(QStringLiteral("10.0.0.7"), 1000));
+    EXPECT_TRUE(lan.Socket_PingDeviceIP(QStringLiteral("10.0.0.7"), 1000));
     EXPECT_EQ(harness.pinger.lastTimeout, 1000);
-    EXPECT_FALSE(form.Socket_PingDeviceIP(QStringLiteral("10.0.0.8")));
-    EXPECT_FALSE(form.Socket_PingDeviceIP(QStringLiteral("10.0.0.9")));
-    form.SNMPAgentIPAddressStr = QStringLiteral("10.0.0.7");
-    EXPECT_TRUE(form.Socket_PingPrinter());
+    EXPECT_FALSE(lan.Socket_PingDeviceIP(QStringLiteral("10.0.0.8")));
+    EXPECT_FALSE(lan.Socket_PingDeviceIP(QStringLiteral("10.0.0.9")));
+    harness.session().tcp.SNMPAgentIPAddressStr = QStringLiteral("10.0.0.7");
+    harness.pinger.pinged.clear();
+    EXPECT_TRUE(lan.Socket_PingPrinter());
+    EXPECT_EQ(harness.pinger.pinged, QStringList({"10.0.0.7"})) << "the chosen LAN printer";
     EXPECT_GE(harness.events.pumps, 2);
-    EXPECT_TRUE(harness.dialogs.shown.isEmpty());
+    EXPECT_TRUE(harness.op.shown.isEmpty());
 }
 
 TEST(PingOperation, MissingPermissionIsToldOnce) {
-    FormHarness harness(false);
-    Form1& form = harness.form();
+    SessionHarness harness(false);
+    LanAccess& lan = harness.session().lan;
     harness.pinger.results[QStringLiteral("10.0.0.7")] = PingResult::NotPermitted;
-    EXPECT_FALSE(form.Socket_PingDeviceIP(QStringLiteral("10.0.0.7")));
-    EXPECT_FALSE(form.Socket_PingDeviceIP(QStringLiteral("10.0.0.7")));
-    ASSERT_EQ(harness.dialogs.shown.size(), 1);
-    EXPECT_TRUE(harness.dialogs.shown[0].text.contains(QStringLiteral("ping_group_range")));
+    EXPECT_FALSE(lan.Socket_PingDeviceIP(QStringLiteral("10.0.0.7")));
+    EXPECT_FALSE(lan.Socket_PingDeviceIP(QStringLiteral("10.0.0.7")));
+    ASSERT_EQ(harness.op.shown.size(), 1);
+    EXPECT_TRUE(harness.op.shown[0].text.contains(QStringLiteral("ping_group_range")));
+    EXPECT_EQ(harness.op.shown[0].icon, MessageIcon::Warning);
 }
 
 } // namespace

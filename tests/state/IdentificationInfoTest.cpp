@@ -33,14 +33,6 @@ TEST(FlowRevisionWord, SplitIntoLettersMajorAndMinor) {
     }
 }
 
-TEST(FirmwareReply, TextBeforeTheFirstSemicolonTrimmed) {
-    EXPECT_EQ(identification::firmwareFromReply(QStringLiteral("RZ4_02.10  ;")), QStringLiteral("RZ4_02.10"));
-    EXPECT_EQ(identification::firmwareFromReply(QStringLiteral(" A;B;")), QStringLiteral("A"));
-    EXPECT_EQ(identification::firmwareFromReply(QStringLiteral("  ;")), QString());
-    // A reply without ";" is taken whole.
-    EXPECT_EQ(identification::firmwareFromReply(QStringLiteral(" RZ4 ")), QStringLiteral("RZ4"));
-}
-
 TEST(FirmwareLine, JoinsTheRevisionsWithTheirExactSpacing) {
     const QString fw = QStringLiteral("RZ4_02.10");
     const QString flow = QStringLiteral("MR1.2");

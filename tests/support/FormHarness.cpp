@@ -3,34 +3,39 @@
 #include <QDir>
 #include <QFile>
 
-FormHarness::FormHarness(bool plugFamilyPrinter) : previousDir_(QDir::currentPath()) {
-    QDir::setCurrent(dir_.path());
+FormHarness::FormHarness(bool plugFamilyPrinter) {
     if (plugFamilyPrinter)
         printer = &usb.plug(QStringLiteral("/dev/usb/lp0"));
 }
 
 FormHarness::~FormHarness() {
-    form_.reset();
-    QDir::setCurrent(previousDir_);
+    app_.reset();
 }
 
 bool FormHarness::saveUsbPortSetting() {
-    QDir().mkpath(QStringLiteral("wRT84Ref"));
-    QFile port(QStringLiteral("wRT84Ref/PortSetting.txt"));
-    if (!port.open(QIODevice::WriteOnly))
-        return false;
-    port.write("USB:TarvelinwRT84_TV84A0012345\r\n");
-    return port.flush();
+    return ScratchFolder::saveUsbPortSetting();
 }
 
 Platform FormHarness::platform() {
     return Platform{clock, events, dialogs, sounds, cursor, browser, usb, pinger, net};
 }
 
+WindowApp& FormHarness::app() {
+    if (!app_)
+        app_ = std::make_unique<WindowApp>(platform());
+    return *app_;
+}
+
 Form1& FormHarness::form() {
-    if (!form_)
-        form_ = std::make_unique<Form1>(platform());
-    return *form_;
+    return app().window;
+}
+
+PrinterSession& FormHarness::session() {
+    return app().session;
+}
+
+WindowOperator& FormHarness::op() {
+    return app().op;
 }
 
 Form1& FormHarness::load() {
@@ -48,5 +53,5 @@ void FormHarness::poll(int runs) {
 }
 
 QString FormHarness::workDir() const {
-    return dir_.path();
+    return folder_.path();
 }

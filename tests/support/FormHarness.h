@@ -1,16 +1,17 @@
 #pragma once
 
-// The window on fakes and the in-process virtual printer, for Form1 behaviour tests. Each
-// harness runs in a fresh temporary working folder (the process changes into it for the
-// harness's lifetime), so settings files of one test never reach another.
+// The window and its printer session on fakes and the in-process virtual printer, for the
+// window's tests: what each page shows. Each harness runs in a fresh temporary working folder
+// (the process changes into it for the harness's lifetime), so settings files of one test never
+// reach another.
 
-#include "app/Form1.h"
+#include "app/WindowApp.h"
 #include "platform/fakes/FakeClock.h"
 #include "platform/fakes/FakeDesktop.h"
 #include "sim/VirtualUsbBus.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <QString>
-#include <QTemporaryDir>
 
 #include <memory>
 
@@ -36,15 +37,18 @@ struct FormHarness {
     // (wRT84Ref/PortSetting.txt). False when it cannot be written.
     bool saveUsbPortSetting();
     Platform platform();
-    Form1& form(); // created on first use (constructor only)
+    Form1& form(); // the window and its session, created on first use (constructors only)
     Form1& load(); // form(), then Form1_Load()
+    PrinterSession& session();
+    WindowOperator& op();
     // The device-ID poll, `runs` times; before each run 1000 ms of virtual time pass, as between
     // two ticks of the poll timer.
     void poll(int runs = 1);
     QString workDir() const;
 
 private:
-    QTemporaryDir dir_;
-    QString previousDir_;
-    std::unique_ptr<Form1> form_; // last: destroyed before the fakes it refers to
+    WindowApp& app();
+
+    ScratchFolder folder_; // before the session or window, which work in it
+    std::unique_ptr<WindowApp> app_; // last: destroyed before the fakes it refers to
 };

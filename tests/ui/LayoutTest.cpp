@@ -307,9 +307,9 @@ TEST(Layout, FixedTextsOfTheAboutAndContactPages) {
     EXPECT_EQ(form.VMContactLabel->text().count('\n'), 2);
     EXPECT_FALSE(form.pictureBox1->pixmap().isNull());
     EXPECT_FALSE(form.USBConnectedPic->pixmap().isNull());
-    EXPECT_EQ(form.MessageBoxCaption, "Tarvelin wRT84");
+    EXPECT_EQ(form.session.context.MessageBoxCaption, "Tarvelin wRT84");
     EXPECT_EQ(form.CompanyName, "Tarvelin GmbH ");
-    EXPECT_EQ(form.settingsPath, "wRT84Ref/");
+    EXPECT_EQ(form.session.context.settingsPath, "wRT84Ref/");
     EXPECT_EQ(form.ColorScheme, "FFE18228");
     EXPECT_EQ(form.ColorScheme2, "FFFFFFFF");
 }
@@ -379,7 +379,7 @@ TEST(Layout, EveryCaptionFitsItsControlInBothLanguages) {
             if (const auto fit = captionFit(control))
                 EXPECT_LE(fit->needed, fit->room)
                     << control->objectName().toStdString() << " clips \"" << fit->text.toStdString()
-                    << "\" (language " << form.SelectedLanguage << ")";
+                    << "\" (language " << form.texts.SelectedLanguage << ")";
         }
     }
     if (const QByteArray folder = qgetenv("SERVOKIT_PAGE_SHOTS"); !folder.isEmpty()) {

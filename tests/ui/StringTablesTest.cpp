@@ -1,4 +1,4 @@
-#include "ui/LangRes.h"
+#include "resources/LangRes.h"
 
 #include <QRegularExpression>
 #include <QSet>

@@ -2,12 +2,12 @@
 // driver and a printer gadget played by wrt84-gadget-printer: the program's Linux USB code, not
 // the virtual bus. Outside the VM (no USBLAB_GADGET) every test skips.
 
-#include "app/Form1.h"
-#include "platform/fakes/FakeDesktop.h"
-#include "platform/linux/QtDesktop.h"
+#include "platform/fakes/FakeDevice.h"
+#include "platform/fakes/FakeOperator.h"
+#include "platform/linux/QtClock.h"
 #include "platform/linux/UsbLinuxLp.h"
+#include "session/PrinterSession.h"
 
-#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -56,36 +56,35 @@ protected:
         ASSERT_TRUE(dir.isValid());
         previous = QDir::currentPath();
         QDir::setCurrent(dir.path());
-        form = std::make_unique<Form1>(
-            Platform{clock, events, dialogs, sounds, cursor, browser, usb, pinger, net});
+        session = std::make_unique<PrinterSession>(DevicePlatform{clock, events, sounds, usb, pinger, net},
+                                                   op, texts);
     }
     void TearDown() override {
-        form.reset();
+        session.reset();
         if (!previous.isEmpty())
             QDir::setCurrent(previous);
     }
 
     // Lists the printers and chooses the family printer, as the operator does.
     void choosePrinter() {
-        form->EnumerateMultiUSBPorts(true);
-        ASSERT_EQ(form->USBPrinterListComboBox->count(), 1);
-        form->USBPrinterListComboBox->setCurrentIndex(0);
-        form->USB_PrinterSelectionChanged();
-        ASSERT_EQ(form->PrinterDevFilePath, QString::fromLatin1(lpPath));
+        transport().EnumerateMultiUSBPorts(true);
+        ASSERT_EQ(transport().USBPrinterList.size(), 1);
+        transport().USB_PrinterSelectionChanged(0, transport().USBPrinterList[0]);
+        ASSERT_EQ(transport().PrinterDevFilePath, QString::fromLatin1(lpPath));
     }
+    UsbTransport& transport() { return session->usb; }
 
     QTemporaryDir dir;
     QString previous;
     QtClock clock;
     QtEventPump events;
-    ScriptedDialogs dialogs;
+    ScriptedOperator op;
+    Texts texts;
     FakeSounds sounds;
-    FakeCursor cursor;
-    FakeBrowser browser;
     UsbLinuxLp usb;
     FakePinger pinger;
     FakeNetInterfaces net;
-    std::unique_ptr<Form1> form;
+    std::unique_ptr<PrinterSession> session;
 };
 
 TEST_F(UsbVm, EnumerationFindsThePrinterAndListsItsEntry) {
@@ -93,9 +92,8 @@ TEST_F(UsbVm, EnumerationFindsThePrinterAndListsItsEntry) {
     ASSERT_TRUE(paths.has_value());
     EXPECT_EQ(*paths, QStringList{QString::fromLatin1(lpPath)});
 
-    form->EnumerateMultiUSBPorts(true);
-    ASSERT_EQ(form->USBPrinterListComboBox->count(), 1);
-    EXPECT_EQ(form->USBPrinterListComboBox->itemText(0), QString::fromLatin1(familyEntry));
+    transport().EnumerateMultiUSBPorts(true);
+    EXPECT_EQ(transport().USBPrinterList, QStringList{QString::fromLatin1(familyEntry)});
 }
 
 TEST_F(UsbVm, DeviceIdComesThroughTheDriversRequest) {
@@ -110,19 +108,19 @@ TEST_F(UsbVm, DeviceIdComesThroughTheDriversRequest) {
 
 TEST_F(UsbVm, FramedQueryIsAnsweredWithinTheReadRules) {
     choosePrinter();
-    ASSERT_TRUE(form->USB_WriteCommandBytes("udw.get_fw_rev;"));
+    ASSERT_TRUE(transport().USB_WriteCommandBytes("udw.get_fw_rev;"));
     QByteArray reply(132, '\0');
-    const int count = form->USB_ReadBytes(reply, 128);
+    const int count = transport().USB_ReadBytes(reply, 128);
     ASSERT_GT(count, 0);
     EXPECT_EQ(reply.left(count), QByteArray("WR84.2611.B3;"));
-    EXPECT_TRUE(dialogs.shown.isEmpty());
+    EXPECT_TRUE(op.shown.isEmpty());
 }
 
 TEST_F(UsbVm, ReadWithNothingSentEndsAfterTheFirstByteLimit) {
     choosePrinter();
     QByteArray reply(132, '\0');
     const quint32 start = clock.tickCount();
-    EXPECT_EQ(form->USB_ReadBytes(reply, 128), 0);
+    EXPECT_EQ(transport().USB_ReadBytes(reply, 128), 0);
     const quint32 elapsed = clock.tickCount() - start;
     EXPECT_GE(elapsed, 1000u);
     EXPECT_LT(elapsed, 10000u);  // bounded, with room for a slow emulated machine
@@ -137,7 +135,7 @@ TEST_F(UsbVm, PrintJobArrivesWhole) {
     // The printer appends everything it receives to this file (it keeps it open: never remove it).
     const QString record = labDir() + QStringLiteral("/printer-received");
     const qint64 before = QFileInfo(record).size();
-    ASSERT_TRUE(form->USB_WritePCLFileBytes(job, job.size()));
+    ASSERT_TRUE(transport().USB_WritePCLFileBytes(job, job.size()));
     ASSERT_TRUE(waitFor([&] { return QFileInfo(record).size() >= before + job.size(); }));
     QFile received(record);
     ASSERT_TRUE(received.open(QIODevice::ReadOnly));
@@ -147,24 +145,24 @@ TEST_F(UsbVm, PrintJobArrivesWhole) {
 
 TEST_F(UsbVm, UnplugAndPlugAgainWhileChosen) {
     choosePrinter();
-    ASSERT_TRUE(form->RefreshUSBPort());
-    form->USBPnPDetected = 0;
-    usb.setDeviceChangeHandler([this] { form->WndProc_DeviceChange(); });
+    ASSERT_TRUE(transport().RefreshUSBPort());
+    transport().USBPnPDetected = 0;
+    usb.setDeviceChangeHandler([this] { transport().USB_DeviceChangeDetected(); });
 
     ASSERT_TRUE(runGadget("unplug"));
-    EXPECT_TRUE(waitFor([this] { return form->USBPnPDetected == 1; })) << "no device-change event";
+    EXPECT_TRUE(waitFor([this] { return transport().USBPnPDetected == 1; })) << "no device-change event";
     EXPECT_TRUE(waitFor([] { return !QFile::exists(QString::fromLatin1(lpPath)); }));
-    EXPECT_FALSE(form->RefreshUSBPort());
-    EXPECT_EQ(form->USBPnPDetected, 0);  // the presence test re-read the (empty) list
-    EXPECT_EQ(form->USBPrinterListComboBox->count(), 0);
+    EXPECT_FALSE(transport().RefreshUSBPort());
+    EXPECT_EQ(transport().USBPnPDetected, 0);  // the presence test re-read the (empty) list
+    EXPECT_TRUE(transport().USBPrinterList.isEmpty());
 
     ASSERT_TRUE(runGadget("plug"));
-    EXPECT_TRUE(waitFor([this] { return form->USBPnPDetected == 1; })) << "no device-change event";
+    EXPECT_TRUE(waitFor([this] { return transport().USBPnPDetected == 1; })) << "no device-change event";
     ASSERT_TRUE(waitFor([] { return QFile::exists(QString::fromLatin1(lpPath)); }));
-    EXPECT_TRUE(form->RefreshUSBPort());
-    ASSERT_EQ(form->USBPrinterListComboBox->count(), 1);
-    EXPECT_EQ(form->USBPrinterListComboBox->currentText(), QString::fromLatin1(familyEntry));
-    EXPECT_EQ(form->PrinterDevFilePath, QString::fromLatin1(lpPath));
+    EXPECT_TRUE(transport().RefreshUSBPort());
+    ASSERT_EQ(transport().USBPrinterList.size(), 1);
+    EXPECT_EQ(transport().USBPrinterListEntry(), QString::fromLatin1(familyEntry));
+    EXPECT_EQ(transport().PrinterDevFilePath, QString::fromLatin1(lpPath));
 }
 
 TEST_F(UsbVm, BusyDeviceIsToldOnce) {
@@ -174,12 +172,12 @@ TEST_F(UsbVm, BusyDeviceIsToldOnce) {
     UsbOpenError error = UsbOpenError::None;
     EXPECT_EQ(usb.open(QString::fromLatin1(lpPath), &error), nullptr);
     EXPECT_EQ(error, UsbOpenError::Busy);
-    EXPECT_FALSE(form->RefreshUSBPort());
-    EXPECT_FALSE(form->RefreshUSBPort());
+    EXPECT_FALSE(transport().RefreshUSBPort());
+    EXPECT_FALSE(transport().RefreshUSBPort());
     ::close(holder);
-    ASSERT_EQ(dialogs.shown.size(), 1);
-    EXPECT_TRUE(dialogs.shown[0].text.contains(QStringLiteral("another program"))) << qPrintable(dialogs.shown[0].text);
-    EXPECT_TRUE(form->RefreshUSBPort());
+    ASSERT_EQ(op.shown.size(), 1);
+    EXPECT_TRUE(op.shown[0].text.contains(QStringLiteral("another program"))) << qPrintable(op.shown[0].text);
+    EXPECT_TRUE(transport().RefreshUSBPort());
 }
 
 // Root may open any node, so the user without access is played by a child that gives up root.
@@ -193,9 +191,9 @@ TEST_F(UsbVm, DeviceNodeWithoutAccessIsToldOnce) {
         UsbOpenError error = UsbOpenError::None;
         if (usb.open(QString::fromLatin1(lpPath), &error) != nullptr || error != UsbOpenError::PermissionDenied)
             _exit(11);
-        form->RefreshUSBPort();
-        form->RefreshUSBPort();
-        if (dialogs.shown.size() != 1 || !dialogs.shown[0].text.contains(QStringLiteral("\"lp\"")))
+        transport().RefreshUSBPort();
+        transport().RefreshUSBPort();
+        if (op.shown.size() != 1 || !op.shown[0].text.contains(QStringLiteral("\"lp\"")))
             _exit(12);
         _exit(0);
     }

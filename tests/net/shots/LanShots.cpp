@@ -1,7 +1,7 @@
 // Screenshots of the LAN scan for review, not for comparison: one while the scan waits for
 // answers and one of its result. Run by tests/net/shots/lan-shots.sh in the LAN lab under Xvfb.
 
-#include "app/Form1.h"
+#include "app/WindowApp.h"
 #include "platform/fakes/FakeDesktop.h"
 #include "platform/linux/NetInterfacesLinux.h"
 #include "platform/linux/PingLinux.h"
@@ -68,13 +68,14 @@ int main(int argc, char** argv) {
     sim::VirtualUsbBus usb{clock};
     PingLinux pinger;
     NetInterfacesLinux net;
-    Form1 form(Platform{clock, events, dialogs, sounds, cursor, browser, usb, pinger, net});
+    WindowApp app(Platform{clock, events, dialogs, sounds, cursor, browser, usb, pinger, net});
+    Form1& form = app.window;
     form.ENRadioButton->setChecked(true);
     form.move(20, 20);
     form.show();
     settle(800);
     form.EthRadioButton->setChecked(true);
-    form.App_ShowPortConnectionLogo(false);
+    app.session.connection.App_ShowPortConnectionLogo(false);
     form.MainTabControl->setCurrentWidget(form.PrinterSelectTabPage);
     settle(500);
 
@@ -88,7 +89,7 @@ int main(int argc, char** argv) {
         }
     };
     scanTime.start();
-    form.Eth_ScanPrinters();
+    form.EthScanButton_Click();
     events.hook = {};
     settle(300);
     form.EthSelectComboBox->showPopup(); // the listed printers; the scan selects none

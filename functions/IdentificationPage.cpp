@@ -1,0 +1,100 @@
+#include "functions/IdentificationPage.h"
+
+#include "functions/FlowCommands.h"
+#include "functions/FlowRequest.h"
+#include "link/CommandChannel.h"
+#include "link/CommandFrame.h"
+#include "link/Connection.h"
+#include "net/ManualConnection.h"
+#include "platform/SessionContext.h"
+#include "state/IdentificationInfo.h"
+#include "state/PrinterStatus.h"
+
+namespace {
+const QByteArray FirmwareQuery("udw.get_fw_rev;");
+} // namespace
+
+IdentificationPage::IdentificationPage(SessionContext& context, CommandChannel& channel, Connection& connection,
+                                       PrinterStatus& status, FlowCommands& flows, ManualConnection& manual)
+    : context_(context), channel_(channel), connection_(connection), status_(status), flows_(flows),
+      manual_(manual) {}
+
+// A fresh device ID (the status bar follows), then the family test.
+bool IdentificationPage::beginRevisionQuery() {
+    connection_.GetDeviceID(status_.state.PrinterDevIDStr);
+    status_.Printer_GetPrinterName(false);
+    return status_.Printer_DetectSupportedPrinter();
+}
+
+bool IdentificationPage::Printer_GetFirmwareVersion() {
+    if (!beginRevisionQuery()) {
+        FirmwareVersionStr.clear();
+        return false;
+    }
+    QString reply;
+    channel_.Printer_GetResponse(reply, 128, FirmwareQuery);
+    if (reply.isEmpty()) {
+        FirmwareVersionStr.clear();
+        return false;
+    }
+    FirmwareVersionStr = CommandFrame::replyValue(reply);
+    return true;
+}
+
+bool IdentificationPage::Printer_GetPrinterFlowRev() {
+    Oldmargin = false;
+    if (!beginRevisionQuery()) {
+        FlowVersionStr.clear();
+        return false;
+    }
+    if (!channel_.Printer_SendCommand(flow::flowRequest(flow::GetFlowRevision)))
+        return false;
+    qint32 word = 0;
+    if (!channel_.Printer_GetCmdResult(word)) {
+        FlowVersionStr = QStringLiteral("UNKNOWN");
+        return false;
+    }
+    const identification::FlowRevision revision = identification::splitFlowRevision(word);
+    Oldmargin = revision.oldMargin;
+    FlowVersionStr = revision.text();
+    return true;
+}
+
+int IdentificationPage::Printer_GetPrinterSvnRev() {
+    if (!beginRevisionQuery())
+        return -1;
+    qint32 revision = 0;
+    if (!flows_.runFlowForResult(flow::GetSourceRevision, revision))
+        return -1;
+    // 0 and 1 are what a firmware without a recorded revision answers.
+    return revision > 1 ? revision : -1;
+}
+
+void IdentificationPage::App_GetPrinterID() {
+    if (!status_.Printer_GetPrinterName(true))
+        return;
+    context_.op.beginWait();
+    const PrinterState& state = status_.state;
+    page.manufacturer = state.PrinterMfgStr;
+    page.model = state.PrinterModelStr;
+    page.serial = state.PrinterSerialNumStr;
+    status_.Printer_GetOEMDevStatus(true);
+
+    QString firmware;
+    std::optional<QString> flowVersion;
+    int svnRevision = -1;
+    // Without a firmware answer the printer is not asked for the other revisions.
+    if (Printer_GetFirmwareVersion()) {
+        firmware = FirmwareVersionStr;
+        if (Printer_GetPrinterFlowRev())
+            flowVersion = FlowVersionStr;
+        svnRevision = Printer_GetPrinterSvnRev();
+    }
+    page.firmwareLine =
+        identification::firmwareLine(firmware, flowVersion, svnRevision, status_.state.oem.RearSheetFeederSKU);
+
+    manual_.Printer_GetMACAddress();
+    page.macAddress = manual_.PrinterMACAddressText;
+    context_.op.endWait();
+    emit printerIdRead(page);
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+// The printer's media-handling settings (PPS, skew check and tolerance, preload, slow edge
+// detection), read and written as one value; the window fills its controls from it.
+
+#include "functions/SettingsWord.h"
+
+#include <QObject>
+
+#include <optional>
+
+struct SessionContext;
+class FlowCommands;
+
+class MediaSettings : public QObject {
+    Q_OBJECT
+
+public:
+    MediaSettings(SessionContext& context, FlowCommands& flows);
+
+    // True when the printer answered; the values are in lastRead and settingsRead is emitted.
+    bool App_ReadSettings();
+    // One request per setting; one the printer refuses is lost, the rest still go.
+    void App_WriteSettings(const MediaSettingValues& settings);
+
+    std::optional<MediaSettingValues> lastRead;
+
+signals:
+    void settingsRead(const MediaSettingValues& settings);
+
+private:
+    SessionContext& context_;
+    FlowCommands& flows_;
+};

@@ -1,0 +1,98 @@
+#pragma once
+
+// The service routines (alignment, cleaning, report prints, page count, skew motor) and the
+// embedded print job. A routine runs to its end inside App_ExecuteServiceCommands; its long waits
+// show a progress through the operator and end early on Cancel or when the printer stays silent.
+// An alignment that may have moved the printer's margins marks the margin labels through
+// Margins::App_ResetMarginLabels(true), so the window hears of it from Margins::marginLabelsChanged.
+// The progress: caption MessageBoxCaption, text in CR LF separated lines: the routine's name (its
+// button caption), the wait notice, "state: " with the printer's state text (or the no-answer
+// text), "elapsed: " m:ss; no bar. The window's skew-motor button starts nothing while
+// serviceRoutineRunning().
+
+#include "platform/Dialogs.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QtGlobal>
+
+#include <memory>
+#include <optional>
+
+struct SessionContext;
+class CommandChannel;
+class Connection;
+class PrinterStatus;
+class FlowCommands;
+class Margins;
+
+class ServiceRoutines : public QObject {
+    Q_OBJECT
+
+public:
+    ServiceRoutines(SessionContext& context, CommandChannel& channel, Connection& connection,
+                    PrinterStatus& status, FlowCommands& flows, Margins& margins);
+    ~ServiceRoutines() override;
+
+    // Runs routine `int_ServiceType` (service::Type in functions/ServiceRules.h): puts the margins
+    // on 5.0 mm for it and back afterwards. Does nothing while a routine runs or for an unknown
+    // type.
+    void App_ExecuteServiceCommands(int int_ServiceType);
+    void App_PenService(bool Auto_Intensity, int Intensity_Level);
+    // Sends the embedded job over the chosen port; false for an unknown job or no port.
+    bool App_WritePCLFromResource(int ResourceID);
+    void App_SkewPinchMove(int MoveDir);
+
+    bool serviceRoutineRunning() const { return run_ != nullptr; }
+
+signals:
+    // True when a routine starts, false when it has ended. While it runs the window keeps the
+    // service buttons and everything that reads or writes margins or settings disabled: the
+    // routine's waits let clicks through.
+    void runningChanged(bool running);
+
+private:
+    // How the alignment routine ended: a marked exit also marks the margin labels.
+    enum class AlignmentExit { Plain, Marked };
+    enum class ServiceStop { None, Cancelled, Lost };
+    // One run of the service frame. Only one exists at a time.
+    struct ServiceRun {
+        QString name; // the routine's button caption
+        quint32 startTick = 0;
+        bool printerSilent = false; // the last device-ID reading failed
+        quint32 silentSince = 0;    // tick of the first failed reading in a row
+        ServiceStop stop = ServiceStop::None;
+        bool progressStarted = false; // shown once a long wait began; every update shows it again
+        bool progressVisible = false; // shown and not put aside for a prompt
+    };
+
+    // functions/Alignment.cpp
+    AlignmentExit App_PrintheadAlignment(int int_ServiceType);
+    AlignmentExit alignmentAbort();
+
+    void servicePageCount();
+    void serviceReportPrint(int int_ServiceType);
+    void serviceEndRun(bool switched, bool restored, qint32 savedLeft, qint32 savedTop);
+    bool serviceStopped();
+    void serviceNoteReading();
+    void serviceUpdateProgress();
+    void serviceShowProgress();
+    // The waits of the routines: Printer_WaitForStateChange in slices of at most a second, so that
+    // Cancel and a silent printer end the routine promptly. -1 once the routine must end.
+    int serviceWait(int from, int to, quint32 limitMs);
+    bool serviceWaitForIdle();
+    bool serviceLetMessagesThrough(); // false once the routine must end
+    bool servicePause(quint32 milliseconds);
+    bool serviceRefreshMediaFlags(); // false once the routine must end
+    MessageAnswer serviceMessage(const QString& text, MessageIcon icon, MessageButtons buttons);
+    std::optional<qint32> serviceQueryNumber(const QByteArray& query);
+
+    SessionContext& context_;
+    CommandChannel& channel_;
+    Connection& connection_;
+    PrinterStatus& status_;
+    FlowCommands& flows_;
+    Margins& margins_;
+    std::unique_ptr<ServiceRun> run_;
+};

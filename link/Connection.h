@@ -1,0 +1,82 @@
+#pragma once
+
+// The chosen port and the printer on it: presence, device ID, the poll, and the port setting
+// file. transport() is the one place that picks USB or the LAN. Settings files:
+// link/SettingsFile.h.
+
+#include "link/Transport.h"
+#include "platform/SessionContext.h"
+#include "state/DeviceIdSource.h"
+#include "state/StatusLook.h"
+
+#include <QObject>
+#include <QString>
+
+class PrinterStatus;
+class TcpTransport;
+class UsbTransport;
+
+enum class PortKind { None, Usb, Lan };
+
+class Connection : public QObject, public DeviceIdSource {
+    Q_OBJECT
+
+public:
+    Connection(SessionContext& context, UsbTransport& usb, TcpTransport& tcp, PrinterStatus& status,
+               QObject* parent = nullptr);
+
+    // Set by the front end from its port choice and by App_LoadPortSettingsFromDisc. USB until
+    // then, as the window's choice starts.
+    PortKind port = PortKind::Usb;
+    // The front end's port choice: the port, then the logo of an unconnected printer on it.
+    void choosePort(PortKind kind);
+    // The transport of the chosen port, asked at each operation; nullptr when none is chosen.
+    Transport* transport();
+
+    bool App_RefreshPrinterPort();
+    // Emits portLogoShown for the chosen port (nothing when none is chosen), then lets the front
+    // end repaint.
+    void App_ShowPortConnectionLogo(bool PrinterConnection);
+    int GetDeviceID(QString& DevIDBufferStr) override;
+    bool App_UpdateDevIDStatus();
+    // One run of the device-ID poll; the front end's timer calls it, stopped meanwhile.
+    void App_DevIDPollEventHandler();
+    void App_LoadPortSettingsFromDisc();
+    void App_SavePortSettingsToDisc();
+
+    bool Connected = false;
+    bool USBDiconnectSoundPlayed = false;
+    quint32 EventHandlerStartTick = 0;
+    bool EventHandlerWaitStarted = false;
+    // Told by the front end: its status page is the one shown, so the poll refreshes it.
+    bool StatusPageShown = false;
+
+signals:
+    // The port pictures and groups: the chosen port's group enabled, the other's disabled, the
+    // chosen port's connected or disconnected picture shown and the other port's hidden. On the
+    // LAN the list's "select" hint shows while the list has entries and none is chosen.
+    void portLogoShown(PortKind port, bool connected);
+    // At each presence test: Plain when the printer of the port answered, NotFound when not.
+    void printerNameLook(StatusLook look);
+    // The printer is absent: the name label shows `text`, the machine-state label is cleared.
+    void printerNotFound(const QString& text);
+    // Each poll run: whether the printer is there, of the family and idle (the main menu's
+    // buttons and the pages that need a printer follow it).
+    void mainMenuButtonsActivated(bool activate);
+    // Connected changed (the tab strip is repainted on a change only).
+    void connectedChanged(bool connected);
+    // The printer has been printing for more than three seconds while another page is shown.
+    void statusPageWanted();
+    // First run, no port setting yet: the operator starts on the printer-selection page.
+    void printerSelectionPageWanted();
+    // The port setting file chose a port: the front end shows it as chosen.
+    void portChosen(PortKind port);
+
+private:
+    void App_SetConnected(bool connected);
+
+    SessionContext& context_;
+    UsbTransport& usb_;
+    TcpTransport& tcp_;
+    PrinterStatus& status_;
+};

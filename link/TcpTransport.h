@@ -1,0 +1,59 @@
+#pragma once
+
+// The chosen LAN printer: commands, queries and print jobs over TCP port 9100. Presence (ping)
+// and the device ID (SNMP) come from the LAN access below it, through LanPresence. Settings
+// files: link/SettingsFile.h.
+
+#include "link/Transport.h"
+#include "platform/SessionContext.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+// Implemented by net/LanAccess; declared here so that the link does not include net/.
+class LanPresence {
+public:
+    virtual ~LanPresence() = default;
+    // The chosen printer (TcpTransport::SNMPAgentIPAddressStr) answers a ping.
+    virtual bool Socket_PingPrinter() = 0;
+    // The device-ID string of the printer at an address (empty when none came); its length.
+    virtual int SNMP_GetDeviceID(QString& DevIDBufferStr, const QString& str_DeviceIPAddr) = 0;
+};
+
+// The time bounds of the socket steps. Settable, so that tests need not wait real seconds.
+struct TcpBounds {
+    // A printer on the LAN takes the connection within this; the system's own limit (about two
+    // minutes of retries) would freeze the front end when a printer answers ping but not its port.
+    int connectMs = 10000;
+    int sendStepMs = 200; // each send step
+    int receiveMs = 200;  // silence that ends a reply
+    // A print job fails when the printer takes no byte for this long.
+    int printJobStallMs = 10000;
+};
+
+class TcpTransport : public QObject, public Transport {
+    Q_OBJECT
+
+public:
+    TcpTransport(SessionContext& context, LanPresence& lan, QObject* parent = nullptr);
+
+    bool Socket_TCPSendData(const QByteArray& pTCPMessage);
+    // ReadBuffer's size is its room; the reply and one zero byte are copied within it.
+    int Socket_TCPGetPrinterResponse(QByteArray& ReadBuffer, int ReadSize, const QByteArray& RespCmdStr);
+    bool Socket_SendPCLFile(const QByteArray& DataBuff, qsizetype DataByteSize);
+
+    QString SNMPAgentIPAddressStr; // the chosen LAN printer's dotted address; empty: none chosen
+    TcpBounds bounds;
+
+    // Transport
+    bool present() override;     // LanPresence::Socket_PingPrinter
+    QString deviceId() override; // SNMP at SNMPAgentIPAddressStr
+    bool write(const QByteArray& command) override;
+    int exchange(const QByteArray& query, QByteArray& reply, int expectedSize) override;
+    bool printJob(const QByteArray& job) override;
+
+private:
+    SessionContext& context_;
+    LanPresence& lan_;
+};

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "platform/Operator.h"
+#include "platform/Platform.h"
+#include "resources/LangRes.h"
+
+#include <QString>
+
+// What every part of the printer session shares: the platform facilities, the operator, the
+// texts of the chosen language and the settings folder.
+struct SessionContext {
+    DevicePlatform platform;
+    Operator& op;
+    Texts& texts;
+    QString settingsPath = QStringLiteral("wRT84Ref/"); // ends in "/"; settings files are appended
+    QString MessageBoxCaption = QStringLiteral("Tarvelin wRT84");
+
+    QString Text(const char* key) const { return texts.Text(key); }
+    // A message with the standard buttons captioned in the chosen language.
+    MessageAnswer App_ShowMessage(const QString& text, const QString& caption,
+                                  MessageIcon icon = MessageIcon::None,
+                                  MessageButtons buttons = MessageButtons::Ok) const {
+        return op.showMessage(
+            MessageRequest{caption, text, buttons, icon, QStringLiteral("OK"), Text("String_CancelButton")});
+    }
+};

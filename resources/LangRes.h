@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+
+// One language's texts by key. Loaded from a resource text file of "Key=Text" lines, where
+// "\r\n" in a text stands for a line break.
+class StringTable {
+public:
+    static StringTable fromText(const QString& fileText);
+    // The text of a key, or a null QString when the table does not hold it.
+    QString GetString(const QString& key) const;
+    QStringList keys() const;
+
+private:
+    QHash<QString, QString> texts_;
+};
+
+// The two compiled-in tables: English at index 0, German at index 1.
+class LangRes {
+public:
+    LangRes();
+    const StringTable& operator[](int language) const;
+
+private:
+    std::array<StringTable, 2> tables_;
+};
+
+// The texts of the language the operator chose, shared by the printer session and the window.
+class Texts {
+public:
+    int SelectedLanguage = 0; // 0 English, 1 German
+    // The text of a key in SelectedLanguage, or an empty text when the table lacks it.
+    QString Text(const char* key) const;
+    const StringTable& table() const { return langRes[SelectedLanguage]; }
+    LangRes langRes;
+};

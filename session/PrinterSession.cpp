@@ -1,0 +1,43 @@
+#include "session/PrinterSession.h"
+
+PrinterSession::PrinterSession(const DevicePlatform& platform, Operator& op, Texts& texts,
+                               const QString& settingsPath)
+    : context{platform, op, texts, settingsPath},
+      status(context, connection),
+      usb(context, connection),
+      lan(context, tcp),
+      tcp(context, lan),
+      connection(context, usb, tcp, status),
+      channel(context, connection, status),
+      discovery(context, lan, tcp, connection),
+      manual(context, lan, discovery, channel, status),
+      flows(context, channel),
+      identification(context, channel, connection, status, flows, manual),
+      margins(context, status, flows, identification),
+      media(context, flows),
+      service(context, channel, connection, status, flows, margins) {
+    // Margins shown were those of the former printer, whichever front end shows them.
+    QObject::connect(&usb, &UsbTransport::usbPrinterChanged, &margins, [this] { margins.App_ResetMarginLabels(); });
+    QObject::connect(&discovery, &Discovery::lanPrinterChosen, &margins,
+                     [this] { margins.App_ResetMarginLabels(); });
+}
+
+PrinterSession::~PrinterSession() = default;
+
+void PrinterSession::loadSettings() {
+    usb.UserSelectedUSBPrinterStr = QStringLiteral("Default");
+    tcp.SNMPAgentIPAddressStr.clear();
+    connection.App_LoadPortSettingsFromDisc();
+    margins.App_LoadAppListFromFile();
+}
+
+void PrinterSession::firstContact() {
+    if (connection.port == PortKind::Usb) {
+        usb.EnumerateMultiUSBPorts(true);
+        status.Printer_GetPrinterName(true);
+        manual.Printer_GetIPAddress();
+    } else if (connection.port == PortKind::Lan) {
+        discovery.Eth_AutoConnectEthDevice();
+    }
+    status.Printer_GetPrinterName(true);
+}

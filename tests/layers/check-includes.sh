@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# The folders depend one way. A file may include its own folder and the folders below it:
+#   platform, resources  <  state  <  link  <  net  <  functions  <  session  <  ui, app
+# The virtual printer (sim/) stands on the seams alone. Prints every include that runs the
+# other way and fails when there is one.
+set -euo pipefail
+root="${1:-$(dirname "$0")/../..}"
+cd "$root"
+
+rank() {
+  case "$1" in
+    platform|resources) echo 0 ;;
+    state) echo 1 ;;
+    link) echo 2 ;;
+    net) echo 3 ;;
+    functions) echo 4 ;;
+    session) echo 5 ;;
+    ui|app) echo 6 ;;
+    *) echo "" ;;
+  esac
+}
+
+bad=0
+for folder in platform resources state link net functions session sim; do
+  while IFS= read -r line; do
+    file="${line%%:*}"
+    target="$(sed -E 's/.*#include "([a-z]+)\/.*/\1/' <<<"$line")"
+    [ "$target" = "$folder" ] && continue
+    if [ "$folder" = sim ]; then
+      case "$target" in platform|sim) continue ;; esac
+      echo "$file includes $target/: the virtual printer stands on the seams alone"
+      bad=1
+      continue
+    fi
+    # The Linux and Qt implementations of the seams sit beside them; only the headers count.
+    case "$file" in platform/linux/*|platform/fakes/*) continue ;; esac
+    own="$(rank "$folder")"
+    theirs="$(rank "$target")"
+    [ -z "$theirs" ] && continue
+    if [ "$theirs" -gt "$own" ]; then
+      echo "$file includes $target/, a folder above $folder/"
+      bad=1
+    fi
+  done < <(grep -rHE '^#include "[a-z]+/' "$folder" --include='*.h' --include='*.cpp' || true)
+done
+exit "$bad"

@@ -1,0 +1,269 @@
+// The LAN operations of the session on fakes and loopback: the address change's refusals, the
+// choice of a list entry, the scan without an adapter, and the manual and start-up connection to
+// a virtual printer's agent on a loopback address.
+
+#include "net/DiscoveryProbe.h"
+#include "sim/LanServer.h"
+#include "tests/link/LoopbackPeers.h"
+#include "tests/net/DiscoverySignals.h"
+#include "tests/support/SessionHarness.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <ostream>
+
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
+
+namespace {
+
+class LanOperations : public ::testing::Test {
+protected:
+    LanOperations() { session.connection.port = PortKind::Lan; }
+
+    std::optional<QByteArray> portSettingFile() const {
+        QFile file(QStringLiteral("wRT84Ref/PortSetting.txt"));
+        if (!file.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        return file.readAll();
+    }
+
+    SessionHarness harness{false};
+    PrinterSession& session = harness.session();
+    Discovery& discovery = session.discovery;
+    DiscoverySignals told{discovery};
+};
+
+// ------------------------------------------------------------------- address change
+
+struct RefusedChange {
+    const char* address;
+    const char* mask;
+};
+
+class RefusedAddressChange : public LanOperations, public ::testing::WithParamInterface<RefusedChange> {};
+
+TEST_P(RefusedAddressChange, WarnsWithoutPingingOrSending) {
+    session.manual.App_SetIPandSub(QString::fromUtf8(GetParam().address), QString::fromUtf8(GetParam().mask));
+    EXPECT_TRUE(harness.pinger.pinged.isEmpty());
+    ASSERT_EQ(harness.op.shown.size(), 1);
+    EXPECT_EQ(harness.op.shown[0].text, session.context.Text("String_CheckIP"));
+    EXPECT_EQ(harness.op.shown[0].caption, session.context.MessageBoxCaption);
+    EXPECT_EQ(harness.op.shown[0].icon, MessageIcon::Warning);
+}
+
+// Leading zeros pass the rule but make the set command too long for the printer's buffer.
+const std::string longMask = "255.255.255." + std::string(200, '0');
+INSTANTIATE_TEST_SUITE_P(Texts, RefusedAddressChange,
+                         ::testing::Values(RefusedChange{"Connect to LAN", "255.255.255.0"},
+                                           RefusedChange{"192.168.1.10", ""},
+                                           RefusedChange{"192.168.1", "255.255.255.0"},
+                                           RefusedChange{" 192.168.1.10", "255.255.255.0"},
+                                           RefusedChange{"192.168.1.10", "255.255.255.0.0"},
+                                           RefusedChange{"192.168.1.10", longMask.c_str()}));
+
+TEST_F(LanOperations, AnAddressTheSystemCannotReadIsRefusedAfterTheRule) {
+    harness.pinger.results.insert(QStringLiteral("192.168..1.10"), PingResult::CannotSend);
+    session.manual.App_SetIPandSub(QStringLiteral("192.168..1.10"), QStringLiteral("255.255.255.0"));
+    EXPECT_EQ(harness.pinger.pinged, QStringList({"192.168..1.10"}));
+    EXPECT_EQ(harness.pinger.lastTimeout, 1000);
+    ASSERT_EQ(harness.op.shown.size(), 1);
+    EXPECT_EQ(harness.op.shown[0].text, session.context.Text("String_CheckIP"));
+}
+
+// ------------------------------------------------------------------- choosing an entry
+
+TEST_F(LanOperations, ManualConnectionWithABlankFieldDoesNothing) {
+    session.manual.App_ManualPrinterIPConnect(QStringLiteral(" \t "));
+    EXPECT_TRUE(session.manual.ManuallySelectedPrinterIP.isEmpty());
+    EXPECT_TRUE(harness.op.shown.isEmpty());
+    EXPECT_TRUE(told.lists.isEmpty());
+}
+
+TEST_F(LanOperations, AnEntryBecomesTheActivePrinterOnlyWhileItAnswers) {
+    session.tcp.SNMPAgentIPAddressStr = QStringLiteral("10.0.0.1");
+    discovery.EthEntries = {QStringLiteral("SN1 > 10.0.0.1"), QStringLiteral("SN2 > 10.0.0.2")};
+
+    discovery.Eth_ConnectSelectedEthDevice(1);
+    EXPECT_EQ(harness.pinger.pinged, QStringList({"10.0.0.2"}));
+    EXPECT_EQ(session.tcp.SNMPAgentIPAddressStr, "10.0.0.1");
+    EXPECT_EQ(discovery.EthSelectedIndex, 1) << "the operator's choice stays shown";
+    EXPECT_TRUE(told.chosen.isEmpty()) << "the margins shown stay those of the active printer";
+    EXPECT_FALSE(portSettingFile().has_value());
+    EXPECT_TRUE(harness.op.shown.isEmpty());
+    EXPECT_EQ(told.pauses, QList<bool>({true, false})) << "the poll runs again afterwards";
+
+    session.margins.leftLabel = QStringLiteral("12.5");
+    session.margins.topLabel = QStringLiteral("3.0");
+    harness.pinger.results.insert(QStringLiteral("10.0.0.2"), PingResult::Reply);
+    discovery.Eth_ConnectSelectedEthDevice(1);
+    EXPECT_EQ(session.tcp.SNMPAgentIPAddressStr, "10.0.0.2");
+    EXPECT_EQ(portSettingFile(), QByteArray("ETH:10.0.0.2\r\n"));
+    EXPECT_EQ(told.chosen, QStringList({"10.0.0.2"}));
+    EXPECT_EQ(session.margins.leftLabel, "x.x") << "the margins shown were the former printer's";
+    EXPECT_EQ(session.margins.topLabel, "y.y");
+    EXPECT_TRUE(harness.op.shown.isEmpty());
+}
+
+TEST_F(LanOperations, EntriesWithoutAnAddressAreNotPinged) {
+    for (const char* entry : {"SN1 10.0.0.2", "SN1 > ", ""}) {
+        discovery.EthEntries = {QString::fromLatin1(entry)};
+        discovery.Eth_ConnectSelectedEthDevice(0);
+    }
+    discovery.EthEntries = {QStringLiteral("SN1 > 10.0.0.2")};
+    discovery.Eth_ConnectSelectedEthDevice(-1); // the list was cleared
+    discovery.Eth_ConnectSelectedEthDevice(1);  // no such entry
+    EXPECT_TRUE(harness.pinger.pinged.isEmpty());
+    EXPECT_EQ(discovery.EthSelectedIndex, 1);
+}
+
+// ------------------------------------------------------------------- scan
+
+TEST_F(LanOperations, AScanWithoutAnAdapterEndsWithTheNoPrintersMessageAndRestoresEverything) {
+    discovery.EthEntries = {QStringLiteral("SN1 > 10.0.0.1")};
+    discovery.EthSelectedIndex = 0;
+    std::optional<bool> runningAtNotice, pausedAtNotice;
+    int waitDepthAtNotice = 0;
+    harness.op.onMessage = [&](const MessageRequest&) {
+        if (runningAtNotice)
+            return;
+        runningAtNotice = discovery.scanRunning && told.scans == QList<bool>({true});
+        pausedAtNotice = discovery.pollPaused();
+        waitDepthAtNotice = harness.op.waitDepth;
+    };
+    discovery.Eth_ScanPrinters(lan::AddressTypeBroadcast);
+    EXPECT_EQ(runningAtNotice, true) << "the Scan button is off while the scan runs";
+    EXPECT_EQ(pausedAtNotice, true);
+    EXPECT_EQ(waitDepthAtNotice, 1);
+
+    ASSERT_EQ(harness.op.shown.size(), 2);
+    EXPECT_EQ(harness.op.shown[0].text,
+              "SNMP printer discovery: Port 161 (UDP/IP), Broadcast address: 255.255.255.255");
+    EXPECT_TRUE(harness.op.shown[0].caption.isEmpty());
+    EXPECT_EQ(harness.op.shown[1].text, session.context.Text("String_NoNWPrinters"));
+    EXPECT_EQ(harness.op.shown[1].caption, session.context.MessageBoxCaption);
+    EXPECT_EQ(harness.op.shown[1].icon, MessageIcon::Information);
+    EXPECT_EQ(session.lan.SystemIPText,
+              session.context.Text("String_SystemIPLabel") + session.context.Text("String_NoActiveAdapter"));
+
+    EXPECT_TRUE(discovery.EthEntries.isEmpty());
+    EXPECT_EQ(discovery.EthSelectedIndex, -1);
+    ASSERT_EQ(told.lists.size(), 1);
+    EXPECT_EQ(told.lists[0], qMakePair(QStringList(), -1));
+    EXPECT_EQ(told.hints, QList<bool>({false}));
+    EXPECT_EQ(told.scans, QList<bool>({true, false}));
+    EXPECT_FALSE(discovery.scanRunning);
+    EXPECT_EQ(told.pauses, QList<bool>({true, false}));
+    EXPECT_TRUE(harness.op.progress.isEmpty()) << "no probe went out";
+    EXPECT_EQ(harness.op.waitDepth, 0);
+    EXPECT_EQ(harness.op.waitsBegun, 1);
+}
+
+struct NoticeCase {
+    const char* name;
+    int addressType;
+    const char* notice;
+};
+
+class ScanNotice : public LanOperations, public ::testing::WithParamInterface<NoticeCase> {};
+
+TEST_P(ScanNotice, NamesTheDestinationOfTheChosenAddressType) {
+    discovery.Eth_ScanPrinters(GetParam().addressType);
+    ASSERT_FALSE(harness.op.shown.isEmpty());
+    EXPECT_EQ(harness.op.shown[0].text, QString::fromLatin1(GetParam().notice));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AddressTypes, ScanNotice,
+    ::testing::Values(NoticeCase{"Broadcast", lan::AddressTypeBroadcast,
+                                 "SNMP printer discovery: Port 161 (UDP/IP), Broadcast address: 255.255.255.255"},
+                      NoticeCase{"Multicast", lan::AddressTypeMulticast,
+                                 "SNMP printer discovery: Port 161 (UDP/IP), Multicast address: 224.0.1.60"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ------------------------------------------------------------------- a printer's agent on loopback
+
+// A family printer's SNMP agent on a loopback address, reached through an adapter on the loopback
+// network. The printer keeps a clock of its own: the session's moves while the server reads it.
+class LoopbackPrinter : public LanOperations {
+protected:
+    void SetUp() override {
+        harness.net.list = {NetAdapter{QStringLiteral("test0"), true, false, false, {{0x7F000001, 0xFF000000}}}};
+        QString error;
+        if (!server.open(&error))
+            GTEST_SKIP() << "virtual printer cannot serve here: " << error.toStdString();
+        server.start();
+        harness.pinger.results.insert(address, PingResult::Reply);
+    }
+    QString entry() const { return QStringLiteral("TV84A0012345 > ") + address; }
+    static sim::LanOptions agentOnly(const QString& address) {
+        sim::LanOptions options;
+        options.address = address;
+        options.tcpPort = 0;
+        options.hearBroadcast = false;
+        options.multicastGroup.clear();
+        return options;
+    }
+
+    QString address = loopback::uniqueAddress();
+    FakeClock printerClock;
+    sim::VirtualPrinter printer{printerClock};
+    sim::LanServer server{printer, agentOnly(address)};
+};
+
+TEST_F(LoopbackPrinter, ManualConnectionListsTheFamilyPrinterAloneAndChoosesIt) {
+    discovery.EthEntries = {QStringLiteral("SN9 > 10.0.0.9")};
+    session.manual.App_ManualPrinterIPConnect(QStringLiteral(" \t") + address + QStringLiteral("\t "));
+    EXPECT_EQ(session.manual.ManuallySelectedPrinterIP, address);
+    EXPECT_EQ(discovery.EthEntries, QStringList({entry()}));
+    EXPECT_EQ(discovery.EthSelectedIndex, 0);
+    ASSERT_FALSE(told.lists.isEmpty());
+    EXPECT_EQ(told.lists.last(), qMakePair(QStringList({entry()}), 0));
+    EXPECT_EQ(told.hints, QList<bool>({true}));
+    EXPECT_EQ(session.tcp.SNMPAgentIPAddressStr, address);
+    EXPECT_EQ(portSettingFile(), "ETH:" + address.toLatin1() + "\r\n");
+    EXPECT_EQ(told.chosen, QStringList({address}));
+    EXPECT_TRUE(harness.op.shown.isEmpty());
+
+    // Another make: the box, and the list and the active printer stay.
+    server.withPrinter([](sim::VirtualPrinter& p) {
+        p.model().setForeignIdentity(QStringLiteral("Corvane"), QStringLiteral("HLV500"));
+    });
+    told.lists.clear();
+    session.manual.App_ManualPrinterIPConnect(address);
+    ASSERT_EQ(harness.op.shown.size(), 1);
+    EXPECT_EQ(harness.op.shown[0].text, QStringLiteral("Connection Error IP: ") + address);
+    EXPECT_TRUE(harness.op.shown[0].caption.isEmpty());
+    EXPECT_EQ(harness.op.shown[0].icon, MessageIcon::Error);
+    EXPECT_TRUE(told.lists.isEmpty());
+    EXPECT_EQ(discovery.EthEntries, QStringList({entry()}));
+}
+
+TEST_F(LoopbackPrinter, StartUpListsAndChoosesTheSavedPrinterOnlyWhenNothingIsChosen) {
+    session.tcp.SNMPAgentIPAddressStr = address;
+    discovery.Eth_AutoConnectEthDevice();
+    EXPECT_EQ(discovery.EthEntries, QStringList({entry()}));
+    EXPECT_EQ(discovery.EthSelectedIndex, 0);
+    ASSERT_FALSE(told.lists.isEmpty());
+    EXPECT_EQ(told.lists.last(), qMakePair(QStringList({entry()}), 0));
+    EXPECT_EQ(portSettingFile(), "ETH:" + address.toLatin1() + "\r\n");
+    EXPECT_EQ(told.pauses, QList<bool>({true, false})) << "the nested choice pauses the poll once";
+
+    // A second run adds nothing while an entry is chosen.
+    discovery.Eth_AutoConnectEthDevice();
+    EXPECT_EQ(discovery.EthEntries, QStringList({entry()}));
+
+    // A saved printer that does not answer is not listed.
+    discovery.EthEntries.clear();
+    discovery.EthSelectedIndex = -1;
+    harness.pinger.results.insert(address, PingResult::NoReply);
+    discovery.Eth_AutoConnectEthDevice();
+    EXPECT_TRUE(discovery.EthEntries.isEmpty());
+    EXPECT_TRUE(harness.op.shown.isEmpty());
+}
+
+} // namespace

@@ -1,0 +1,479 @@
+// What each page of the window shows of the printer session: the window on the virtual printer,
+// driven through its controls, checked on its labels, lists and buttons.
+
+#include "functions/MarginWord.h"
+#include "session/PrinterSession.h"
+#include "tests/support/FormHarness.h"
+#include "ui/ProgressWindow.h"
+
+#include <QtWidgets>
+
+#include <gtest/gtest.h>
+
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
+
+namespace {
+
+const QString familyEntry = QStringLiteral("TarvelinwRT84_TV84A0012345");
+
+QStringList items(const QComboBox* box) {
+    QStringList texts;
+    for (int i = 0; i < box->count(); ++i)
+        texts << box->itemText(i);
+    return texts;
+}
+
+QByteArray fileBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+// The window in English, connected to the family printer on USB after one poll.
+class ConnectedWindow : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(h.saveUsbPortSetting());
+        form = &h.load();
+        form->ENRadioButton->setChecked(true);
+        h.poll();
+        ASSERT_TRUE(h.session().connection.Connected);
+        h.dialogs.shown.clear();
+    }
+    sim::PrinterModel& model() { return h.printer->model(); }
+
+    FormHarness h;
+    Form1* form = nullptr;
+};
+
+// ------------------------------------------------------------------ status bar and status page
+
+// The window tells the session which page is shown: the poll refreshes the status page only then.
+TEST_F(ConnectedWindow, StatusPageIsRefreshedOnlyWhileItIsTheOneShown) {
+    form->MainTabControl->setCurrentWidget(form->StatusTabPage);
+    h.poll();
+    EXPECT_EQ(form->KInkLevelLabel->text(), u" 80%");
+    form->MainTabControl->setCurrentWidget(form->AboutTabPage);
+    model().cartridge(sim::Ink::K).level = 40;
+    h.poll();
+    EXPECT_EQ(form->KInkLevelLabel->text(), u" 80%");
+    form->MainTabControl->setCurrentWidget(form->StatusTabPage);
+    h.poll();
+    EXPECT_EQ(form->KInkLevelLabel->text(), u" 40%");
+}
+
+// ------------------------------------------------------------------ printer selection
+
+TEST_F(ConnectedWindow, EnumerateButtonListsThePrintersAndTheAddressFieldShowsThePrinters) {
+    EXPECT_EQ(form->setIPTextBox->text(), u"192.168.1.84");
+    h.usb.plug(QStringLiteral("/dev/usb/lp1")).model().serialNumber = QStringLiteral("TV84B0000002");
+    form->UsbEnumerateButton->click();
+    EXPECT_EQ(items(form->USBPrinterListComboBox),
+              QStringList({familyEntry, QStringLiteral("TarvelinwRT84_TV84B0000002")}));
+    EXPECT_EQ(form->USBPrinterListComboBox->currentText(), familyEntry);
+}
+
+TEST(PrinterSelection, PortButtonsChooseTheSessionsPort) {
+    FormHarness h(false);
+    writeFile(QStringLiteral("wRT84Ref/PortSetting.txt"), "ETH:10.1.2.3\r\n");
+    Form1& form = h.load();
+    ASSERT_EQ(h.session().connection.port, PortKind::Lan);
+    form.USBRadioButton->setChecked(true);
+    EXPECT_EQ(h.session().connection.port, PortKind::Usb);
+    EXPECT_TRUE(form.USBGroupBox->isEnabledTo(form.PrinterSelectTabPage));
+    EXPECT_TRUE(form.TCPDisconnectedPic->isHidden());
+    form.EthRadioButton->setChecked(true);
+    EXPECT_EQ(h.session().connection.port, PortKind::Lan);
+    EXPECT_FALSE(form.TCPDisconnectedPic->isHidden());
+}
+
+TEST(PrinterSelection, LanListIsFilledWithoutBeingTakenAsAChoice) {
+    FormHarness h(false);
+    Form1& form = h.load();
+    form.EthRadioButton->setChecked(true);
+    h.session().discovery.listAloneAndSelect(QStringLiteral("TV1 > 10.1.2.3"));
+    EXPECT_EQ(items(form.EthSelectComboBox), QStringList{QStringLiteral("TV1 > 10.1.2.3")});
+    EXPECT_EQ(form.EthSelectComboBox->currentIndex(), 0);
+    EXPECT_FALSE(form.EthSelectFromListLabel->isHidden());
+    EXPECT_EQ(h.pinger.pinged, QStringList{QStringLiteral("10.1.2.3")}) << "the choice is taken once";
+
+    // The operator's own choice goes to the session.
+    h.session().discovery.listAloneAndSelect(QStringLiteral("TV2 > 10.1.2.4"));
+    h.pinger.pinged.clear();
+    form.EthSelectComboBox->setCurrentIndex(-1);
+    form.EthSelectComboBox->setCurrentIndex(0);
+    EXPECT_EQ(h.pinger.pinged, QStringList{QStringLiteral("10.1.2.4")});
+}
+
+TEST(PrinterSelection, ScanLocksItsButtonAndPausesThePoll) {
+    FormHarness h(false);
+    Form1& form = h.load();
+    form.ENRadioButton->setChecked(true);
+    form.EthRadioButton->setChecked(true);
+    h.poll(); // opens the printer-selection page without a printer
+    ASSERT_TRUE(form.DevIDPollTimer->isActive());
+    bool buttonOffDuringScan = false;
+    bool pollOffDuringScan = false;
+    h.dialogs.onMessage = [&](const MessageRequest&) {
+        buttonOffDuringScan = !form.EthScanButton->isEnabledTo(form.EthGroupBox);
+        pollOffDuringScan = !form.DevIDPollTimer->isActive();
+    };
+    form.EthScanButton->click();
+    EXPECT_TRUE(buttonOffDuringScan);
+    EXPECT_TRUE(pollOffDuringScan);
+    ASSERT_FALSE(h.dialogs.shown.isEmpty());
+    EXPECT_EQ(h.dialogs.shown[0].text,
+              "SNMP printer discovery: Port 161 (UDP/IP), Broadcast address: 255.255.255.255");
+    EXPECT_EQ(form.SystemIPLabel->text(),
+              form.Text("String_SystemIPLabel") + form.Text("String_NoActiveAdapter"));
+    EXPECT_TRUE(form.EthSelectFromListLabel->isHidden());
+    EXPECT_TRUE(form.EthScanButton->isEnabledTo(form.EthGroupBox));
+    EXPECT_TRUE(form.DevIDPollTimer->isActive());
+    EXPECT_EQ(h.cursor.depth, 0);
+
+    // A poll that did not run before a LAN operation is not started by its end.
+    form.DevIDPollTimer->stop();
+    h.dialogs.onMessage = {};
+    form.MulticastRadioButton->setChecked(true);
+    form.EthScanButton->click();
+    EXPECT_EQ(h.dialogs.shown.back().text, form.Text("String_NoNWPrinters"));
+    EXPECT_TRUE(h.dialogs.shown[h.dialogs.shown.size() - 2].text.contains("Multicast address: 224.0.1.60"));
+    EXPECT_FALSE(form.DevIDPollTimer->isActive());
+}
+
+TEST(PrinterSelection, ChoosingAPreConfiguredPrinterFillsTheAddressAndManualConnectSendsIt) {
+    FormHarness h(false);
+    writeFile(QStringLiteral("wRT84Ref/printer.lst"), "10.0.0.7 Hall B\n");
+    Form1& form = h.load();
+    form.EthRadioButton->setChecked(true);
+    h.poll();
+    form.PreConfiguredPrintersDropDown->setCurrentIndex(0);
+    EXPECT_EQ(form.manualIpTextBox->text(), u"10.0.0.7");
+    form.manualIpTextBox->setText(QStringLiteral("  10.0.0.7\t"));
+    form.ManualIPConnectButton->click();
+    EXPECT_EQ(h.session().manual.ManuallySelectedPrinterIP, u"10.0.0.7");
+}
+
+// ------------------------------------------------------------------ identification page
+
+QStringList identificationPage(const Form1& form) {
+    return {form.MfgLabel->text(), form.ModelNameLabel->text(), form.SerialLabel->text(),
+            form.FmwLabel->text(), form.MacAddrLabel->text()};
+}
+
+TEST_F(ConnectedWindow, IdentificationPageShowsWhatTheRefreshRead) {
+    EXPECT_EQ(identificationPage(*form), QStringList({"?", "?", "?", "?", "?"}));
+    form->PrinterIDRefreshButton->click();
+    const QStringList filled{"Tarvelin", "wRT84", "TV84A0012345", "WR84.2611.B3 (MR1.2) [ svn: 4711 ]  L-SKU",
+                             "02:54:56:38:34:01"};
+    EXPECT_EQ(identificationPage(*form), filled);
+    EXPECT_EQ(h.cursor.depth, 0);
+
+    // A printer outside the family leaves the page as it was.
+    model().setForeignIdentity(QStringLiteral("Corvane"), QStringLiteral("HLV500"));
+    form->PrinterIDRefreshButton->click();
+    EXPECT_EQ(identificationPage(*form), filled);
+
+    model().setForeignIdentity(QStringLiteral("Tarvelin"), QStringLiteral("wRT84"));
+    model().serialNumber = QStringLiteral("<b>SN</b>");
+    h.poll(); // opens the page again
+    form->PrinterIDRefreshButton->click();
+    EXPECT_EQ(form->SerialLabel->text(), u"<b>SN</b>");
+    EXPECT_EQ(form->SerialLabel->textFormat(), Qt::PlainText);
+    EXPECT_EQ(form->FmwLabel->textFormat(), Qt::PlainText);
+}
+
+TEST(PictureButtons, NamesFollowTheChosenLanguage) {
+    FormHarness h(false);
+    Form1& form = h.load();
+    form.ENRadioButton->setChecked(true);
+    EXPECT_EQ(form.PrinterIDRefreshButton->accessibleName(), u"Read the printer identification");
+    EXPECT_EQ(form.PrinterIDRefreshButton->toolTip(), form.PrinterIDRefreshButton->accessibleName());
+    EXPECT_EQ(form.Advanced_logoutButton->accessibleName(), u"Log out");
+    form.DERadioButton->setChecked(true);
+    EXPECT_EQ(form.PrinterIDRefreshButton->toolTip(), u"Druckeridentifikation lesen");
+    EXPECT_EQ(form.Advanced_logoutButton->toolTip(), u"Abmelden");
+}
+
+// ------------------------------------------------------------------ media settings
+
+TEST_F(ConnectedWindow, MediaSettingsReadIntoTheControlsAndWrittenFromThem) {
+    model().pps = 1;
+    model().skewCheck = true;
+    model().skewTolerance = 15;
+    model().autoPreload = true;
+    model().slowEdgeDetection = false;
+    ASSERT_FALSE(form->SetSettingsButton->isEnabled());
+    form->GetSettingsButton->click();
+    EXPECT_TRUE(form->PPSCheckBox->isChecked());
+    EXPECT_EQ(form->PPSComboBox->currentIndex(), 1);
+    EXPECT_TRUE(form->PPSComboBox->isEnabled());
+    EXPECT_TRUE(form->SkewToleranceCheckBox->isChecked());
+    EXPECT_DOUBLE_EQ(form->SkewToleranceUpDown->value(), 1.5);
+    EXPECT_TRUE(form->SkewToleranceUpDown->isEnabled());
+    EXPECT_TRUE(form->PreloadCheckBox->isChecked());
+    EXPECT_FALSE(form->slowEdgeDetectionCheckbox->isChecked());
+    EXPECT_TRUE(form->SetSettingsButton->isEnabled());
+
+    form->PPSCheckBox->setChecked(false);
+    EXPECT_EQ(form->PPSComboBox->currentIndex(), -1);
+    EXPECT_FALSE(form->PPSComboBox->isEnabled());
+    form->SkewToleranceUpDown->setValue(2.0);
+    form->PreloadCheckBox->setChecked(false);
+    form->slowEdgeDetectionCheckbox->setChecked(true);
+    form->SetSettingsButton->click();
+    EXPECT_EQ(model().pps, 3);
+    EXPECT_TRUE(model().skewCheck);
+    EXPECT_EQ(model().skewTolerance, 20);
+    EXPECT_FALSE(model().autoPreload);
+    EXPECT_TRUE(model().slowEdgeDetection);
+    EXPECT_EQ(h.cursor.depth, 0);
+}
+
+TEST_F(ConnectedWindow, AutomaticPpsReadLeavesTheListOff) {
+    model().pps = 3;
+    form->PPSCheckBox->setChecked(true);
+    form->PPSComboBox->setCurrentIndex(2);
+    form->GetSettingsButton->click();
+    EXPECT_FALSE(form->PPSCheckBox->isChecked());
+    EXPECT_EQ(form->PPSComboBox->currentIndex(), -1);
+    EXPECT_FALSE(form->PPSComboBox->isEnabled());
+}
+
+// ------------------------------------------------------------------ margin wizard
+
+TEST_F(ConnectedWindow, MarginWizardReadsWritesAndFilesTheMargins) {
+    model().leftMargin = 35;
+    model().topMargin = -12;
+    form->MainTabControl->setCurrentWidget(form->MarginTabPage);
+    form->MarginReadButton->click();
+    EXPECT_EQ(form->LeftMarginValLabel->text(), margins::formatTenths(35));
+    EXPECT_EQ(form->TopMarginValLabel->text(), margins::formatTenths(-12));
+    EXPECT_DOUBLE_EQ(form->LeftMarginUpDown->value(), 3.5);
+    EXPECT_DOUBLE_EQ(form->TopMarginUpDown->value(), -1.2);
+    EXPECT_FALSE(form->NextButton->isHidden());
+    // The page picture follows the fields; the arrows show the direction.
+    EXPECT_EQ(form->MarginPageLabel->pos(), QPoint(28, 24));
+    EXPECT_FALSE(form->RightPicBox->isHidden());
+    EXPECT_FALSE(form->UpPicBox->isHidden());
+
+    form->NextButton->click();
+    EXPECT_EQ(form->MarginTabControl->currentWidget(), form->SetTabPage);
+    EXPECT_FALSE(form->BackButton->isHidden());
+    EXPECT_TRUE(form->NextButton->isHidden());
+    form->LeftMarginUpDown->setValue(4.0);
+    form->TopMarginUpDown->setValue(-1.5);
+    form->MarginWriteButton->click();
+    EXPECT_EQ(model().leftMargin, 40);
+    EXPECT_EQ(model().topMargin, -15);
+    EXPECT_EQ(form->LeftMarginValLabel->text(), margins::formatTenths(35) + '*');
+    EXPECT_EQ(form->TopMarginValLabel->text(), margins::formatTenths(-12) + '*');
+    form->TopMarginUpDown->setValue(0.5);
+    form->TopMarginButton->click();
+    EXPECT_EQ(model().leftMargin, 40);
+    EXPECT_EQ(model().topMargin, 5);
+    EXPECT_EQ(form->TopMarginValLabel->text(), margins::formatTenths(-12) + '*') << "marked once";
+
+    form->NextButton->click();
+    EXPECT_EQ(form->MarginTabControl->currentWidget(), form->ListTabPage);
+    form->ApplistEditCheckBox->setChecked(true);
+    EXPECT_FALSE(form->ApplistComboEditPanel->isHidden());
+    EXPECT_TRUE(form->AppListEditComboBox->isEditable());
+    form->AppListEditComboBox->setEditText(QStringLiteral("Office"));
+    form->AppListAddButton->click();
+    EXPECT_EQ(items(form->AppListComboBox),
+              QStringList({"Laser printer", "Alignment/Druckkopfausrichtung", "Office"}));
+    EXPECT_EQ(items(form->AppListSaveComboBox), QStringList{"Office"});
+    EXPECT_FALSE(form->ApplistEditCheckBox->isChecked());
+    EXPECT_TRUE(form->ApplistComboEditPanel->isHidden());
+    EXPECT_EQ(fileBytes(QStringLiteral("wRT84Ref/AppList.txt")), "Office\r\n");
+
+    form->AppListSaveComboBox->setCurrentIndex(0);
+    form->AppListSaveButton->click();
+    EXPECT_TRUE(fileBytes(QStringLiteral("wRT84Ref/TarvelinwRT84_TV84A0012345.txt")).contains("Office"));
+
+    // Read back from the list: the application's margins, not the printer's.
+    form->BackButton->click();
+    form->BackButton->click();
+    EXPECT_EQ(form->MarginTabControl->currentWidget(), form->ReadTabPage);
+    EXPECT_TRUE(form->BackButton->isHidden());
+    form->AppRadioButton->setChecked(true);
+    EXPECT_FALSE(form->AppMarginPanel->isHidden());
+    EXPECT_EQ(form->LeftMarginValLabel->text(), u"x.x");
+    form->AppListComboBox->setCurrentIndex(2);
+    EXPECT_EQ(form->AppListSaveComboBox->currentText(), u"Office");
+    form->LeftMarginUpDown->setValue(0);
+    form->MarginReadButton->click();
+    EXPECT_EQ(form->LeftMarginValLabel->text(), margins::formatTenths(40));
+    EXPECT_DOUBLE_EQ(form->LeftMarginUpDown->value(), 4.0);
+
+    // Deleting the entry takes it out of all three lists.
+    form->ApplistEditCheckBox->setChecked(true);
+    EXPECT_EQ(items(form->AppListEditComboBox), QStringList{"Office"});
+    form->AppListEditComboBox->setCurrentIndex(0);
+    form->AppListDeleteButton->click();
+    EXPECT_EQ(items(form->AppListComboBox), QStringList({"Laser printer", "Alignment/Druckkopfausrichtung"}));
+    EXPECT_TRUE(items(form->AppListSaveComboBox).isEmpty());
+    EXPECT_EQ(form->AppListEditComboBox->count(), 0);
+    EXPECT_FALSE(fileBytes(QStringLiteral("wRT84Ref/AppList.txt")).contains("Office"));
+}
+
+TEST_F(ConnectedWindow, OlderFlowSetNarrowsTheFieldsAndSaysSoOfMarginsBeyond) {
+    ASSERT_TRUE(model().setFlowRevision(QStringLiteral("MR1.0")));
+    model().leftMargin = 250;
+    model().topMargin = 20;
+    form->MarginReadButton->click();
+    EXPECT_DOUBLE_EQ(form->LeftMarginUpDown->minimum(), -25.0);
+    EXPECT_DOUBLE_EQ(form->TopMarginUpDown->maximum(), 25.0);
+    EXPECT_DOUBLE_EQ(form->LeftMarginUpDown->value(), 25.0);
+    EXPECT_TRUE(h.dialogs.shown.isEmpty()) << "25.0 mm fits the narrowed fields";
+
+    model().leftMargin = 255;
+    form->MarginReadButton->click();
+    EXPECT_EQ(form->LeftMarginValLabel->text(), margins::formatTenths(255))
+        << "the label shows what was read";
+    EXPECT_DOUBLE_EQ(form->LeftMarginUpDown->value(), 25.0);
+    ASSERT_EQ(h.dialogs.shown.size(), 1);
+    EXPECT_EQ(h.dialogs.shown[0].icon, MessageIcon::Warning);
+}
+
+TEST(MarginLists, SavedApplicationsAreListedAtStart) {
+    FormHarness h(false);
+    writeFile(QStringLiteral("wRT84Ref/AppList.txt"), "Office\r\nLabels\r\n");
+    Form1& form = h.load();
+    EXPECT_EQ(items(form.AppListComboBox),
+              QStringList({"Laser printer", "Alignment/Druckkopfausrichtung", "Office", "Labels"}));
+    EXPECT_EQ(items(form.AppListSaveComboBox), QStringList({"Office", "Labels"}));
+}
+
+// ------------------------------------------------------------------ service page
+
+TEST_F(ConnectedWindow, ServiceRoutineLocksTheControlsThatWouldRunIntoIt) {
+    QWidget* const locked[] = {
+        form->APAButton,        form->VizizuButton,      form->PHServiceButton,   form->NozzlePatternButton,
+        form->NWConfigButton,   form->StrongCleanButton, form->PageCountButton,   form->SpitOnPaperButton,
+        form->VezorStallButton, form->MarginReadButton,  form->MarginWriteButton, form->LeftMarginButton,
+        form->TopMarginButton,  form->GetSettingsButton, form->SetSettingsButton, form->setIPandSubBtn};
+    ASSERT_FALSE(form->SetSettingsButton->isEnabled());
+    QStringList enabledDuringRun;
+    bool runningDuringMessage = false;
+    h.dialogs.onMessage = [&](const MessageRequest&) {
+        runningDuringMessage = form->serviceRoutineRunning();
+        for (QWidget* control : locked)
+            if (control->isEnabled())
+                enabledDuringRun << control->objectName();
+    };
+    form->PageCountButton->click();
+    ASSERT_FALSE(h.dialogs.shown.isEmpty());
+    EXPECT_TRUE(h.dialogs.shown[0].text.startsWith(form->Text("String_PageCount")));
+    EXPECT_TRUE(runningDuringMessage);
+    EXPECT_TRUE(enabledDuringRun.isEmpty()) << enabledDuringRun.join(' ').toStdString();
+    EXPECT_FALSE(form->serviceRoutineRunning());
+    for (QWidget* control : locked) {
+        if (control != form->SetSettingsButton) {
+            EXPECT_TRUE(control->isEnabled()) << control->objectName().toStdString();
+        }
+    }
+    EXPECT_FALSE(form->SetSettingsButton->isEnabled()) << "disabled before the routine: stays so";
+    EXPECT_EQ(h.cursor.depth, 0);
+}
+
+TEST_F(ConnectedWindow, SkewMotorButtonSendsItsFlow) {
+    model().skewMotorStalled = true;
+    form->VezorStallButton->click();
+    EXPECT_EQ(model().skewRecoveries, 1);
+}
+
+// ------------------------------------------------------------------ the progress window
+
+TEST(ProgressWindow, OneWindowOverTheMainWindowWithBarTextAndCancel) {
+    FormHarness h(false);
+    Form1& form = h.form();
+    form.show();
+    WindowOperator& op = h.op();
+    EXPECT_EQ(op.progressWindow(), nullptr);
+    EXPECT_FALSE(op.cancelRequested());
+
+    op.showProgress(
+        {QStringLiteral("Scan"), QStringLiteral("Waiting\r\nfor answers"), 3, 10, QStringLiteral("Cancel")});
+    ProgressWindow* window = form.findChild<ProgressWindow*>(QString::fromLatin1(ProgressWindow::WindowName));
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window, op.progressWindow());
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(window->isModal()) << "the operation keeps running";
+    EXPECT_EQ(window->windowTitle(), u"Scan");
+    EXPECT_EQ(window->textLabel->text(), u"Waiting\nfor answers");
+    EXPECT_EQ(window->textLabel->textFormat(), Qt::PlainText);
+    EXPECT_FALSE(window->bar->isHidden());
+    EXPECT_EQ(window->bar->value(), 3);
+    EXPECT_EQ(window->bar->maximum(), 10);
+    auto* cancel = window->findChild<QPushButton*>(QString::fromLatin1(ProgressWindow::CancelButtonName));
+    ASSERT_EQ(cancel, window->cancelButton);
+    EXPECT_EQ(cancel->text(), u"Cancel");
+    EXPECT_GT(h.events.pumps, 0) << "the window paints at each update";
+
+    // An update without a bar, in the same window.
+    op.showProgress(
+        {QStringLiteral("Service"), QStringLiteral("Cleaning"), 0, 0, QStringLiteral("Abbrechen")});
+    EXPECT_EQ(form.findChildren<ProgressWindow*>().size(), 1);
+    EXPECT_TRUE(window->bar->isHidden());
+    EXPECT_EQ(cancel->text(), u"Abbrechen");
+
+    cancel->click();
+    EXPECT_TRUE(op.cancelRequested());
+    EXPECT_FALSE(cancel->isEnabled());
+    op.hideProgress();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_FALSE(op.cancelRequested()) << "the next wait starts afresh";
+    EXPECT_TRUE(cancel->isEnabled());
+
+    // Closing the window asks to cancel; the operation decides when it goes.
+    op.showProgress({QStringLiteral("Scan"), QStringLiteral("Waiting"), 1, 2, QStringLiteral("Cancel")});
+    window->close();
+    EXPECT_TRUE(op.cancelRequested());
+    EXPECT_TRUE(window->isVisible());
+}
+
+TEST(ProgressWindow, AMessageTakesTheStageUntilTheNextUpdate) {
+    FormHarness h(false);
+    Form1& form = h.form();
+    form.show();
+    WindowOperator& op = h.op();
+    op.showProgress({QStringLiteral("Service"), QStringLiteral("Cleaning"), 0, 0, QStringLiteral("Cancel")});
+    bool progressShownDuringMessage = true;
+    h.dialogs.answers.push_back(MessageAnswer::Cancel);
+    h.dialogs.onMessage = [&](const MessageRequest&) {
+        progressShownDuringMessage = op.progressWindow()->isVisible();
+    };
+    MessageRequest prompt;
+    prompt.text = QStringLiteral("Insert paper");
+    prompt.buttons = MessageButtons::OkCancel;
+    EXPECT_EQ(op.showMessage(prompt), MessageAnswer::Cancel);
+    EXPECT_FALSE(progressShownDuringMessage);
+    ASSERT_EQ(h.dialogs.shown.size(), 1);
+    EXPECT_EQ(h.dialogs.shown[0].text, u"Insert paper");
+    op.showProgress({QStringLiteral("Service"), QStringLiteral("Cleaning"), 0, 0, QStringLiteral("Cancel")});
+    EXPECT_TRUE(op.progressWindow()->isVisible());
+}
+
+TEST(WindowOperatorWait, TheWaitCursorNests) {
+    FormHarness h(false);
+    WindowOperator& op = h.op();
+    op.beginWait();
+    op.beginWait();
+    EXPECT_EQ(h.cursor.depth, 2);
+    op.endWait();
+    op.endWait();
+    EXPECT_EQ(h.cursor.depth, 0);
+    EXPECT_EQ(h.cursor.waitCursorsShown, 2);
+}
+
+} // namespace

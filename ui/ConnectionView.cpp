@@ -1,0 +1,182 @@
+#include "app/Form1.h"
+#include "net/DiscoveryProbe.h"
+#include "session/PrinterSession.h"
+#include "ui/SessionSignals.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPalette>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTimer>
+
+namespace {
+
+const QColor notFoundGold(255, 215, 0);
+
+void setForeColour(QLabel* label, const QColor& colour) {
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
+}
+
+// Filling a list is no choice of the operator: its handler does not run.
+void fillQuietly(QComboBox* list, const QStringList& entries, int selectedIndex) {
+    const QSignalBlocker quiet(list);
+    list->clear();
+    list->addItems(entries);
+    list->setCurrentIndex(selectedIndex);
+}
+
+} // namespace
+
+PortKind Form1::chosenPort() const {
+    if (USBRadioButton->isChecked())
+        return PortKind::Usb;
+    if (EthRadioButton->isChecked())
+        return PortKind::Lan;
+    return PortKind::None;
+}
+
+void Form1::USBRadioButton_CheckedChanged() {
+    session.connection.choosePort(chosenPort());
+}
+
+void Form1::EthRadioButton_CheckedChanged() {
+    session.connection.choosePort(chosenPort());
+}
+
+void Form1::App_ShowPortConnectionLogo(PortKind port, bool PrinterConnection) {
+    if (port == PortKind::Usb) {
+        EthGroupBox->setEnabled(false);
+        USBGroupBox->setEnabled(true);
+        TCPConnectedPic->hide();
+        TCPDisconnectedPic->hide();
+        USBConnectedPic->setVisible(PrinterConnection);
+        USBDisconnectedPic->setVisible(!PrinterConnection);
+    } else if (port == PortKind::Lan) {
+        USBGroupBox->setEnabled(false);
+        EthGroupBox->setEnabled(true);
+        USBConnectedPic->hide();
+        USBDisconnectedPic->hide();
+        EthSelectFromListLabel->setVisible(EthSelectComboBox->count() > 0 &&
+                                           EthSelectComboBox->currentIndex() < 0);
+        TCPConnectedPic->setVisible(PrinterConnection);
+        TCPDisconnectedPic->setVisible(!PrinterConnection);
+    }
+}
+
+void Form1::USBPrinterListComboBox_SelectedIndexChanged() {
+    session.usb.USB_PrinterSelectionChanged(USBPrinterListComboBox->currentIndex(),
+                                            USBPrinterListComboBox->currentText());
+    session.manual.Printer_GetIPAddress();
+}
+
+void Form1::UsbEnumerateButton_Click() {
+    session.usb.EnumerateMultiUSBPorts(true);
+}
+
+void Form1::EthScanButton_Click() {
+    session.discovery.Eth_ScanPrinters(BroadcastRadioButton->isChecked() ? lan::AddressTypeBroadcast
+                                                                         : lan::AddressTypeMulticast);
+}
+
+void Form1::EthSelectComboBox_SelectedIndexChanged() {
+    session.discovery.Eth_ConnectSelectedEthDevice(EthSelectComboBox->currentIndex());
+}
+
+void Form1::ManualIPConnectButton_Click() {
+    session.manual.App_ManualPrinterIPConnect(manualIpTextBox->text());
+}
+
+void Form1::setIPandSubBtn_Click() {
+    session.manual.App_SetIPandSub(setIPTextBox->text(), setSubTextBox->text());
+}
+
+void Form1::connectPrinterSelection() {
+    // The operator's side.
+    connect(USBRadioButton, &QRadioButton::toggled, this, [this] { USBRadioButton_CheckedChanged(); });
+    connect(EthRadioButton, &QRadioButton::toggled, this, [this] { EthRadioButton_CheckedChanged(); });
+    connect(USBPrinterListComboBox, &QComboBox::currentIndexChanged, this,
+            [this] { USBPrinterListComboBox_SelectedIndexChanged(); });
+    connect(UsbEnumerateButton, &QPushButton::clicked, this, [this] { UsbEnumerateButton_Click(); });
+    connect(EthScanButton, &QPushButton::clicked, this, [this] { EthScanButton_Click(); });
+    connect(EthSelectComboBox, &QComboBox::currentIndexChanged, this,
+            [this] { EthSelectComboBox_SelectedIndexChanged(); });
+    connect(ManualIPConnectButton, &QPushButton::clicked, this, [this] { ManualIPConnectButton_Click(); });
+    connect(setIPandSubBtn, &QPushButton::clicked, this, [this] { setIPandSubBtn_Click(); });
+
+    // The connection's reports.
+    Connection* connection = &session.connection;
+    follow(connection, &Connection::portChosen, this, [this](PortKind port) {
+        // The buttons' handlers tell the connection, as a click would.
+        if (port == PortKind::Usb) {
+            EthRadioButton->setChecked(false);
+            USBRadioButton->setChecked(true);
+        } else if (port == PortKind::Lan) {
+            USBRadioButton->setChecked(false);
+            EthRadioButton->setChecked(true);
+        }
+    });
+    follow(connection, &Connection::printerSelectionPageWanted, this,
+           [this] { MainTabControl->setCurrentWidget(PrinterSelectTabPage); });
+    follow(connection, &Connection::statusPageWanted, this,
+           [this] { MainTabControl->setCurrentWidget(StatusTabPage); });
+    follow(connection, &Connection::portLogoShown, this,
+           [this](PortKind port, bool connected) { App_ShowPortConnectionLogo(port, connected); });
+    follow(connection, &Connection::printerNameLook, this, [this](StatusLook look) {
+        setForeColour(PrinterNameLabel, look == StatusLook::NotFound ? notFoundGold : QColor(Qt::white));
+    });
+    follow(connection, &Connection::printerNotFound, this, [this](const QString& text) {
+        PrinterNameLabel->setText(text);
+        PrinterMSLabel->clear();
+    });
+    follow(connection, &Connection::mainMenuButtonsActivated, this,
+           [this](bool activate) { App_ActivateMainMenuButtons(activate); });
+    // The strip's look follows Connected; repainted on a change only.
+    follow(connection, &Connection::connectedChanged, this, [this] { MainTabControl->tabBar()->update(); });
+
+    // The USB list.
+    UsbTransport* usb = &session.usb;
+    follow(usb, &UsbTransport::usbListChanged, this,
+           [this](const QStringList& entries, int reselectedIndex, bool showSelectLabel) {
+               fillQuietly(USBPrinterListComboBox, entries, -1);
+               // The re-selection is taken as the operator's choice: its handler runs once.
+               if (reselectedIndex >= 0)
+                   USBPrinterListComboBox->setCurrentIndex(reselectedIndex);
+               UsbSelectFromListLabel->setVisible(showSelectLabel);
+           });
+    follow(usb, &UsbTransport::usbSelectLabelShown, this,
+           [this](bool shown) { UsbSelectFromListLabel->setVisible(shown); });
+
+    // The LAN list, the scan and the address texts.
+    Discovery* discovery = &session.discovery;
+    follow(discovery, &Discovery::lanListChanged, this,
+           [this](const QStringList& entries, int selectedIndex) {
+               fillQuietly(EthSelectComboBox, entries, selectedIndex);
+           });
+    follow(discovery, &Discovery::selectHintChanged, this,
+           [this](bool visible) { EthSelectFromListLabel->setVisible(visible); });
+    follow(discovery, &Discovery::scanRunningChanged, this,
+           [this](bool running) { EthScanButton->setEnabled(!running); });
+    follow(discovery, &Discovery::pollPauseChanged, this, [this](bool paused) {
+        if (paused) {
+            pollRanBeforePause_ = DevIDPollTimer->isActive();
+            DevIDPollTimer->stop();
+        } else if (pollRanBeforePause_) {
+            DevIDPollTimer->start();
+        }
+    });
+
+    follow(&session.lan, &LanAccess::systemIpTextChanged, this,
+           [this](const QString& text) { SystemIPLabel->setText(text); });
+    follow(&session.manual, &ManualConnection::printerIpAddressTextChanged, this,
+           [this](const QString& text) { setIPTextBox->setText(text); });
+    follow(&session.manual, &ManualConnection::printerMacAddressTextChanged, this,
+           [this](const QString& text) { MacAddrLabel->setText(text); });
+}
