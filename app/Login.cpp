@@ -2,6 +2,7 @@
 
 #include "app/Form1.h"
 #include "app/Password.h"
+#include "link/SettingsFile.h"
 #include "session/PrinterSession.h"
 #include "ui/Pictures.h"
 
@@ -15,7 +16,6 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
-#include <QSaveFile>
 
 namespace {
 
@@ -262,12 +262,7 @@ void Login::Login_SavePassword(const QString& text) {
             return;
         }
     }
-    QSaveFile file(passwordFilePath());
-    if (!file.open(QIODevice::WriteOnly)) {
-        showFileError(file.errorString());
-        return;
-    }
-    file.write(passwordFileContents(line));
-    if (!file.commit())
-        showFileError(file.errorString());
+    QString error;
+    if (!saveSettingsFile(passwordFilePath(), passwordFileContents(line), error))
+        showFileError(error);
 }

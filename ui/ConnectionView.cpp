@@ -2,12 +2,12 @@
 #include "net/DiscoveryProbe.h"
 #include "session/PrinterSession.h"
 #include "ui/SessionSignals.h"
+#include "ui/StatusLookColours.h"
 
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPalette>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
@@ -16,14 +16,6 @@
 #include <QTimer>
 
 namespace {
-
-const QColor notFoundGold(255, 215, 0);
-
-void setForeColour(QLabel* label, const QColor& colour) {
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
-}
 
 // Filling a list is no choice of the operator: its handler does not run.
 void fillQuietly(QComboBox* list, const QStringList& entries, int selectedIndex) {
@@ -130,7 +122,7 @@ void Form1::connectPrinterSelection() {
     follow(connection, &Connection::portLogoShown, this,
            [this](PortKind port, bool connected) { App_ShowPortConnectionLogo(port, connected); });
     follow(connection, &Connection::printerNameLook, this, [this](StatusLook look) {
-        setForeColour(PrinterNameLabel, look == StatusLook::NotFound ? notFoundGold : QColor(Qt::white));
+        showStatusLook(PrinterNameLabel, look);
     });
     follow(connection, &Connection::printerNotFound, this, [this](const QString& text) {
         PrinterNameLabel->setText(text);

@@ -1,33 +1,21 @@
 #include "app/Form1.h"
 #include "session/PrinterSession.h"
 #include "ui/SessionSignals.h"
+#include "ui/StatusLookColours.h"
 
 #include <QLabel>
-#include <QPalette>
 #include <QTimer>
-
-namespace {
-
-const QColor stateYellow(204, 204, 2);
-
-void setForeColour(QLabel* label, const QColor& colour) {
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
-}
-
-} // namespace
 
 void Form1::showMachineState(const QString& text, StatusLook look) {
     PrinterMSLabel->setText(text);
     if (look == StatusLook::Busy) {
         if (!MSBlinkTimer->isActive())
             MSBlinkTimer->start();
-        setForeColour(PrinterMSLabel, stateYellow);
+        showStatusLook(PrinterMSLabel, look);
         return;
     }
     MSBlinkTimer->stop();
-    setForeColour(PrinterMSLabel, Qt::white);
+    showStatusLook(PrinterMSLabel, StatusLook::Plain);
     PrinterMSLabel->setVisible(true);
 }
 

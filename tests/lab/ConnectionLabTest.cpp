@@ -1,7 +1,6 @@
 // The device-ID poll against a virtual printer on a LAN of network namespaces: real ping, real
 // SNMP, the window's own fakes for the desktop. The test runs itself again inside a new lab.
 
-#include "net/IpAddress.h"
 #include "platform/linux/PingLinux.h"
 #include "tests/lab/LabSupport.h"
 #include "tests/support/FormHarness.h"
@@ -18,16 +17,10 @@ namespace {
 
 using labtest::env;
 
-quint32 ipv4(const QString& text) {
-    return quint32(IPADDR(text).value);
-}
-
 TEST(ConnectionLab, SavedLanPrinterIsShownConnectedAndIdle) {
     RUN_IN_LAB(QStringLiteral("--printers"), QStringLiteral("1"))
     const QString printer = env("WRT84_LAB_PRINTER1");
-    FormHarness harness(false);
-    harness.net.list = {NetAdapter{QStringLiteral("eth0"), true, false, false,
-                                   {{ipv4(env("WRT84_LAB_HOST_ADDR")), ipv4(env("WRT84_LAB_NETMASK"))}}}};
+    FormHarness harness(false, LanSide::Real);
     PingLinux pinger;
     // The program's echo waits 2 ms; resolve the printer's link address first, so that a busy
     // machine does not turn the first echo into a miss.
@@ -38,18 +31,16 @@ TEST(ConnectionLab, SavedLanPrinterIsShownConnectedAndIdle) {
     setting.write("ETH:" + printer.toLatin1() + "\r\n");
     setting.close();
 
-    WindowApp app(Platform{harness.clock, harness.events, harness.dialogs, harness.sounds, harness.cursor,
-                           harness.browser, harness.usb, pinger, harness.net});
-    Form1& form = app.window;
-    form.Form1_Load();
+    Form1& form = harness.load();
+    PrinterSession& session = harness.session();
     form.ENRadioButton->setChecked(true);
     EXPECT_TRUE(form.EthRadioButton->isChecked());
-    EXPECT_EQ(app.session.tcp.SNMPAgentIPAddressStr, printer);
+    EXPECT_EQ(session.tcp.SNMPAgentIPAddressStr, printer);
     EXPECT_EQ(form.EthSelectComboBox->count(), 1) << "start-up lists the saved printer";
 
     harness.clock.advance(1000);
     form.DevIDPollTimer_Tick();
-    EXPECT_TRUE(app.session.connection.Connected);
+    EXPECT_TRUE(session.connection.Connected);
     EXPECT_FALSE(form.TCPConnectedPic->isHidden());
     EXPECT_TRUE(form.TCPDisconnectedPic->isHidden());
     EXPECT_TRUE(form.USBConnectedPic->isHidden() && form.USBDisconnectedPic->isHidden());

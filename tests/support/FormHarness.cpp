@@ -3,7 +3,9 @@
 #include <QDir>
 #include <QFile>
 
-FormHarness::FormHarness(bool plugFamilyPrinter) {
+FormHarness::FormHarness(bool plugFamilyPrinter, LanSide lan) {
+    if (lan == LanSide::Real)
+        machineLan_ = std::make_unique<MachineLan>();
     if (plugFamilyPrinter)
         printer = &usb.plug(QStringLiteral("/dev/usb/lp0"));
 }
@@ -17,7 +19,9 @@ bool FormHarness::saveUsbPortSetting() {
 }
 
 Platform FormHarness::platform() {
-    return Platform{clock, events, dialogs, sounds, cursor, browser, usb, pinger, net};
+    Pinger& chosenPinger = machineLan_ ? machineLan_->pinger : static_cast<Pinger&>(pinger);
+    NetInterfaces& chosenNet = machineLan_ ? machineLan_->net : static_cast<NetInterfaces&>(net);
+    return Platform{clock, events, dialogs, sounds, cursor, browser, usb, chosenPinger, chosenNet};
 }
 
 WindowApp& FormHarness::app() {

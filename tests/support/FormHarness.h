@@ -9,6 +9,7 @@
 #include "platform/fakes/FakeClock.h"
 #include "platform/fakes/FakeDesktop.h"
 #include "sim/VirtualUsbBus.h"
+#include "tests/support/MachineLan.h"
 #include "tests/support/ScratchFolder.h"
 
 #include <QString>
@@ -17,7 +18,8 @@
 
 struct FormHarness {
     // With `plugFamilyPrinter` a family printer is plugged in at /dev/usb/lp0.
-    explicit FormHarness(bool plugFamilyPrinter = true);
+    // With LanSide::Real the window's session pings and lists adapters for real (the lab's LAN).
+    explicit FormHarness(bool plugFamilyPrinter = true, LanSide lan = LanSide::Fake);
     ~FormHarness();
     FormHarness(const FormHarness&) = delete;
     FormHarness& operator=(const FormHarness&) = delete;
@@ -49,6 +51,7 @@ struct FormHarness {
 private:
     WindowApp& app();
 
+    std::unique_ptr<MachineLan> machineLan_; // with LanSide::Real
     ScratchFolder folder_; // before the session or window, which work in it
     std::unique_ptr<WindowApp> app_; // last: destroyed before the fakes it refers to
 };

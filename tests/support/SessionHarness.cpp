@@ -1,7 +1,5 @@
 #include "tests/support/SessionHarness.h"
 
-#include "platform/linux/NetInterfacesLinux.h"
-#include "platform/linux/PingLinux.h"
 #include "platform/linux/QtClock.h"
 
 #include <QDir>
@@ -10,10 +8,8 @@
 SessionHarness::SessionHarness(bool plugFamilyPrinter, LanSide lan, TimeSide time) {
     if (time == TimeSide::Real)
         realClock_ = std::make_unique<QtClock>();
-    if (lan == LanSide::Real) {
-        realPinger_ = std::make_unique<PingLinux>();
-        realNet_ = std::make_unique<NetInterfacesLinux>();
-    }
+    if (lan == LanSide::Real)
+        machineLan_ = std::make_unique<MachineLan>();
     if (plugFamilyPrinter)
         printer = &usb.plug(QStringLiteral("/dev/usb/lp0"));
 }
@@ -23,8 +19,8 @@ SessionHarness::~SessionHarness() {
 }
 
 DevicePlatform SessionHarness::platform() {
-    Pinger& chosenPinger = realPinger_ ? *realPinger_ : static_cast<Pinger&>(pinger);
-    NetInterfaces& chosenNet = realNet_ ? *realNet_ : static_cast<NetInterfaces&>(net);
+    Pinger& chosenPinger = machineLan_ ? machineLan_->pinger : static_cast<Pinger&>(pinger);
+    NetInterfaces& chosenNet = machineLan_ ? machineLan_->net : static_cast<NetInterfaces&>(net);
     Clock& chosenClock = realClock_ ? *realClock_ : static_cast<Clock&>(clock);
     return DevicePlatform{chosenClock, events, sounds, usb, chosenPinger, chosenNet};
 }

@@ -10,15 +10,13 @@
 #include "platform/fakes/FakeOperator.h"
 #include "session/PrinterSession.h"
 #include "sim/VirtualUsbBus.h"
+#include "tests/support/MachineLan.h"
 #include "tests/support/ScratchFolder.h"
 
 #include <QString>
 
 #include <memory>
 
-// Which ping and adapter list the session uses: the fakes, or the machine's own (the lab tests,
-// the screenshots and the benchmarks on the lab's LAN of network namespaces).
-enum class LanSide { Fake, Real };
 // The session's clock: virtual time (tests), or the machine's (benchmarks, which time real waits).
 enum class TimeSide { Virtual, Real };
 
@@ -54,8 +52,7 @@ struct SessionHarness {
 
 private:
     std::unique_ptr<Clock> realClock_;       // with TimeSide::Real
-    std::unique_ptr<Pinger> realPinger_;     // with LanSide::Real
-    std::unique_ptr<NetInterfaces> realNet_;
+    std::unique_ptr<MachineLan> machineLan_; // with LanSide::Real
     ScratchFolder folder_; // before the session or window, which work in it
     std::unique_ptr<PrinterSession> session_; // last: destroyed before the fakes it refers to
 };

@@ -3,10 +3,9 @@
 
 #include "app/WindowApp.h"
 #include "platform/fakes/FakeDesktop.h"
-#include "platform/linux/NetInterfacesLinux.h"
-#include "platform/linux/PingLinux.h"
 #include "platform/linux/QtDesktop.h"
 #include "sim/VirtualUsbBus.h"
+#include "tests/support/MachineLan.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -66,9 +65,8 @@ int main(int argc, char** argv) {
     FakeCursor cursor;
     FakeBrowser browser;
     sim::VirtualUsbBus usb{clock};
-    PingLinux pinger;
-    NetInterfacesLinux net;
-    WindowApp app(Platform{clock, events, dialogs, sounds, cursor, browser, usb, pinger, net});
+    MachineLan lan;
+    WindowApp app(Platform{clock, events, dialogs, sounds, cursor, browser, usb, lan.pinger, lan.net});
     Form1& form = app.window;
     form.ENRadioButton->setChecked(true);
     form.move(20, 20);
