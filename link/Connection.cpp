@@ -64,12 +64,15 @@ void Connection::App_ShowPortConnectionLogo(bool PrinterConnection) {
     context_.platform.events.processEvents();
 }
 
+QString Connection::acceptedDeviceId(const QString& deviceId) {
+    // Whatever answers without the manufacturer key first is not a printer we can read.
+    return deviceId.startsWith(u"MFG:") ? deviceId : QString();
+}
+
 int Connection::GetDeviceID(QString& DevIDBufferStr) {
     if (Transport* chosen = transport())
         DevIDBufferStr = chosen->deviceId();
-    // Whatever answers without the manufacturer key first is not a printer we can read.
-    if (!DevIDBufferStr.isEmpty() && !DevIDBufferStr.startsWith(u"MFG:"))
-        DevIDBufferStr.clear();
+    DevIDBufferStr = acceptedDeviceId(DevIDBufferStr);
     return int(DevIDBufferStr.size());
 }
 

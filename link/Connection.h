@@ -38,6 +38,8 @@ public:
     // end repaint.
     void App_ShowPortConnectionLogo(bool PrinterConnection);
     int GetDeviceID(QString& DevIDBufferStr) override;
+    // A device-ID string as the session takes it: empty unless it starts with the manufacturer key.
+    static QString acceptedDeviceId(const QString& deviceId);
     bool App_UpdateDevIDStatus();
     // One run of the device-ID poll; the front end's timer calls it, stopped meanwhile.
     void App_DevIDPollEventHandler();

@@ -56,6 +56,7 @@ void UsbTransport::EnumerateMultiUSBPorts(bool AutoUpdateList) {
 
 void UsbTransport::UpdateUSBDevPathForKVTSeries(int NumDevices, bool AutoUpdateList) {
     QStringList entries;
+    QStringList deviceIds;
     for (int i = 0; i < qBound(0, NumDevices, int(UsbPathSlots)); ++i) {
         std::unique_ptr<UsbDevice> device = openUsbPath(PrinterUSBDevFilePathArray[i]);
         if (!device)
@@ -63,15 +64,18 @@ void UsbTransport::UpdateUSBDevPathForKVTSeries(int NumDevices, bool AutoUpdateL
         const std::optional<QByteArray> id = device->deviceId();
         if (!id || id->isEmpty())
             continue;
-        const QString entry = UsbPrinterList::entryText(QString::fromLatin1(CommandFrame::commandText(*id)));
+        const QString deviceId = QString::fromLatin1(CommandFrame::commandText(*id));
+        const QString entry = UsbPrinterList::entryText(deviceId);
         if (!UsbPrinterList::isListed(entry))
             continue;
         KVTSeriesUSBDevFilePathArray[entries.size()] = PrinterUSBDevFilePathArray[i];
         entries.append(entry);
+        deviceIds.append(deviceId);
     }
     USBPrinterList = entries;
     USBPrinterListIndex = -1;
     const int saved = AutoUpdateList ? int(entries.indexOf(UserSelectedUSBPrinterStr)) : -1;
+    ChosenPrinterListedDeviceId = saved >= 0 ? deviceIds[saved] : QString();
     if (saved >= 0)
         USBPrinterListIndex = saved;
     // The front end's handler of the re-selection runs inside this signal, before the path below

@@ -48,6 +48,9 @@ public:
     std::array<QString, UsbPathSlots> PrinterUSBDevFilePathArray;
     std::array<QString, UsbPathSlots> KVTSeriesUSBDevFilePathArray;
     QString PrinterDevFilePath;
+    // The device-ID string the last listing read of the printer it chose again (empty when it
+    // chose none), so that start-up need not read it a second time.
+    QString ChosenPrinterListedDeviceId;
     QString UserSelectedUSBPrinterStr = QStringLiteral("Default");
     int USBPnPDetected = 0;
     bool USBRefreshInProgress = false;

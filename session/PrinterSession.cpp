@@ -33,11 +33,17 @@ void PrinterSession::loadSettings() {
 
 void PrinterSession::firstContact() {
     if (connection.port == PortKind::Usb) {
+        // Listing the printers reads each one's device ID; the chosen one's is decoded from
+        // that reading, and the address query's check makes the fresh reading every command
+        // sees: the status bar shows that one.
         usb.EnumerateMultiUSBPorts(true);
-        status.Printer_GetPrinterName(true);
+        status.state.PrinterDevIDStr = Connection::acceptedDeviceId(usb.ChosenPrinterListedDeviceId);
+        status.Printer_GetPrinterName(false);
         manual.Printer_GetIPAddress();
-    } else if (connection.port == PortKind::Lan) {
-        discovery.Eth_AutoConnectEthDevice();
+        status.Printer_GetPrinterName(false);
+        return;
     }
+    if (connection.port == PortKind::Lan)
+        discovery.Eth_AutoConnectEthDevice();
     status.Printer_GetPrinterName(true);
 }

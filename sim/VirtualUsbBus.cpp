@@ -13,6 +13,7 @@ struct VirtualUsbBus::Slot {
     UsbFaults faults;
     QList<QByteArray> writes;
     int opens = 0;
+    int deviceIdRequests = 0;
 };
 
 // One open handle. The bus outlives every handle it gave out.
@@ -44,6 +45,7 @@ public:
     }
 
     std::optional<QByteArray> deviceId() override {
+        ++slot_.deviceIdRequests;
         if (!slot_.plugged || slot_.faults.deviceIdFails || !slot_.printer.model().poweredOn())
             return std::nullopt;
         return slot_.printer.model().deviceIdString();
@@ -129,6 +131,11 @@ void VirtualUsbBus::clearWrites(const QString& path) {
 int VirtualUsbBus::opens(const QString& path) const {
     const Slot* slot = find(path);
     return slot ? slot->opens : 0;
+}
+
+int VirtualUsbBus::deviceIdRequests(const QString& path) const {
+    const Slot* slot = find(path);
+    return slot ? slot->deviceIdRequests : 0;
 }
 
 std::optional<QStringList> VirtualUsbBus::presentPrinterPaths() {

@@ -44,6 +44,7 @@ public:
     QList<QByteArray> writes(const QString& path) const; // every write, as given
     void clearWrites(const QString& path);
     int opens(const QString& path) const;
+    int deviceIdRequests(const QString& path) const;
     int openDevices() const { return openHandles_; } // handles not yet closed
 
     std::optional<QStringList> presentPrinterPaths() override;

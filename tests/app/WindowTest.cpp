@@ -374,3 +374,16 @@ TEST(Language, MessagesAfterTheSwitchAreInTheNewLanguage) {
     EXPECT_EQ(harness.dialogs.shown[1].cancelText, "Cancel");
     EXPECT_EQ(form.Text("NoSuchKey"), QString());
 }
+
+// One reading lists the printer, one is the fresh state reading of the address query's check;
+// the status bar is filled from those, not from readings of its own.
+TEST(StartUp, UsbStartUpReadsTheDeviceIdForTheListAndTheAddressQueryOnly) {
+    FormHarness harness(true);
+    ASSERT_TRUE(harness.saveUsbPortSetting());
+    Form1& form = harness.load();
+    EXPECT_EQ(form.PrinterNameLabel->text(), u"TarvelinwRT84");
+    EXPECT_EQ(form.SerialNumberLabel->text(), u"Ser# TV84A0012345");
+    EXPECT_EQ(harness.usb.deviceIdRequests(QStringLiteral("/dev/usb/lp0")), 2);
+    EXPECT_TRUE(harness.printer->commandsReceived().contains(u"nca.get_ip_addr ETH0;"))
+        << harness.printer->commandsReceived().join(u' ').toStdString();
+}
