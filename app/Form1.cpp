@@ -1,13 +1,12 @@
 #include "app/Form1.h"
 
 #include "BuildSettings.h"
+#include "link/SettingsFile.h"
+#include "resources/SettingsFolder.h"
 #include "session/PrinterSession.h"
 #include "ui/Pictures.h"
 
 #include <QtWidgets>
-
-#include <filesystem>
-#include <system_error>
 
 Form1::Form1(const Platform& platform_, PrinterSession& session_, QWidget* parent)
     : QWidget(parent), platform(platform_), session(session_), texts(session_.context.texts) {
@@ -27,11 +26,6 @@ Form1::Form1(const Platform& platform_, PrinterSession& session_, QWidget* paren
         icon.addPixmap(svgPixmap(QStringLiteral(":/images/favicon.svg"), QSize(side, side)));
     setWindowIcon(icon);
     pictureBox1->setPixmap(svgPixmap(QStringLiteral(":/images/Logo.svg"), pictureBox1->size()));
-
-    // The build's source revision, quoted by technicians in service calls.
-    VersionLabel->setText(QStringLiteral("Build-Version:") + QLatin1String(BuildSettings::sourceRevision));
-    if (VersionLabel->sizeHint().width() > VersionLabel->width())
-        VersionLabel->resize(VersionLabel->sizeHint().width(), VersionLabel->height());
 
     PreConfiguredPrinterList.clear();
 
@@ -97,35 +91,43 @@ void Form1::Form1_Load() {
     SerialNumberLabel->clear();
     App_CreateSettingsDirectory();
     DevIDPollTimer->stop();
+    App_RestoreLanguage();
     App_LanguageChange();
-    session.loadSettings();
+    PrinterSession* s = &session;
+    toSession([s] { s->loadSettings(); }, SessionThread::AtStop::Run);
     App_LoadPreConfiguredPrinters();
-    session.firstContact();
-    DevIDPollTimer->start();
+    // The first reading of the printer follows the shown window; the poll after it.
+    toSession([this, s] {
+        s->firstContact();
+        toWindow([this] { DevIDPollTimer->start(); });
+    });
 }
 
 void Form1::App_CreateSettingsDirectory() {
-    const QString& settingsPath = session.context.settingsPath;
-    const QString folder = settingsPath.endsWith(QLatin1Char('/')) ? settingsPath.chopped(1) : settingsPath;
-    const std::filesystem::path path(folder.toStdString());
-    std::error_code error;
-    std::filesystem::create_directory(path, error);
-    if (!error || std::filesystem::is_directory(path))
-        return;  // an existing folder is the normal case
-    App_ShowMessage(QStringLiteral("%1: %2").arg(QDir::current().absoluteFilePath(folder),
-                                                  QString::fromLocal8Bit(error.message().c_str())),
-                    Text("ExceptionError"), MessageIcon::Error);
+    // One message naming the folder; the program goes on without keeping its settings.
+    const QString problem = prepareSettingsFolder(session.context.settingsPath);
+    if (!problem.isEmpty())
+        App_ShowMessage(problem, Text("ExceptionError"), MessageIcon::Error);
 }
 
 void Form1::App_LoadPreConfiguredPrinters() {
     PreConfiguredPrinterList.clear();
-    QFile file(session.context.settingsPath + QStringLiteral("printer.lst"));
-    if (file.exists()) {
-        if (file.open(QIODevice::ReadOnly))
-            PreConfiguredPrinterList = parsePrinterList(file.readAll());
-        else
-            App_ShowMessage(QStringLiteral("%1: %2").arg(QFileInfo(file).absoluteFilePath(), file.errorString()),
+    const QString path = session.context.settingsPath + QStringLiteral("printer.lst");
+    if (QFile::exists(path)) {
+        QByteArray content;
+        QString error;
+        bool capped = false;
+        if (readListFile(path, content, error, ListFileReadLimit, capped)) {
+            // A huge file must not cost the start-up its memory and time: its head is used.
+            if (capped)
+                App_ShowMessage(Text("String_ListFileCapped").arg(QFileInfo(path).absoluteFilePath())
+                                    .arg(ListFileReadLimit / 1024),
+                                Text("ExceptionError"), MessageIcon::Warning);
+            PreConfiguredPrinterList = parsePrinterList(content);
+        } else {
+            App_ShowMessage(QStringLiteral("%1: %2").arg(QFileInfo(path).absoluteFilePath(), error),
                             Text("ExceptionError"), MessageIcon::Error);
+        }
     }
     if (PreConfiguredPrinterList.isEmpty())
         PreConfiguredPrintersDropDown->hide();
@@ -146,18 +148,40 @@ void Form1::PreConfiguredPrintersDropDown_SelectedIndexChanged() {
 
 // The timer stands still while the poll runs: a poll that lets events through must not start
 // a second one inside itself.
+// On the session's thread the timer stands still until the poll has run, so that at most one
+// poll is queued or running.
 void Form1::DevIDPollTimer_Tick() {
     DevIDPollTimer->stop();
-    session.connection.App_DevIDPollEventHandler();
-    // A LAN operation that paused the poll starts it again itself.
-    if (!session.discovery.pollPaused())
-        DevIDPollTimer->start();
+    PrinterSession* s = &session;
+    toSession([this, s] {
+        s->connection.App_DevIDPollEventHandler();
+        // A LAN operation that paused the poll starts it again itself.
+        if (!s->discovery.pollPaused())
+            toWindow([this] { DevIDPollTimer->start(); });
+    });
 }
 
 void Form1::MSBlinkTimer_Tick() { App_MSBlinking(); }
 
 void Form1::WndProc_DeviceChange() {
-    session.usb.USB_DeviceChangeDetected();
+    PrinterSession* s = &session;
+    toSession([s] { s->usb.USB_DeviceChangeDetected(); });
+}
+
+void Form1::toSession(std::function<void()> request, SessionThread::AtStop atStop) {
+    requests->post(std::move(request), atStop);
+}
+
+void Form1::toWindow(std::function<void()> answer) {
+    QMetaObject::invokeMethod(this, std::move(answer), Qt::AutoConnection);
+}
+
+void Form1::closeEvent(QCloseEvent* event) {
+    // The running operation ends as at Cancel and the session's thread with it, before the
+    // window and its settings go.
+    if (closing)
+        closing();
+    QWidget::closeEvent(event);
 }
 
 MessageAnswer Form1::App_ShowMessage(const QString& text, const QString& caption, MessageIcon icon,

@@ -8,6 +8,7 @@
 #include "net/IpAddress.h"
 #include "platform/Platform.h"
 #include "resources/LangRes.h"
+#include "session/SessionThread.h"
 #include "ui/Form1Controls.h"
 
 #include <QList>
@@ -15,9 +16,12 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
+
 class PrinterSession;
 class QPainter;
 class QRect;
+class QCloseEvent;
 class QShowEvent;
 struct MediaSettingValues;
 struct PrinterIdentification;
@@ -45,7 +49,12 @@ public:
     void App_LoadPreConfiguredPrinters();
 
     Platform platform; // references to the facilities; the caller keeps them alive
+    // Every printer operation goes through `requests`; only it touches `session`'s printer state
+    // once the session runs on its own thread. Not started, a request runs at once.
     PrinterSession& session;
+    SessionThread* requests = &inlineRequests_;
+    // Asked when the window closes, before it goes (app/WindowApp stops the session's thread).
+    std::function<void()> closing;
     Texts& texts; // the session's: one language for the window and the printer's messages
 
     // Fixed values of the constructor
@@ -67,6 +76,10 @@ public:
     // ------------------------------------------------------- ui (ui/Form1Layout.cpp, ui/Localization.cpp)
     void buildControls();
     void App_LanguageChange();
+    // The language of the last run (the settings folder's Language.txt) checks its button; the
+    // operator's switch is written there. A file that cannot be read or written keeps German.
+    void App_RestoreLanguage();
+    void App_SaveLanguage();
     void DERadioButton_CheckedChanged();
     void ENRadioButton_CheckedChanged();
 
@@ -160,11 +173,23 @@ public:
     // session's reports to those pages; once, after buildControls.
     void wireServiceButtons();
     bool serviceRoutineRunning() const;
+    // One of service::Type, run on the session's thread.
+    void runServiceRoutine(int routine);
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
+    // A request to the session, and the window's part of its answer: run on the window's thread
+    // (at once when the request ran there), never after the window is gone.
+    void toSession(std::function<void()> request, SessionThread::AtStop atStop = SessionThread::AtStop::Drop);
+    void toWindow(std::function<void()> answer);
+    SessionThread inlineRequests_;
+    // What the session last reported, for the painting and the checks of the window's thread.
+    bool printerConnected_ = false;
+    bool serviceRunning_ = false;
+
     // While a routine runs: the service buttons and everything that reads or writes margins or
     // settings, disabled, with the state each had before.
     void lockServiceControls(bool locked);

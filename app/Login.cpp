@@ -3,6 +3,7 @@
 #include "app/Form1.h"
 #include "app/Password.h"
 #include "link/SettingsFile.h"
+#include "resources/SettingsFolder.h"
 #include "session/PrinterSession.h"
 #include "ui/Pictures.h"
 
@@ -32,11 +33,14 @@ struct LoginTexts {
     const char* login;
     const char* cancel;
     const char* wrongPassword;  // accessible name of the mark
+    const char* unreadable;     // %1 the password file, %2 the system's reason
 };
 
 const LoginTexts textsByLanguage[] = {
-    {"Admin password", "New password", "Change", "Login", "Cancel", "Wrong password"},
-    {"Admin Kennwort", "Neu Passwort", "Ändern", "Anmelden", "Abbrechen", "Falsches Kennwort"},
+    {"Admin password", "New password", "Change", "Login", "Cancel", "Wrong password",
+     "The password file %1 cannot be read: %2\r\nThe administrator page stays closed."},
+    {"Admin Kennwort", "Neu Passwort", "Ändern", "Anmelden", "Abbrechen", "Falsches Kennwort",
+     "Die Kennwortdatei %1 kann nicht gelesen werden: %2\r\nDie Administratorseite bleibt geschlossen."},
 };
 
 const LoginTexts& textsOf(int language) {
@@ -108,7 +112,7 @@ Login::Login(Form1& form, QWidget* parent) : QDialog(parent), form_(form) {
 
     PwLabel = new QLabel(PWChangePanel);
     PwLabel->setObjectName(QStringLiteral("PwLabel"));
-    PwLabel->setGeometry(39, 71, 100, 23);
+    PwLabel->setGeometry(39, 71, 215, 23); // the field's width: "Admin Kennwort" must not be cut
     PwLabel->setText(QStringLiteral("Admin Password"));
 
     PWMaskedTextBox = new QLineEdit(PWChangePanel);
@@ -158,6 +162,10 @@ void Login::Login_LoadForm() {
     LoginButton->setText(QString::fromUtf8(texts.login));
     CancelButton->setText(QString::fromUtf8(texts.cancel));
     WrongPWPicBox->setAccessibleName(QString::fromUtf8(texts.wrongPassword));
+    // The dialog's title and the field's name, for the window list and a screen reader.
+    setWindowTitle(form_.texts.SelectedLanguage == 1 ? QStringLiteral("Anmeldung") : QStringLiteral("Login"));
+    PwLabel->setBuddy(PWMaskedTextBox);
+    PWMaskedTextBox->setAccessibleName(PwLabel->text());
     if (QWidget* owner = parentWidget()) {
         const QPoint centre = owner->mapToGlobal(owner->rect().center());
         move(centre - rect().center());
@@ -185,13 +193,19 @@ void Login::Login_VerifyPassword() {
 
     bool success = false;
     QString storedLine;
-    if (Login_LoadPassword(storedLine)) {
+    switch (Login_LoadPassword(storedLine)) {
+    case PasswordRead::Stored:
         success = passwordMatchesStoredLine(entry, storedLine);
         // A password in the clear from an older version does not stay on disk once it is known.
         if (success && storedPasswordKind(storedLine) == StoredPasswordKind::Clear)
             Login_SavePassword(entry);
-    } else {
+        break;
+    case PasswordRead::Default:
         success = passwordsEqual(entry, QString::fromUtf8(BuildSettings::adminDefaultPassword));
+        break;
+    case PasswordRead::Unreadable:
+        // A stored password may be in force: the default must not open the page instead.
+        break;
     }
     if (success)
         form_.LoginSuccess = true;
@@ -199,6 +213,7 @@ void Login::Login_VerifyPassword() {
     if (success && PWChangeCheckBox->isChecked()) {
         PWMaskedTextBox->clear();
         PwLabel->setText(newPasswordCaption());
+        PWMaskedTextBox->setAccessibleName(PwLabel->text());
         PWChangeCheckBox->hide();
         PWChangeCheckBox->setChecked(false);
         PWMaskedTextBox->setFocus();
@@ -215,43 +230,45 @@ void Login::CancelButton_Click() {
     reject();
 }
 
-QString Login::passwordFolder() {
-    return QStringLiteral("RZN4000Ref");
+QString Login::passwordFolder(const QString& settingsPath) {
+    return passwordFolderBeside(settingsPath);
 }
 
-QString Login::passwordFilePath() {
-    return passwordFolder() + QStringLiteral("/pw.txt");
+QString Login::passwordFilePath(const QString& settingsPath) {
+    return passwordFolder(settingsPath) + QStringLiteral("/pw.txt");
 }
 
 void Login::showFileError(const QString& description) {
     form_.App_ShowMessage(description, fileErrorCaption, MessageIcon::Error);
 }
 
-bool Login::Login_LoadPassword(QString& storedLine) {
-    QFile file(passwordFilePath());
+Login::PasswordRead Login::Login_LoadPassword(QString& storedLine) {
+    QFile file(passwordFilePath(form_.session.context.settingsPath));
     if (!file.exists())
-        return false;
-    if (!file.open(QIODevice::ReadOnly)) {
-        showFileError(file.errorString());
-        return false;
-    }
+        return PasswordRead::Default;
+    const auto unreadable = [&] {
+        showFileError(QString::fromUtf8(textsOf(form_.texts.SelectedLanguage).unreadable)
+                          .arg(passwordFilePath(form_.session.context.settingsPath), file.errorString()));
+        return PasswordRead::Unreadable;
+    };
+    if (!file.open(QIODevice::ReadOnly))
+        return unreadable();
     const QByteArray contents = file.read(maxPasswordFileRead);
-    if (file.error() != QFileDevice::NoError) {
-        showFileError(file.errorString());
-        return false;
-    }
+    if (file.error() != QFileDevice::NoError)
+        return unreadable();
     const QString line = firstLineOfPasswordFile(contents);
     if (line.isEmpty())
-        return false;
+        return PasswordRead::Default;
     storedLine = line;
-    return true;
+    return PasswordRead::Stored;
 }
 
 void Login::Login_SavePassword(const QString& text) {
     QDir workDir = QDir::current();
-    if (!workDir.exists(passwordFolder()) && !workDir.mkdir(passwordFolder())) {
+    const QString folder = passwordFolder(form_.session.context.settingsPath);
+    if (!workDir.exists(folder) && !workDir.mkdir(folder)) {
         // Saying nothing would let the administrator believe the new password is in force.
-        showFileError(QStringLiteral("The folder \"%1\" cannot be created.").arg(passwordFolder()));
+        showFileError(QStringLiteral("The folder \"%1\" cannot be created.").arg(folder));
         return;
     }
     QString line;
@@ -263,6 +280,6 @@ void Login::Login_SavePassword(const QString& text) {
         }
     }
     QString error;
-    if (!saveSettingsFile(passwordFilePath(), passwordFileContents(line), error))
+    if (!saveSettingsFile(passwordFilePath(form_.session.context.settingsPath), passwordFileContents(line), error, true))
         showFileError(error);
 }

@@ -25,16 +25,20 @@ public:
     void Login_VerifyPassword();  // LoginButton
     void CancelButton_Click();
 
-    // True and the stored first line when the password file holds one; false when there is no
-    // file, an empty first line, or a read error (shown to the operator).
-    bool Login_LoadPassword(QString& storedLine);
+    enum class PasswordRead {
+        Default,    // no file or an empty first line: the built-in default applies
+        Stored,     // the stored first line is in `storedLine`
+        Unreadable, // the file is there but cannot be read (told to the operator): nothing opens
+    };
+    PasswordRead Login_LoadPassword(QString& storedLine);
     // Stores the hash of `text`; an empty text stores an empty line (the default applies again).
     void Login_SavePassword(const QString& text);
 
     bool inSetMode() const;
 
-    static QString passwordFolder();  // "RZN4000Ref" in the working folder
-    static QString passwordFilePath();
+    // Beside the session's settings folder: "RZN4000Ref" next to "wRT84Ref/".
+    static QString passwordFolder(const QString& settingsPath = QStringLiteral("wRT84Ref/"));
+    static QString passwordFilePath(const QString& settingsPath = QStringLiteral("wRT84Ref/"));
 
     QFrame* PWChangePanel = nullptr;
     QFrame* panel1 = nullptr;

@@ -55,7 +55,7 @@ QFont tabFont() {
 void Form1::MainTabControl_DrawItem(QPainter& painter, int index, const QRect& bounds, bool selected) {
     const QPalette palette = MainTabControl->palette();
     QColor textColour;
-    if (!session.connection.Connected && needsPrinter(index)) {
+    if (!printerConnected_ && needsPrinter(index)) {
         painter.fillRect(bounds, greyTabBackground);
         textColour = greyTabText;
     } else if (selected) {
@@ -75,7 +75,9 @@ void Form1::MainTabControl_DrawItem(QPainter& painter, int index, const QRect& b
 
 void Form1::MainTabControl_Selecting() {
     // The poll refreshes the status page only while it is the one shown.
-    session.connection.StatusPageShown = MainTabControl->currentWidget() == StatusTabPage;
+    PrinterSession* s = &session;
+    toSession([s, shown = MainTabControl->currentWidget() == StatusTabPage] { s->connection.StatusPageShown = shown; },
+              SessionThread::AtStop::Run);
     if (MainTabControl->currentWidget() == AdvancedTabPage)
         App_Login();
 }

@@ -1,17 +1,88 @@
 #include "app/WindowApp.h"
+#include "link/RecordingTransport.h"
 #include "platform/linux/LinuxPlatform.h"
+#include "platform/ProgramOptions.h"
+#include "resources/SettingsFolder.h"
 
 #include <QApplication>
 
 #include <cstdio>
 #include <exception>
+#include <memory>
+
+namespace {
+
+const QString programName = QStringLiteral("wrt84-servokit");
+
+const QList<ProgramOption> options = {
+    {QStringLiteral("--settings-dir"), QStringLiteral("DIR"),
+     QStringLiteral("keep the settings in DIR/wRT84Ref and the administrator password in "
+                    "DIR/RZN4000Ref/pw.txt. Without it: the working folder when it holds one of "
+                    "them, else $XDG_CONFIG_HOME/wrt84-servokit (~/.config/wrt84-servokit)")},
+    {QStringLiteral("--record"), QStringLiteral("FILE"),
+     QStringLiteral("write the traffic with the printer into FILE, one event a line, for\n"
+                    "wrt84-virtual-printer --replay FILE; the administrator password is never in it")},
+};
+
+QString helpText() {
+    return programHelpText(
+        programName + QStringLiteral(" [--settings-dir DIR] [--record FILE] [Qt options such as -platform NAME]"),
+        QStringLiteral("Opens the service tool's window for printers of the Tarvelin wRT84 family, on USB\n"
+                       "or the local network. The administrator's page (the last tab) asks for the\n"
+                       "administrator password."),
+        options);
+}
+
+void print(FILE* stream, const QString& text) {
+    std::fputs(text.toLocal8Bit().constData(), stream);
+}
+
+// --help and --version print without a display: before the application object, which needs one.
+// Qt's own options are still in the list then, so only these two count in this pass.
+int printedBeforeStart(int argc, char** argv) {
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    switch (parseCommandLine(arguments, options, ForeignArguments::Skip).action) {
+    case ParsedCommandLine::Action::Help: print(stdout, helpText()); return 0;
+    case ParsedCommandLine::Action::Version: print(stdout, programVersionText(programName)); return 0;
+    default: return -1;
+    }
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
-    QApplication application(argc, argv); // command-line arguments are ignored
-    QApplication::setApplicationName(QStringLiteral("wrt84-servokit"));
+    if (const int status = printedBeforeStart(argc, argv); status >= 0)
+        return status;
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(programName);
+    // Desktops match the window to its menu entry and icon by this name.
+    QGuiApplication::setDesktopFileName(QStringLiteral("de.tarvelin.Wrt84Servokit"));
+    // Qt has taken its own options away: what is left is ours alone.
+    const ParsedCommandLine command = parseCommandLine(application.arguments().mid(1), options);
+    if (command.action == ParsedCommandLine::Action::Error) {
+        print(stderr, QStringLiteral("%1: %2 (see --help)\n").arg(programName, command.error));
+        return 2;
+    }
+    const SettingsFolderChoice settings = chooseSettingsFolder(command.value(QStringLiteral("--settings-dir")));
     LinuxPlatform linuxPlatform;
+    std::unique_ptr<TrafficRecorder> recorder;
+    if (command.has(QStringLiteral("--record"))) {
+        QString error;
+        recorder = TrafficRecorder::toFile(linuxPlatform.platform().clock, command.value(QStringLiteral("--record")),
+                                           QStringLiteral("recorded by ") + programVersionText(programName).trimmed(),
+                                           &error);
+        if (!recorder) {
+            print(stderr, QStringLiteral("%1: the recording cannot be written: %2\n").arg(programName, error));
+            return 2;
+        }
+    }
     try {
-        WindowApp app(linuxPlatform.platform());
+        WindowApp app(linuxPlatform.platform(), settingsPathIn(settings.folder));
+        app.session.connection.setRecorder(recorder.get());
+        // The printer's answers never hold up the window.
+        app.runSessionOnOwnThread();
         app.window.show();
         application.exec();
     } catch (const std::exception& error) {
@@ -19,5 +90,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "wrt84-servokit: the main window could not be created: %s\n", error.what());
         return 1;
     }
+    if (recorder && recorder->failed())
+        print(stderr, QStringLiteral("%1: the recording stopped early: %2\n").arg(programName, recorder->error()));
     return 0;
 }

@@ -3,13 +3,16 @@
 # namespace, each on its own address), and the window's scan run in the program's namespace
 # (build/bench/scan_bench). Root only; everything it creates is removed on exit.
 #
+# Each count is scanned with the program's own receive queue and with a desktop's maximum.
+#
 # Usage: sudo bench/scan-bench.sh BUILD-DIR [COUNT...]   (default counts: 50 250)
 set -u
 build="${1:?usage: scan-bench.sh BUILD-DIR [COUNT...]}"
 shift
 counts=("$@")
 [ ${#counts[@]} -eq 0 ] && counts=(50 250)
-bench="$build/bench/scan_bench"
+# SCAN_BENCH_BIN: another scan to run there (bench/window-bench.sh runs the window's).
+bench="${SCAN_BENCH_BIN:-$build/bench/scan_bench}"
 printer="$build/sim/wrt84-virtual-printer"
 [ "$(id -u)" = 0 ] || { echo "scan-bench: needs root (network namespaces)" >&2; exit 2; }
 [ -x "$bench" ] && [ -x "$printer" ] || { echo "scan-bench: build with -DSERVOKIT_BENCHMARKS=ON first" >&2; exit 2; }
@@ -31,6 +34,13 @@ trap 'exit 130' INT
 trap 'exit 143' TERM
 trap 'exit 129' HUP
 
+# The printers of a real LAN do not run on the program's machine: here they keep off the
+# scan's processor, so that a thousand of them waking at once do not stand for the program.
+cpus=$(nproc)
+scan_cpu=0
+printer_cpus="1-$((cpus - 1))"
+[ "$cpus" -lt 2 ] && printer_cpus=0
+
 newns() { ip netns add "$1" && namespaces+=("$1") && ip -n "$1" link set lo up; }
 port=0
 join() { # namespace address...
@@ -48,6 +58,10 @@ ip -n "$base-sw" link add br0 type bridge
 ip -n "$base-sw" link set br0 up
 newns "$base-host"
 join "$base-host" 10.85.0.1
+# The switch, too, is no work of the program's machine: the probe's flood to every port is
+# handled on the printers' processors, not on the scan's.
+ip netns exec "$base-sw" sh -c "printf '%x' $(( (1 << cpus) - 2 )) >/sys/class/net/p1/queues/rx-0/rps_cpus" ||
+    echo "scan-bench: the switch's flood stays on the scan's processor" >&2
 
 status=0
 started=0
@@ -67,7 +81,7 @@ for count in "${counts[@]}"; do
         for address in "${addresses[@]}"; do
             started=$((started + 1))
             printf 'serial = TV84SCAN%05d\n' "$started" >"$dir/p$started.profile"
-            ip netns exec "$ns" "$printer" --address "$address" --profile "$dir/p$started.profile" \
+            ip netns exec "$ns" taskset -c "$printer_cpus" "$printer" --address "$address" --profile "$dir/p$started.profile" \
                 </dev/null >/dev/null 2>"$dir/p$started.log" &
             pids+=($!)
             all+=("$address")
@@ -76,6 +90,10 @@ for count in "${counts[@]}"; do
     for k in $(seq "$count"); do
         for _ in $(seq 200); do grep -q "serving TCP port" "$dir/p$k.log" 2>/dev/null && break; sleep 0.05; done
     done
-    SCAN_BENCH_PRINTERS="${all[*]}" ip netns exec "$base-host" "$bench" || status=1
+    echo "== $count printers, the program's receive queue"
+    SCAN_BENCH_PRINTERS="${all[*]}" ip netns exec "$base-host" taskset -c "$scan_cpu" "$bench" || status=1
+    echo "== $count printers, a desktop's maximum receive queue (212992 bytes)"
+    SCAN_BENCH_QUEUE=212992 SCAN_BENCH_PRINTERS="${all[*]}" ip netns exec "$base-host" taskset -c "$scan_cpu" "$bench" ||
+        status=1
 done
 exit "$status"

@@ -9,6 +9,11 @@ set(SERVOKIT_MAKER_EMAIL "service@tarvelin.example" CACHE STRING "Maker's e-mail
 set(SERVOKIT_MAKER_WEB "https://www.tarvelin.example/" CACHE STRING "Maker's web address")
 set(SERVOKIT_ADMIN_DEFAULT_PASSWORD "wrt84admin" CACHE STRING "Administrator password that applies while none is stored")
 set(SERVOKIT_SNMP_COMMUNITY "public" CACHE STRING "SNMP community of the device-ID and discovery requests")
+set(SERVOKIT_PRESENCE_PING_MS "100" CACHE STRING
+    "Milliseconds the presence ping waits for its reply; a printer on Wi-Fi or behind a VPN is tens of milliseconds away")
+if(NOT SERVOKIT_PRESENCE_PING_MS MATCHES "^[1-9][0-9]*$" OR SERVOKIT_PRESENCE_PING_MS GREATER 5000)
+  message(FATAL_ERROR "SERVOKIT_PRESENCE_PING_MS must be a whole number of milliseconds from 1 to 5000")
+endif()
 
 set(SERVOKIT_SOURCE_REVISION "" CACHE STRING "40-digit source revision; empty: taken from git")
 if(SERVOKIT_SOURCE_REVISION STREQUAL "")

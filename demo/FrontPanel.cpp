@@ -24,8 +24,8 @@ QPushButton* addButton(QLayout* layout, const QString& text, std::function<void(
 }
 } // namespace
 
-FrontPanel::FrontPanel(sim::VirtualUsbBus& bus, const QString& path, QWidget* parent)
-    : QWidget(parent), bus_(bus), path_(path), model_(bus.printer(path)->model()) {
+FrontPanel::FrontPanel(sim::VirtualUsbBus& bus, const QString& path, std::mutex& printerLock, QWidget* parent)
+    : QWidget(parent), bus_(bus), printerLock_(printerLock), path_(path), model_(bus.printer(path)->model()) {
     setWindowTitle(QStringLiteral("Virtual printer: front panel"));
     auto* layout = new QVBoxLayout(this);
     stateLabel_ = new QLabel;
@@ -38,17 +38,17 @@ FrontPanel::FrontPanel(sim::VirtualUsbBus& bus, const QString& path, QWidget* pa
 
     // The panel shows what the printer does by itself (printing ends, cancelling ends in idle).
     auto* timer = new QTimer(this);
-    connect(timer, &QTimer::timeout, this, [this] { refresh(); });
+    connect(timer, &QTimer::timeout, this, [this] { guarded([this] { refresh(); })(); });
     timer->start(250);
-    refresh();
+    guarded([this] { refresh(); })();
 }
 
 QWidget* FrontPanel::paperGroup() {
     auto* group = new QGroupBox(QStringLiteral("Paper"));
     auto* row = new QHBoxLayout(group);
-    addButton(row, QStringLiteral("Load a sheet"), [this] { model_.loadPaper(); });
-    addButton(row, QStringLiteral("Remove paper"), [this] { model_.removePaper(); });
-    addButton(row, QStringLiteral("Take printout"), [this] { model_.takePrintout(); });
+    addButton(row, QStringLiteral("Load a sheet"), guarded([this] { model_.loadPaper(); }));
+    addButton(row, QStringLiteral("Remove paper"), guarded([this] { model_.removePaper(); }));
+    addButton(row, QStringLiteral("Take printout"), guarded([this] { model_.takePrintout(); }));
     trayLabel_ = new QLabel;
     row->addWidget(trayLabel_);
     return group;
@@ -57,18 +57,18 @@ QWidget* FrontPanel::paperGroup() {
 QWidget* FrontPanel::printerGroup() {
     auto* group = new QGroupBox(QStringLiteral("Printer"));
     auto* row = new QHBoxLayout(group);
-    addButton(row, QStringLiteral("Print a page"), [this] {
+    addButton(row, QStringLiteral("Print a page"), guarded([this] {
         if (model_.beginPrintJob())
             model_.endPrintJobData(1);
-    });
-    addButton(row, QStringLiteral("Cancel"), [this] { model_.pressCancel(); });
+    }));
+    addButton(row, QStringLiteral("Cancel"), guarded([this] { model_.pressCancel(); }));
     auto* cover = new QCheckBox(QStringLiteral("Cover open"));
     connect(cover, &QCheckBox::toggled, this,
-            [this](bool open) { open ? model_.openCover() : model_.closeCover(); });
+            guarded([this](bool open) { open ? model_.openCover() : model_.closeCover(); }));
     row->addWidget(cover);
     auto* jam = new QCheckBox(QStringLiteral("Paper jam"));
     connect(jam, &QCheckBox::toggled, this,
-            [this](bool jammed) { jammed ? model_.jam() : model_.clearJam(); });
+            guarded([this](bool jammed) { jammed ? model_.jam() : model_.clearJam(); }));
     row->addWidget(jam);
     return group;
 }
@@ -85,16 +85,16 @@ QWidget* FrontPanel::inkGroup() {
         sim::Cartridge& cartridge = model_.cartridge(ink);
         auto* installed = new QCheckBox(letter);
         installed->setChecked(cartridge.present);
-        connect(installed, &QCheckBox::toggled, this, [&cartridge](bool in) { cartridge.present = in; });
+        connect(installed, &QCheckBox::toggled, this, guarded([&cartridge](bool in) { cartridge.present = in; }));
         auto* level = new QSlider(Qt::Horizontal);
         level->setRange(0, 100);
         level->setValue(cartridge.level);
         auto* percent = new QLabel(QStringLiteral("%1 %").arg(cartridge.level));
         percent->setMinimumWidth(48);
-        connect(level, &QSlider::valueChanged, this, [&cartridge, percent](int value) {
+        connect(level, &QSlider::valueChanged, this, guarded([&cartridge, percent](int value) {
             cartridge.level = value;
             percent->setText(QStringLiteral("%1 %").arg(value));
-        });
+        }));
         grid->addWidget(installed, row, 0);
         grid->addWidget(level, row, 1);
         grid->addWidget(percent, row, 2);
@@ -105,7 +105,7 @@ QWidget* FrontPanel::inkGroup() {
               std::pair{"refilled", &cartridge.refilled}}) {
             auto* fault = new QCheckBox(QString::fromLatin1(text));
             fault->setChecked(*flag);
-            connect(fault, &QCheckBox::toggled, this, [flag](bool on) { *flag = on; });
+            connect(fault, &QCheckBox::toggled, this, guarded([flag](bool on) { *flag = on; }));
             grid->addWidget(fault, row, column++);
         }
         ++row;
@@ -116,11 +116,11 @@ QWidget* FrontPanel::inkGroup() {
 QWidget* FrontPanel::cableGroup() {
     auto* group = new QGroupBox(QStringLiteral("USB cable"));
     auto* row = new QHBoxLayout(group);
-    cableButton_ = addButton(row, QStringLiteral("Unplug"), [this] {
+    cableButton_ = addButton(row, QStringLiteral("Unplug"), guarded([this] {
         plugged_ ? bus_.unplug(path_) : bus_.replug(path_);
         plugged_ = !plugged_;
         cableButton_->setText(plugged_ ? QStringLiteral("Unplug") : QStringLiteral("Plug in"));
-    });
+    }));
     return group;
 }
 

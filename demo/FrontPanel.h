@@ -6,6 +6,9 @@
 #include <QString>
 #include <QWidget>
 
+#include <mutex>
+#include <utility>
+
 class QLabel;
 class QPushButton;
 
@@ -16,9 +19,19 @@ class VirtualUsbBus;
 
 class FrontPanel : public QWidget {
 public:
-    FrontPanel(sim::VirtualUsbBus& bus, const QString& path, QWidget* parent = nullptr);
+    // `printerLock` is the lock the session's thread holds while it talks to the printer: the
+    // panel touches the printer only under it.
+    FrontPanel(sim::VirtualUsbBus& bus, const QString& path, std::mutex& printerLock, QWidget* parent = nullptr);
 
 private:
+    // `action` run under the printer's lock.
+    template <class Action>
+    auto guarded(Action action) {
+        return [this, action](auto&&... arguments) {
+            const std::lock_guard lock(printerLock_);
+            action(std::forward<decltype(arguments)>(arguments)...);
+        };
+    }
     QWidget* paperGroup();
     QWidget* printerGroup();
     QWidget* inkGroup();
@@ -26,6 +39,7 @@ private:
     void refresh();
 
     sim::VirtualUsbBus& bus_;
+    std::mutex& printerLock_;
     QString path_;
     sim::PrinterModel& model_;
     bool plugged_ = true;

@@ -8,20 +8,104 @@
 #include "platform/linux/NetInterfacesLinux.h"
 #include "platform/linux/PingLinux.h"
 #include "platform/linux/QtDesktop.h"
+#include "platform/ProgramOptions.h"
+#include "resources/SettingsFolder.h"
 #include "sim/VirtualUsbBus.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QSaveFile>
 
+#include <mutex>
+
+#include <cstdio>
+
 namespace {
 const QString printerPath = QStringLiteral("/dev/usb/lp0");
 
+// The virtual printer is not thread-safe: the session's thread reaches it through this bus and
+// the front panel on the window's thread, both under one lock.
+class LockedDevice final : public UsbDevice {
+public:
+    LockedDevice(std::unique_ptr<UsbDevice> device, std::mutex& lock) : device_(std::move(device)), lock_(lock) {}
+    ~LockedDevice() override {
+        const std::lock_guard held(lock_);
+        device_.reset();
+    }
+    bool write(QByteArrayView bytes, qsizetype* written) override {
+        const std::lock_guard held(lock_);
+        return device_->write(bytes, written);
+    }
+    int read(char* buffer, int maxBytes) override {
+        const std::lock_guard held(lock_);
+        return device_->read(buffer, maxBytes);
+    }
+    std::optional<QByteArray> deviceId() override {
+        const std::lock_guard held(lock_);
+        return device_->deviceId();
+    }
+
+private:
+    std::unique_ptr<UsbDevice> device_;
+    std::mutex& lock_;
+};
+
+class LockedUsbBus final : public UsbBus {
+public:
+    LockedUsbBus(UsbBus& bus, std::mutex& lock) : bus_(bus), lock_(lock) {}
+    std::optional<QStringList> presentPrinterPaths() override {
+        const std::lock_guard held(lock_);
+        return bus_.presentPrinterPaths();
+    }
+    std::unique_ptr<UsbDevice> open(const QString& path, UsbOpenError* error) override {
+        const std::lock_guard held(lock_);
+        std::unique_ptr<UsbDevice> device = bus_.open(path, error);
+        return device ? std::make_unique<LockedDevice>(std::move(device), lock_) : nullptr;
+    }
+    void setDeviceChangeHandler(std::function<void()> handler) override {
+        bus_.setDeviceChangeHandler(std::move(handler));
+    }
+
+private:
+    UsbBus& bus_;
+    std::mutex& lock_;
+};
+const QString programName = QStringLiteral("wrt84-servokit-demo");
+
+// The demo keeps its settings in the working folder by default, apart from the installed
+// program's, so that trying it changes nothing a real installation stored.
+const QList<ProgramOption> options = {
+    {QStringLiteral("--settings-dir"), QStringLiteral("DIR"),
+     QStringLiteral("keep the settings in DIR/wRT84Ref and DIR/RZN4000Ref instead of the "
+                    "working folder")},
+};
+
+void print(FILE* stream, const QString& text) {
+    std::fputs(text.toLocal8Bit().constData(), stream);
+}
+
+// --help and --version print without a display, before the application object that needs one.
+int printedBeforeStart(int argc, char** argv) {
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    switch (parseCommandLine(arguments, options, ForeignArguments::Skip).action) {
+    case ParsedCommandLine::Action::Help:
+        print(stdout, programHelpText(programName + QStringLiteral(" [--settings-dir DIR] [Qt options]"),
+                                      QStringLiteral("The window with a virtual printer of the family on a virtual USB bus,\n"
+                                                     "and the printer's front panel beside it."),
+                                      options));
+        return 0;
+    case ParsedCommandLine::Action::Version: print(stdout, programVersionText(programName)); return 0;
+    default: return -1;
+    }
+}
+
 // On the demo's first run the virtual printer is the chosen one, as if the operator had picked
 // it from the USB list; a choice made in an earlier run is kept.
-void chooseVirtualPrinterOnFirstRun(sim::VirtualPrinter& printer) {
-    const QString folder = QStringLiteral("wRT84Ref");
-    const QString file = folder + QStringLiteral("/PortSetting.txt");
+void chooseVirtualPrinterOnFirstRun(sim::VirtualPrinter& printer, const QString& settingsPath) {
+    const QString folder = settingsPath;
+    const QString file = folder + QStringLiteral("PortSetting.txt");
     if (QFile::exists(file) || !QDir().mkpath(folder))
         return;
     const QString entry = UsbPrinterList::entryText(QString::fromLatin1(printer.model().deviceIdString()));
@@ -34,7 +118,18 @@ void chooseVirtualPrinterOnFirstRun(sim::VirtualPrinter& printer) {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (const int status = printedBeforeStart(argc, argv); status >= 0)
+        return status;
     QApplication application(argc, argv);
+    QApplication::setApplicationName(programName);
+    QGuiApplication::setDesktopFileName(QStringLiteral("de.tarvelin.Wrt84Servokit"));
+    const ParsedCommandLine command = parseCommandLine(application.arguments().mid(1), options);
+    if (command.action == ParsedCommandLine::Action::Error) {
+        print(stderr, QStringLiteral("%1: %2 (see --help)\n").arg(programName, command.error));
+        return 2;
+    }
+    const QString named = command.value(QStringLiteral("--settings-dir"));
+    const QString settingsPath = settingsPathIn(named.isEmpty() ? QDir::currentPath() : QDir().absoluteFilePath(named));
 
     QtClock clock;
     QtEventPump events;
@@ -46,13 +141,17 @@ int main(int argc, char** argv) {
     PingLinux pinger;
     NetInterfacesLinux net;
     sim::VirtualPrinter& printer = usb.plug(printerPath);
-    chooseVirtualPrinterOnFirstRun(printer);
+    chooseVirtualPrinterOnFirstRun(printer, settingsPath);
 
-    WindowApp app(Platform{clock, events, dialogs, sounds, cursor, browser, usb, pinger, net});
+    std::mutex printerLock;
+    LockedUsbBus lockedUsb(usb, printerLock);
+    WindowApp app(Platform{clock, events, dialogs, sounds, cursor, browser, lockedUsb, pinger, net}, settingsPath);
+    // The printer's answers never hold up the window.
+    app.runSessionOnOwnThread();
     Form1& window = app.window;
     window.show();
     // Only the main window counts: closing it ends the demo, closing the panel does not.
-    FrontPanel panel(usb, printerPath);
+    FrontPanel panel(usb, printerPath, printerLock);
     panel.setAttribute(Qt::WA_QuitOnClose, false);
     panel.move(window.frameGeometry().topRight() + QPoint(12, 0));
     panel.show();

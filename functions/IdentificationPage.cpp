@@ -6,6 +6,7 @@
 #include "link/CommandFrame.h"
 #include "link/Connection.h"
 #include "net/ManualConnection.h"
+#include "platform/Operator.h"
 #include "platform/SessionContext.h"
 #include "state/IdentificationInfo.h"
 #include "state/PrinterStatus.h"
@@ -74,27 +75,50 @@ void IdentificationPage::App_GetPrinterID() {
     if (!status_.Printer_GetPrinterName(true))
         return;
     context_.op.beginWait();
+    // The readings take a few seconds: a progress with a bar per step, and Cancel between steps
+    // (what is skipped stays "?").
+    constexpr int Steps = 5;
+    const auto step = [this](int done) {
+        if (context_.op.cancelRequested())
+            return false;
+        ProgressRequest progress;
+        progress.caption = context_.MessageBoxCaption;
+        progress.text = context_.Text("String_IdentificationProgress");
+        progress.value = done;
+        progress.maximum = Steps;
+        progress.cancelText = context_.Text("String_CancelButton");
+        context_.op.showProgress(progress);
+        return !context_.op.cancelRequested();
+    };
     const PrinterState& state = status_.state;
+    page = PrinterIdentification{};
     page.manufacturer = state.PrinterMfgStr;
     page.model = state.PrinterModelStr;
     page.serial = state.PrinterSerialNumStr;
-    status_.Printer_GetOEMDevStatus(true);
+    bool going = step(0);
+    if (going)
+        status_.Printer_GetOEMDevStatus(true);
 
     QString firmware;
     std::optional<QString> flowVersion;
     int svnRevision = -1;
     // Without a firmware answer the printer is not asked for the other revisions.
-    if (Printer_GetFirmwareVersion()) {
+    if (going && (going = step(1)) && Printer_GetFirmwareVersion()) {
         firmware = FirmwareVersionStr;
-        if (Printer_GetPrinterFlowRev())
+        if ((going = step(2)) && Printer_GetPrinterFlowRev())
             flowVersion = FlowVersionStr;
-        svnRevision = Printer_GetPrinterSvnRev();
+        if (going && (going = step(3)))
+            svnRevision = Printer_GetPrinterSvnRev();
     }
-    page.firmwareLine =
-        identification::firmwareLine(firmware, flowVersion, svnRevision, status_.state.oem.RearSheetFeederSKU);
+    if (going || !firmware.isEmpty())
+        page.firmwareLine = identification::firmwareLine(firmware, flowVersion, svnRevision,
+                                                         status_.state.oem.RearSheetFeederSKU);
 
-    manual_.Printer_GetMACAddress();
-    page.macAddress = manual_.PrinterMACAddressText;
+    if (going && step(4)) {
+        manual_.Printer_GetMACAddress();
+        page.macAddress = manual_.PrinterMACAddressText;
+    }
+    context_.op.hideProgress();
     context_.op.endWait();
     emit printerIdRead(page);
 }

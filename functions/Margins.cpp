@@ -153,6 +153,8 @@ bool Margins::App_SetMarginsToPrinter(int MarginType, qint32 leftTenths, qint32 
         return text.contains(QLatin1Char('*')) ? text : text + QLatin1Char('*');
     };
     setLabels(marked(leftLabel), marked(topLabel));
+    if (sent)
+        emit marginsWritten(type, leftTenths, topTenths);
     context_.platform.events.processEvents();
     return sent;
 }
@@ -178,6 +180,9 @@ bool Margins::App_LoadMarginsFromFile(const QString& application, bool flag) {
     setLabels(QString(), QString());
     if (const BuiltInApp* app = builtInApp(application)) {
         showReadMargins(app->leftTenths, app->topTenths, flag);
+        // Fixed texts of the program ("4.2"), not numbers in the desktop's notation ("4,2").
+        setLabels(margins::formatTenths(app->leftTenths, QLocale::c()),
+                  margins::formatTenths(app->topTenths, QLocale::c()));
         return true;
     }
     const QString path = marginsFilePath();
@@ -276,8 +281,15 @@ void Margins::App_LoadAppListFromFile() {
     if (!QFile::exists(path))
         return;
     QByteArray content;
-    if (!readFile(path, content))
+    QString error;
+    bool capped = false;
+    if (!readListFile(path, content, error, ListFileReadLimit, capped)) {
+        showFileError(path + QStringLiteral(": ") + error);
         return;
+    }
+    if (capped)
+        context_.App_ShowMessage(context_.Text("String_ListFileCapped").arg(path).arg(ListFileReadLimit / 1024),
+                                 context_.Text("ExceptionError"), MessageIcon::Warning);
     const QStringList names = margins::readAppList(content);
     applications_.append(names);
     emit applicationsAdded(names);

@@ -86,6 +86,8 @@ signals:
     // Entries appended to, or the entry at `index` removed from, applications().
     void applicationsAdded(const QStringList& names);
     void applicationRemoved(int index);
+    // A margins write reached the printer: `marginType` as flow::normalizedMarginType gives it.
+    void marginsWritten(int marginType, qint32 leftTenths, qint32 topTenths);
 
 private:
     enum class FileError { TooManyLines, NoComma, NotAnInteger, OutOfRange };

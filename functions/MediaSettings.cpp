@@ -19,9 +19,37 @@ bool MediaSettings::App_ReadSettings() {
     return true;
 }
 
-void MediaSettings::App_WriteSettings(const MediaSettingValues& settings) {
+namespace {
+
+const char* settingNameKey(SettingNumber setting) {
+    switch (setting) {
+    case SettingNumber::Pps:
+        return "String_SettingNamePps";
+    case SettingNumber::SkewToleranceCheck:
+        return "String_SettingNameSkewCheck";
+    case SettingNumber::SkewTolerance:
+        return "String_SettingNameSkewTolerance";
+    case SettingNumber::Preload:
+        return "String_SettingNamePreload";
+    case SettingNumber::SlowEdgeDetection:
+        return "String_SlowEdgeDetectionCheckBox";
+    }
+    return "String_SettingNamePps";
+}
+
+} // namespace
+
+bool MediaSettings::App_WriteSettings(const MediaSettingValues& settings) {
     context_.op.beginWait();
+    QStringList notStored;
     for (const SettingWrite& write : settingsWrites(settings))
-        flows_.runFlow(flow::SetMediaSetting, qint32(write.setting), write.value);
+        if (!flows_.runFlow(flow::SetMediaSetting, qint32(write.setting), write.value))
+            notStored << context_.Text(settingNameKey(write.setting));
     context_.op.endWait();
+    if (notStored.isEmpty())
+        return true;
+    // Otherwise the operator would take the page's values for the printer's.
+    context_.App_ShowMessage(context_.Text("String_SettingsNotStored").arg(notStored.join(QStringLiteral(", "))),
+                             context_.MessageBoxCaption, MessageIcon::Warning);
+    return false;
 }

@@ -20,8 +20,9 @@ public:
 
     // True when the printer answered; the values are in lastRead and settingsRead is emitted.
     bool App_ReadSettings();
-    // One request per setting; one the printer refuses is lost, the rest still go.
-    void App_WriteSettings(const MediaSettingValues& settings);
+    // One request per setting; one the printer refuses does not stop the rest. The operator is
+    // told which settings were not stored. True when every request went out.
+    bool App_WriteSettings(const MediaSettingValues& settings);
 
     std::optional<MediaSettingValues> lastRead;
 

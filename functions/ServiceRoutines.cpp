@@ -188,6 +188,7 @@ void ServiceRoutines::serviceUpdateProgress() {
                     context_.Text("String_ServiceProgressElapsed") +
                     service::elapsedText(context_.platform.clock.tickCount() - run_->startTick);
     progress.cancelText = context_.Text("String_CancelButton");
+    progress.notice = run_->notice;
     run_->progressVisible = true;
     context_.op.showProgress(progress);
 }
@@ -288,7 +289,8 @@ std::optional<qint32> ServiceRoutines::serviceQueryNumber(const QByteArray& quer
 
 void ServiceRoutines::servicePageCount() {
     qint32 pages = 0;
-    if (!flows_.runFlowForResult(flow::GetPageCount, pages))
+    serviceShowProgress(); // the count takes a few seconds: the operator sees it under way
+    if (serviceStopped() || !flows_.runFlowForResult(flow::GetPageCount, pages))
         return;
     serviceMessage(context_.Text("String_PageCount") + QLatin1Char(' ') + QString::number(pages),
                    MessageIcon::Information, MessageButtons::Ok);
@@ -314,8 +316,10 @@ void ServiceRoutines::serviceReportPrint(int int_ServiceType) {
     serviceShowProgress();
     if (serviceWait(Idle, PrintingReports, 5000) < 0)
         return;
+    // The printer's state decides, not the wait's value: a reading that failed in between is no
+    // end of the report (the lost-printer bound ends a printer that stays silent).
     int state = serviceWait(PrintingReports, Idle, 5000);
-    while (state == PrintingReports) {
+    while (state >= 0 && status_.state.Printer_MachineState == PrintingReports) {
         if (!serviceLetMessagesThrough())
             return;
         state = serviceWait(PrintingReports, Idle, 5000);
@@ -345,7 +349,10 @@ void ServiceRoutines::App_PenService(bool Auto_Intensity, int Intensity_Level) {
     const service::IntensityWords words = service::intensityWords(intensities);
     if (!flows_.runFlow(flow::ServiceIntensity, words.a, words.b, 0))
         return;
-    serviceMessage(context_.Text("string_ServiceWait"), MessageIcon::Information, MessageButtons::Ok);
+    // The notice goes with the wait rather than in a box of its own, which would stand until
+    // answered, long after the cleaning, and hide the printer's state and the Cancel meanwhile.
+    if (run_)
+        run_->notice = context_.Text("string_ServiceWait");
     serviceShowProgress();
     if (serviceWait(Idle, PrintingJob, 5000) == PrintingJob)
         serviceWait(PrintingJob, Idle, 600000);

@@ -59,6 +59,7 @@ private:
     // One run of the service frame. Only one exists at a time.
     struct ServiceRun {
         QString name; // the routine's button caption
+        QString notice; // shown with the routine's waits; empty for none
         quint32 startTick = 0;
         bool printerSilent = false; // the last device-ID reading failed
         quint32 silentSince = 0;    // tick of the first failed reading in a row

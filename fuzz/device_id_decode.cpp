@@ -3,6 +3,7 @@
 // the first line of "PortSetting.txt".
 
 #include "link/PortSettings.h"
+#include "resources/TextLines.h"
 #include "state/DeviceId.h"
 #include "state/MachineStateTable.h"
 #include "state/SupplyRecords.h"
@@ -15,10 +16,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QString deviceId = QString::fromLatin1(bytes);
 
     const devid::Identity identity = devid::readIdentity(deviceId);
-    // Each value is text of the string, never more.
+    // Each value is text of the string, never more (controls shown visibly).
     for (const QString& value :
          {identity.manufacturer, identity.model, identity.description, identity.serialNumber})
-        if (value.size() > deviceId.size() || !deviceId.contains(value))
+        // Shown forms: text of the string with its controls made visible, one for one.
+        if (value.size() > deviceId.size() || !textLines::visibleControls(deviceId).contains(value))
             __builtin_trap();
     devid::familySerialNumber(deviceId);
     if (const std::optional<int> code = devid::machineStateCode(deviceId)) {

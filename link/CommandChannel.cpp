@@ -66,13 +66,23 @@ int CommandChannel::Printer_WaitForStateChange(int CurrentState, int ExpectedSta
         return state;
     Clock& clock = context_.platform.clock;
     const quint32 start = clock.tickCount();
+    // Events and the operator's Cancel are let through after each reading and each pause (a
+    // reading from a silent printer lets them through itself), so a Cancel ends the wait within
+    // one pause, whatever the printer does.
+    const auto cancelled = [this] {
+        context_.platform.events.processEvents();
+        return context_.op.cancelRequested();
+    };
     for (;;) {
         state = status_.Printer_GetPrinterMS(true);
-        context_.platform.events.processEvents();
+        if (cancelled())
+            return state;
         clock.sleep(stateReadPauseMs);
         if (quint32(clock.tickCount() - start) > TimeoutMilliSec)
             return state;
         if (state == ExpectedState)
+            return state;
+        if (cancelled())
             return state;
     }
 }

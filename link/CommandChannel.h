@@ -22,7 +22,8 @@ public:
     void Printer_GetResponse(QString& RespString, int ExpectedSize, const QByteArray& RespCmdStr);
     // The firmware's result variable; false when there was none or it held no whole number.
     bool Printer_GetCmdResult(qint32& AddrReturnValue);
-    // The state once it is ExpectedState or leaves CurrentState, or the last read after the time-out.
+    // The state once it is ExpectedState or leaves CurrentState, the last read after the time-out,
+    // or the last read as soon as the operator cancels the wait shown.
     int Printer_WaitForStateChange(int CurrentState, int ExpectedState, quint32 TimeoutMilliSec);
 
 private:

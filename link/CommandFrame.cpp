@@ -1,4 +1,5 @@
 #include "link/CommandFrame.h"
+#include "resources/TextLines.h"
 
 #include <limits>
 
@@ -42,7 +43,8 @@ QString replyText(const QByteArray& buffer, qsizetype count) {
 
 QString replyValue(const QString& reply) {
     const qsizetype end = reply.indexOf(QLatin1Char(';'));
-    return (end < 0 ? reply : reply.left(end)).trimmed();
+    // Trimmed first, so that a trailing line end stays out; controls within are made visible.
+    return textLines::visibleControls((end < 0 ? reply : reply.left(end)).trimmed());
 }
 
 std::optional<qint32> parseResult(const QByteArray& reply) {

@@ -27,12 +27,17 @@ void Connection::choosePort(PortKind kind) {
     App_ShowPortConnectionLogo(false);
 }
 
+void Connection::setRecorder(TrafficRecorder* recorder) {
+    recordedUsb_.reset(recorder ? new RecordingTransport(usb_, traffic::Port::Usb, *recorder) : nullptr);
+    recordedLan_.reset(recorder ? new RecordingTransport(tcp_, traffic::Port::Lan, *recorder) : nullptr);
+}
+
 Transport* Connection::transport() {
     switch (port) {
     case PortKind::Usb:
-        return &usb_;
+        return recordedUsb_ ? static_cast<Transport*>(recordedUsb_.get()) : &usb_;
     case PortKind::Lan:
-        return &tcp_;
+        return recordedLan_ ? static_cast<Transport*>(recordedLan_.get()) : &tcp_;
     case PortKind::None:
         break;
     }
@@ -77,11 +82,21 @@ int Connection::GetDeviceID(QString& DevIDBufferStr) {
 }
 
 bool Connection::App_UpdateDevIDStatus() {
-    if (!App_RefreshPrinterPort())
+    if (!App_RefreshPrinterPort()) {
+        silentReadings_ = 0; // "not found" is said already
         return false;
+    }
     GetDeviceID(status_.state.PrinterDevIDStr);
-    if (status_.state.PrinterDevIDStr.isEmpty())
+    if (status_.state.PrinterDevIDStr.isEmpty()) {
+        // The address may answer ping while the printer itself is off: the last state and
+        // name must not stand as if they were current.
+        if (++silentReadings_ >= SilentReadingsTold) {
+            emit printerNameLook(StatusLook::NotFound);
+            emit printerNotFound(context_.Text("String_PrinterNoAnswer"));
+        }
         return false;
+    }
+    silentReadings_ = 0;
     status_.Printer_GetPrinterName(false);
     if (!status_.Printer_DetectSupportedPrinter())
         return false;

@@ -4,6 +4,7 @@
 // file. transport() is the one place that picks USB or the LAN. Settings files:
 // link/SettingsFile.h.
 
+#include "link/RecordingTransport.h"
 #include "link/Transport.h"
 #include "platform/SessionContext.h"
 #include "state/DeviceIdSource.h"
@@ -32,6 +33,9 @@ public:
     void choosePort(PortKind kind);
     // The transport of the chosen port, asked at each operation; nullptr when none is chosen.
     Transport* transport();
+    // While a recorder is set, transport() hands out the chosen port's transport behind it, so
+    // that every reading, command and job is noted; nullptr ends the recording.
+    void setRecorder(TrafficRecorder* recorder);
 
     bool App_RefreshPrinterPort();
     // Emits portLogoShown for the chosen port (nothing when none is chosen), then lets the front
@@ -53,6 +57,11 @@ public:
     // Told by the front end: its status page is the one shown, so the poll refreshes it.
     bool StatusPageShown = false;
 
+    // Device-ID readings in a row that brought nothing although the port answered; from the
+    // third on the status bar says the printer does not answer.
+    static constexpr int SilentReadingsTold = 3;
+    int silentReadings() const { return silentReadings_; }
+
 signals:
     // The port pictures and groups: the chosen port's group enabled, the other's disabled, the
     // chosen port's connected or disconnected picture shown and the other port's hidden. On the
@@ -60,7 +69,8 @@ signals:
     void portLogoShown(PortKind port, bool connected);
     // At each presence test: Plain when the printer of the port answered, NotFound when not.
     void printerNameLook(StatusLook look);
-    // The printer is absent: the name label shows `text`, the machine-state label is cleared.
+    // The printer is absent or does not answer: the name label shows `text`, the machine-state
+    // label is cleared.
     void printerNotFound(const QString& text);
     // Each poll run: whether the printer is there, of the family and idle (the main menu's
     // buttons and the pages that need a printer follow it).
@@ -74,8 +84,12 @@ signals:
     // The port setting file chose a port: the front end shows it as chosen.
     void portChosen(PortKind port);
 
+
 private:
     void App_SetConnected(bool connected);
+    int silentReadings_ = 0;
+    std::unique_ptr<RecordingTransport> recordedUsb_;
+    std::unique_ptr<RecordingTransport> recordedLan_;
 
     SessionContext& context_;
     UsbTransport& usb_;

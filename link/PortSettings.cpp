@@ -22,5 +22,6 @@ std::optional<PortSetting> parsePortSettingLine(const QString& line) {
 QByteArray portSettingFileBytes(const PortSetting& setting) {
     const QString key =
         setting.port == PortSetting::Port::Usb ? QStringLiteral("USB:") : QStringLiteral("ETH:");
-    return (key + setting.value + QStringLiteral("\r\n")).toUtf8();
+    // One line whatever the value holds.
+    return (key + textLines::visibleControls(setting.value) + QStringLiteral("\r\n")).toUtf8();
 }

@@ -11,6 +11,8 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <chrono>
+
 namespace {
 
 constexpr quint16 printerPort = 9100;
@@ -31,11 +33,27 @@ bool setTimeout(int fd, int option, int milliseconds) {
     return ::setsockopt(fd, SOL_SOCKET, option, &value, sizeof value) == 0;
 }
 
-// One connection to the printer's port 9100; shut down and closed on every way out.
+qint64 steadyMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// One connection to the printer's port 9100; shut down and closed on every way out. With a
+// total bound every step waits at most for what is left of it (then ETIMEDOUT).
 class PrinterConnection {
 public:
-    explicit PrinterConnection(const TcpBounds& bounds) : bounds_(bounds) {}
+    explicit PrinterConnection(const TcpBounds& bounds, int totalMs = -1)
+        : bounds_(bounds), deadline_(totalMs < 0 ? -1 : steadyMs() + totalMs) {}
     ~PrinterConnection() { close(); }
+
+    // The milliseconds a step may wait: `step`, or less when the total bound ends sooner.
+    int stepBound(int step) const {
+        if (deadline_ < 0)
+            return step;
+        return int(qBound<qint64>(0, deadline_ - steadyMs(), qint64(step)));
+    }
+    bool totalBoundPassed() const { return deadline_ >= 0 && steadyMs() >= deadline_; }
 
     // 0 when connected, else the error number (EDESTADDRREQ: the text is no IPv4 address).
     int connect(const QString& address) {
@@ -57,7 +75,7 @@ public:
             pollfd pending{fd_, POLLOUT, 0};
             int ready;
             do
-                ready = ::poll(&pending, 1, bounds_.connectMs);
+                ready = ::poll(&pending, 1, stepBound(bounds_.connectMs));
             while (ready < 0 && errno == EINTR);
             if (ready < 0)
                 return errno;
@@ -82,7 +100,10 @@ public:
         sent = 0;
         int idleSteps = 0;
         while (sent < size) {
-            if (!setTimeout(fd_, SO_SNDTIMEO, bounds_.sendStepMs))
+            const int step = stepBound(bounds_.sendStepMs);
+            if (step <= 0)
+                return ETIMEDOUT;
+            if (!setTimeout(fd_, SO_SNDTIMEO, step))
                 return errno;
             const ssize_t n = ::send(fd_, data + sent, size_t(size - sent), MSG_NOSIGNAL);
             if (n < 0) {
@@ -100,15 +121,30 @@ public:
         return 0;
     }
 
-    // One receive with the receive time-out: the count, 0 at the end, or -1 with errno set.
+    // One receive with the receive time-out: the count, 0 at the end, or -1 with errno set
+    // (EAGAIN: the silence that ends a reply; ETIMEDOUT: the total bound ended it first).
     ssize_t receive(char* into, qsizetype room) {
         if (room <= 0)
             return 0;
-        if (!setTimeout(fd_, SO_RCVTIMEO, bounds_.receiveMs))
+        const int step = stepBound(bounds_.receiveMs);
+        if (step <= 0) {
+            errno = ETIMEDOUT;
             return -1;
+        }
+        pollfd readable{fd_, POLLIN, 0};
+        int ready;
+        do
+            ready = ::poll(&readable, 1, step);
+        while (ready < 0 && errno == EINTR);
+        if (ready < 0)
+            return -1;
+        if (ready == 0) {
+            errno = step < bounds_.receiveMs ? ETIMEDOUT : EAGAIN;
+            return -1;
+        }
         ssize_t n;
         do
-            n = ::recv(fd_, into, size_t(room), 0);
+            n = ::recv(fd_, into, size_t(room), MSG_DONTWAIT);
         while (n < 0 && errno == EINTR);
         return n;
     }
@@ -127,6 +163,7 @@ public:
 
 private:
     const TcpBounds& bounds_;
+    const qint64 deadline_; // steady milliseconds; -1: no total bound
     int fd_ = -1;
     bool connected_ = false;
 };
@@ -157,7 +194,7 @@ bool TcpTransport::Socket_TCPSendData(const QByteArray& pTCPMessage) {
                                  context_.Text("DialogErrorText"), MessageIcon::Error);
         return false;
     }
-    PrinterConnection connection(bounds);
+    PrinterConnection connection(bounds, bounds.exchangeTotalMs);
     int error = connection.connect(SNMPAgentIPAddressStr);
     bool sent = false;
     if (error == 0) {
@@ -190,7 +227,7 @@ int TcpTransport::Socket_TCPGetPrinterResponse(QByteArray& ReadBuffer, int /*Rea
     }
     char reply[CommandFrame::BlockSize] = {};
     int count = -1;
-    PrinterConnection connection(bounds);
+    PrinterConnection connection(bounds, bounds.exchangeTotalMs);
     int error = connection.connect(SNMPAgentIPAddressStr);
     if (error == 0) {
         qsizetype sent = 0;
@@ -200,12 +237,19 @@ int TcpTransport::Socket_TCPGetPrinterResponse(QByteArray& ReadBuffer, int /*Rea
         count = 0;
         for (;;) {
             const ssize_t n = connection.receive(reply + count, qsizetype(sizeof reply) - count);
-            if (n < 0)
+            if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
                 error = errno;
             if (n <= 0)
                 break;
             count += int(n);
         }
+        // Only a reply that ended (the printer closed, fell silent or filled the block) is one:
+        // bytes before a reset, an error or the total bound are a fragment, never a value. A
+        // reset once the value's ";" has come ends nothing that is read.
+        if (error != 0 && !isTimeout(error) && count > 0 && std::memchr(reply, ';', size_t(count)))
+            error = 0;
+        if (error != 0)
+            count = -1;
     }
     if (error != 0 && !isTimeout(error))
         context_.App_ShowMessage(
@@ -227,8 +271,12 @@ int TcpTransport::Socket_TCPGetPrinterResponse(QByteArray& ReadBuffer, int /*Rea
 }
 
 bool TcpTransport::Socket_SendPCLFile(const QByteArray& DataBuff, qsizetype DataByteSize) {
-    if (SNMPAgentIPAddressStr.isEmpty())
-        return true;
+    if (SNMPAgentIPAddressStr.isEmpty()) {
+        // Nothing can go out: reporting success would let the operator wait for a printout.
+        context_.App_ShowMessage(context_.Text("EmptyIPText"), context_.Text("DialogErrorText"),
+                                 MessageIcon::Error);
+        return false;
+    }
     const qsizetype size = qBound<qsizetype>(0, DataByteSize, DataBuff.size());
     const QString caption = QStringLiteral("Exception");
     PrinterConnection connection(bounds);

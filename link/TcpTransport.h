@@ -23,11 +23,15 @@ public:
 
 // The time bounds of the socket steps. Settable, so that tests need not wait real seconds.
 struct TcpBounds {
-    // A printer on the LAN takes the connection within this; the system's own limit (about two
-    // minutes of retries) would freeze the front end when a printer answers ping but not its port.
-    int connectMs = 10000;
+    // Every connection follows a presence test the printer passed, so a printer that is there
+    // takes it at once; the system's own limit (minutes of retries) would hold the session when
+    // a printer answers ping but not its port.
+    int connectMs = 2000;
     int sendStepMs = 200; // each send step
     int receiveMs = 200;  // silence that ends a reply
+    // A whole command or query (connect, send, reply): a printer that trickles its reply would
+    // otherwise restart the silence rule with every byte. A reply cut by it is no reply.
+    int exchangeTotalMs = 3000;
     // A print job fails when the printer takes no byte for this long.
     int printJobStallMs = 10000;
 };

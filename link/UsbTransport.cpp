@@ -6,7 +6,9 @@
 namespace {
 
 constexpr int readChunkSize = 1024;
-constexpr int printJobPieceSize = 256;
+// Eight of the printer driver's 8 KiB transfers: one system call per piece, and pieces small
+// enough for the device's write bound.
+constexpr qsizetype printJobPieceSize = 64 * 1024;
 constexpr quint32 firstByteLimitMs = 1000;
 constexpr quint32 silenceLimitMs = 500;
 
@@ -163,17 +165,22 @@ bool UsbTransport::USB_WritePCLFileBytes(const QByteArray& DataBuff, qsizetype D
     if (!device)
         return false;
     const qsizetype size = qBound<qsizetype>(0, DataByteSize, DataBuff.size());
-    const qsizetype pieces = size <= printJobPieceSize ? 0 : size / printJobPieceSize;
-    const qsizetype remainder = size <= printJobPieceSize ? size : size % printJobPieceSize;
-    for (qsizetype i = 0; i < pieces; ++i) {
-        context_.platform.events.processEvents();
-        if (!device->write(DataBuff.mid(i * printJobPieceSize, printJobPieceSize)))
+    const QByteArrayView job(DataBuff.constData(), size);
+    qsizetype sent = 0;
+    // No event turns here: the window stays responsive because the session has a thread of its
+    // own, and a turn inside the job could start another operation on the device it holds.
+    while (sent < size) {
+        const QByteArrayView piece = job.sliced(sent, qMin(printJobPieceSize, size - sent));
+        qsizetype written = 0;
+        const bool ok = device->write(piece, &written);
+        sent += qBound<qsizetype>(0, written, piece.size());
+        if (!ok || written < piece.size()) {
+            context_.App_ShowMessage(context_.Text("String_PrintJobStalled").arg(sent).arg(size),
+                                     context_.Text("DialogErrorText"), MessageIcon::Error);
             return false;
-        context_.platform.events.processEvents();
+        }
     }
-    context_.platform.events.processEvents();
-    // The last piece counts like the others: a job of one piece would otherwise never fail.
-    return remainder == 0 || device->write(DataBuff.mid(pieces * printJobPieceSize, remainder));
+    return true;
 }
 
 bool UsbTransport::USB_GetDeviceID(QString& DevIDBufferStr) {

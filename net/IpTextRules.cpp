@@ -47,10 +47,27 @@ QString discoveredEntry(const QString& serialNumber, const QString& address) {
 }
 
 QString entryAddress(const QString& entry) {
-    const qsizetype mark = entry.indexOf(QLatin1Char('>'));
-    if (mark < 0)
-        return {};
-    return entry.mid(mark + 1).trimmed();
+    // The address is the entry's end: a serial may hold ">" itself.
+    const QString separator = QStringLiteral(" > ");
+    const qsizetype mark = entry.lastIndexOf(separator);
+    if (mark >= 0)
+        return entry.mid(mark + separator.size()).trimmed();
+    const qsizetype bare = entry.lastIndexOf(QLatin1Char('>'));
+    return bare < 0 ? QString() : entry.mid(bare + 1).trimmed();
+}
+
+std::optional<QString> addressValue(const QString& text) {
+    const QStringList pieces = text.trimmed().split(QLatin1Char('.'));
+    if (pieces.size() != 4)
+        return std::nullopt;
+    QStringList values;
+    for (const QString& piece : pieces) {
+        const QByteArray digits = piece.toLatin1();
+        if (piece.isEmpty() || digits.size() != piece.size() || !valid_digit(digits) || !pieceAtMost255(digits))
+            return std::nullopt;
+        values << QString::number(digits.toInt());
+    }
+    return values.join(QLatin1Char('.'));
 }
 
 std::optional<QByteArray> setIpCommand(const QByteArray& address, const QByteArray& mask) {

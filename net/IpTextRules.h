@@ -18,8 +18,12 @@ namespace lan {
 
 // The discovered-printer entry: serial number, " > ", address. The serial may be empty.
 QString discoveredEntry(const QString& serialNumber, const QString& address);
-// The address of an entry: the text after its first ">", trimmed; empty when there is no ">".
+// The address of an entry: the text after its last " > " (or, without one, its last ">"),
+// trimmed; empty when there is no ">".
 QString entryAddress(const QString& entry);
+// The value of an address text of four decimal pieces, leading zeros allowed, in the form the
+// system reads ("010.001.001.001" is "10.1.1.1"); nullopt for any other text.
+std::optional<QString> addressValue(const QString& text);
 
 // The set command for a new address and mask, the texts exactly as given; nullopt when it would
 // not fit the printer's 256-byte command buffer (terminating zero included).

@@ -25,7 +25,8 @@ public:
     // may still be empty), 0 otherwise.
     int SNMP_GetDeviceID(QString& DevIDBufferStr, const QString& str_DeviceIPAddr) override;
     // One echo request; only a reply counts. A system that allows no ICMP socket is told once.
-    bool Socket_PingDeviceIP(const QString& Str_DeviceIPAddress, int timeoutMilliseconds = 2);
+    // Without a time-out the build's presence bound applies (BuildSettings::presencePingMs).
+    bool Socket_PingDeviceIP(const QString& Str_DeviceIPAddress, int timeoutMilliseconds = -1);
     // Socket_PingDeviceIP of the chosen LAN printer (TcpTransport::SNMPAgentIPAddressStr).
     bool Socket_PingPrinter() override;
     // The family check of a LAN printer that need not be the active one: its own SNMP device ID,

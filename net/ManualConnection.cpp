@@ -14,14 +14,20 @@ void ManualConnection::App_ManualPrinterIPConnect(const QString& addressText) {
     ManuallySelectedPrinterIP = addressText.trimmed();
     if (ManuallySelectedPrinterIP.isEmpty())
         return;
-    const QString address = ManuallySelectedPrinterIP;
+    const auto fail = [this] {
+        // One box, in the window's language, whatever failed on the way.
+        context_.App_ShowMessage(context_.Text("String_ManualConnectionError").arg(ManuallySelectedPrinterIP),
+                                 QString(), MessageIcon::Error);
+    };
+    // The address's value: leading zeros are no reason to fail, and the reply's sender is
+    // compared with the form the system writes.
+    const std::optional<QString> address = lan::addressValue(ManuallySelectedPrinterIP);
+    if (!address)
+        return fail();
     QString serialNumber;
-    if (!lan_.Printer_EthReadPrinterNameAndCheckForRZN4000(address, serialNumber)) {
-        context_.App_ShowMessage(QStringLiteral("Connection Error IP: %1").arg(address), QString(),
-                                 MessageIcon::Error);
-        return;
-    }
-    discovery_.listAloneAndSelect(lan::discoveredEntry(serialNumber, address));
+    if (!lan_.Printer_EthReadPrinterNameAndCheckForRZN4000(*address, serialNumber))
+        return fail();
+    discovery_.listAloneAndSelect(lan::discoveredEntry(serialNumber, *address));
 }
 
 void ManualConnection::App_SetIPandSub(const QString& ipText, const QString& maskText) {
@@ -39,10 +45,15 @@ void ManualConnection::App_SetIPandSub(const QString& ipText, const QString& mas
     if (!setCommand)
         return refuse();
 
-    switch (context_.platform.pinger.ping(address, 1000)) {
+    // The text goes to the printer as typed; the check pings its value, which the system reads
+    // also when the text has leading zeros.
+    const std::optional<QString> value = lan::addressValue(address);
+    if (!value)
+        // The rule passed a text that has no value (an empty piece): the address cannot be
+        // checked, so nothing is sent.
+        return refuse();
+    switch (context_.platform.pinger.ping(*value, 1000)) {
     case PingResult::CannotSend:
-        // The rule passed a text the system does not read as an address (an empty piece): the
-        // address cannot be checked, so nothing is sent.
         return refuse();
     case PingResult::NoReply:
     case PingResult::NotPermitted:
@@ -59,8 +70,10 @@ void ManualConnection::App_SetIPandSub(const QString& ipText, const QString& mas
     QString reply;
     channel_.Printer_GetResponse(reply, 128, QByteArrayLiteral("nca.get_ip_addr ETH0;"));
     const QString printerAddress = lan::ncaReplyText(reply);
-    const QString usedText = printerAddress == address ? context_.Text("String_PrinterAlreadyGotThatIp")
-                                                       : context_.Text("String_IPused");
+    // Compared by value: the printer writes its address without the typed leading zeros.
+    const QString usedText = lan::addressValue(printerAddress) == value
+                                 ? context_.Text("String_PrinterAlreadyGotThatIp")
+                                 : context_.Text("String_IPused");
     context_.App_ShowMessage(context_.Text("String_IP") + address + usedText, context_.MessageBoxCaption,
                              MessageIcon::Error);
 }

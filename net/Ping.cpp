@@ -1,3 +1,4 @@
+#include "BuildSettings.h"
 #include "link/TcpTransport.h"
 #include "net/LanAccess.h"
 #include "platform/SessionContext.h"
@@ -7,7 +8,8 @@ bool LanAccess::Socket_PingDeviceIP(const QString& Str_DeviceIPAddress, int time
     if (Str_DeviceIPAddress.isEmpty())
         return false;
     context_.platform.events.processEvents();
-    const PingResult result = context_.platform.pinger.ping(Str_DeviceIPAddress, timeoutMilliseconds);
+    const int bound = timeoutMilliseconds < 0 ? BuildSettings::presencePingMs : timeoutMilliseconds;
+    const PingResult result = context_.platform.pinger.ping(Str_DeviceIPAddress, bound);
     if (result == PingResult::NotPermitted && !pingNotPermittedTold) {
         pingNotPermittedTold = true;
         context_.App_ShowMessage(context_.Text("String_PingNotPermitted"), context_.MessageBoxCaption,

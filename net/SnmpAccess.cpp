@@ -10,6 +10,8 @@
 namespace {
 
 constexpr int deviceIdReceiveTimeoutMs = 500;
+// Events and Cancel are let through at least this often while a reply is awaited.
+constexpr quint32 EventPauseMs = 100;
 // The receive error of the query has always carried the main window's title as its caption.
 const QString receiveErrorCaption = QStringLiteral("Tarvelin wRT84 Servokit");
 
@@ -68,14 +70,22 @@ int LanAccess::SNMP_GetDeviceID(QString& DevIDBufferStr, const QString& str_Devi
     }
     QByteArray reply;
     const std::optional<SnmpSocket::ReceiveError> error = socket.poll(
-        context_.platform.clock, deviceIdDeadlineMs, [&](const SnmpSocket::Datagram& datagram) {
+        context_.platform.clock, deviceIdDeadlineMs,
+        [&](const SnmpSocket::Datagram& datagram) {
             // The sender's text must equal the address asked, exactly as written.
             if (datagram.sender != str_DeviceIPAddr)
                 return SnmpSocket::Verdict::Continue;
             reply = datagram.bytes;
             ++accepted;
             return SnmpSocket::Verdict::Stop;
-        });
+        },
+        // A silent agent (the printer off, its address still answering ping) must not hold the
+        // session: events go through at every pause, and a Cancel of the wait shown ends it.
+        [&](quint32) {
+            context_.platform.events.processEvents();
+            return context_.op.cancelRequested() ? SnmpSocket::Verdict::Stop : SnmpSocket::Verdict::Continue;
+        },
+        EventPauseMs);
     if (error) {
         context_.App_ShowMessage(
             QStringLiteral("Error = %1\r\n Exception:%2").arg(error->number).arg(error->description),

@@ -10,6 +10,8 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <array>
+
 namespace SnmpSocket {
 
 namespace {
@@ -17,7 +19,6 @@ namespace {
 constexpr int sendTimeoutMs = 200;
 constexpr int firstReceiveTimeoutMs = 2000;
 constexpr int hopLimit = 4;
-constexpr quint32 idlePauseMs = 200;
 constexpr quint32 emptyDatagramPauseMs = 300;
 
 QString systemText(int error) {
@@ -43,13 +44,24 @@ bool parseAddress(const QString& text, in_addr& address) {
 }
 
 // Waits up to `milliseconds` for a datagram; the clock sees the whole pause unless one arrived.
-void pause(Clock& clock, int fd, quint32 milliseconds) {
+// True when one is waiting.
+bool pause(Clock& clock, int fd, quint32 milliseconds) {
     const quint32 start = clock.tickCount();
     pollfd waiting{fd, POLLIN, 0};
     const int ready = ::poll(&waiting, 1, int(milliseconds));
     const quint32 waited = clock.tickCount() - start;
     if (ready <= 0 && waited < milliseconds)
         clock.sleep(milliseconds - waited);
+    return ready > 0;
+}
+
+// A burst of answers (a thousand printers at once) must fit in the socket's queue until it is
+// drained: the system's default holds about two hundred. More than the system's maximum is
+// asked with the privileged option where the program may; otherwise the maximum is what it gets.
+void enlargeReceiveQueue(int fd) {
+    const int wanted = requestedReceiveQueueBytes;
+    if (::setsockopt(fd, SOL_SOCKET, SO_RCVBUFFORCE, &wanted, sizeof wanted) != 0)
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &wanted, sizeof wanted);
 }
 
 } // namespace
@@ -102,7 +114,22 @@ bool RequestSocket::open(const QString& localAddress, int receiveTimeoutMs, QStr
         fault = systemFault("setsockopt", errno);
         return false;
     }
+    enlargeReceiveQueue(fd_); // best effort: a smaller queue still works, only drained sooner
     return true;
+}
+
+quint16 RequestSocket::localPort() const {
+    sockaddr_in local{};
+    socklen_t size = sizeof local;
+    if (fd_ < 0 || ::getsockname(fd_, reinterpret_cast<sockaddr*>(&local), &size) != 0)
+        return 0;
+    return ntohs(local.sin_port);
+}
+
+int RequestSocket::receiveQueueBytes() const {
+    int bytes = 0;
+    socklen_t size = sizeof bytes;
+    return ::getsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &bytes, &size) == 0 ? bytes : 0;
 }
 
 SendOutcome RequestSocket::send(const QString& destination, const QByteArray& datagram, QString& fault,
@@ -128,37 +155,68 @@ SendOutcome RequestSocket::send(const QString& destination, const QByteArray& da
 
 std::optional<ReceiveError> RequestSocket::poll(Clock& clock, quint32 deadlineMs,
                                                 const std::function<Verdict(const Datagram&)>& accept,
-                                                const std::function<Verdict(quint32 elapsedMs)>& afterPause) {
+                                                const std::function<Verdict(quint32 elapsedMs)>& afterPause,
+                                                quint32 pauseMs) {
     const int flags = ::fcntl(fd_, F_GETFL);
     if (flags < 0 || ::fcntl(fd_, F_SETFL, flags | O_NONBLOCK) < 0)
         return ReceiveError{errno, systemText(errno)};
+    pauseMs = qMax<quint32>(1, pauseMs);
     const quint32 start = clock.tickCount();
-    QByteArray buffer(SnmpMessage::ReceiveBufferSize, '\0');
+    quint32 lastAsked = 0; // when `afterPause` last ran, since the poll began
+    // Many datagrams a call: a burst of answers is drained faster than it arrives.
+    constexpr int batch = 64;
+    QByteArray buffer(qsizetype(batch) * SnmpMessage::ReceiveBufferSize, Qt::Uninitialized);
+    std::array<mmsghdr, batch> messages{};
+    std::array<iovec, batch> pieces{};
+    std::array<sockaddr_in, batch> senders{};
     for (;;) {
-        sockaddr_in sender{};
-        socklen_t senderSize = sizeof sender;
-        const ssize_t n = ::recvfrom(fd_, buffer.data(), size_t(buffer.size()), 0,
-                                     reinterpret_cast<sockaddr*>(&sender), &senderSize);
-        if (n > 0) {
-            char text[INET_ADDRSTRLEN] = {};
-            ::inet_ntop(AF_INET, &sender.sin_addr, text, sizeof text);
-            if (accept(Datagram{buffer.left(n), QString::fromLatin1(text)}) == Verdict::Stop)
+        for (int i = 0; i < batch; ++i) {
+            pieces[i] = {buffer.data() + qsizetype(i) * SnmpMessage::ReceiveBufferSize,
+                         size_t(SnmpMessage::ReceiveBufferSize)};
+            messages[i].msg_hdr = {};
+            messages[i].msg_hdr.msg_name = &senders[i];
+            messages[i].msg_hdr.msg_namelen = sizeof senders[i];
+            messages[i].msg_hdr.msg_iov = &pieces[i];
+            messages[i].msg_hdr.msg_iovlen = 1;
+        }
+        const int received = ::recvmmsg(fd_, messages.data(), batch, MSG_DONTWAIT, nullptr);
+        if (received > 0) {
+            for (int i = 0; i < received; ++i) {
+                const qsizetype n = qsizetype(messages[i].msg_len);
+                if (n == 0) {
+                    clock.sleep(emptyDatagramPauseMs);
+                    return std::nullopt;
+                }
+                char text[INET_ADDRSTRLEN] = {};
+                ::inet_ntop(AF_INET, &senders[i].sin_addr, text, sizeof text);
+                const QByteArray bytes(static_cast<const char*>(pieces[i].iov_base), n);
+                if (accept(Datagram{bytes, QString::fromLatin1(text)}) == Verdict::Stop)
+                    return std::nullopt;
+            }
+            // A host that never stops sending must not hold the poll beyond its deadline, nor
+            // keep Cancel unheard.
+            const quint32 elapsed = clock.tickCount() - start;
+            if (elapsed > deadlineMs)
                 return std::nullopt;
-            // A host that never stops sending must not hold the poll beyond its deadline.
-            if (quint32(clock.tickCount() - start) > deadlineMs)
-                return std::nullopt;
+            if (afterPause && elapsed - lastAsked >= pauseMs) {
+                lastAsked = elapsed;
+                if (afterPause(elapsed) == Verdict::Stop)
+                    return std::nullopt;
+            }
             continue;
         }
-        if (n == 0) {
-            clock.sleep(emptyDatagramPauseMs);
-            return std::nullopt;
-        }
+        if (received == 0)
+            errno = EAGAIN;
         if (errno == EINTR)
             continue;
         if (errno != EAGAIN && errno != EWOULDBLOCK)
             return ReceiveError{errno, systemText(errno)};
-        pause(clock, fd_, idlePauseMs);
+        // A datagram that came during the pause is taken before the hook runs: answers are
+        // drained while they arrive, and the hook's Stop never drops one that is already here.
+        if (pause(clock, fd_, pauseMs))
+            continue;
         const quint32 elapsed = clock.tickCount() - start;
+        lastAsked = elapsed;
         // Asked even when the deadline has passed, so that progress shows the whole wait.
         if (afterPause && afterPause(elapsed) == Verdict::Stop)
             return std::nullopt;

@@ -33,6 +33,12 @@ struct ReceiveError {
 
 enum class SendOutcome { Sent, Short, Failed };
 
+// The receive queue asked for: room for the answers of some thousands of printers at once.
+inline constexpr int ReceiveQueueBytes = 8 * 1024 * 1024;
+// What the sockets opened from now on ask for; the scan benchmark sets a desktop's maximum
+// (212992) to show that draining alone keeps up there.
+inline int requestedReceiveQueueBytes = ReceiveQueueBytes;
+
 // Which interface a datagram to a multicast group leaves by.
 enum class MulticastInterface {
     Routed,       // the system's choice, by its routes
@@ -59,15 +65,22 @@ public:
     SendOutcome send(const QString& destination, const QByteArray& datagram, QString& fault,
                      quint16 port = SnmpMessage::AgentPort);
 
-    // Takes replies at once and then every 200 ms until `accept` says Stop, a datagram of zero
-    // bytes arrives (then 300 ms pass), `afterPause` says Stop, or more than `deadlineMs` have
-    // passed since the poll began (unsigned 32-bit tick arithmetic). A pause ends early when a
-    // datagram arrives. `afterPause`, when given, runs after every pause, before the deadline is
-    // checked, with the milliseconds since the poll began: the place to show progress and to
-    // hear Cancel. Returns the receive error that ended the poll, if any.
+    // Takes every reply waiting, then pauses `pauseMs` at a time until `accept` says Stop, a
+    // datagram of zero bytes arrives (then 300 ms pass), `afterPause` says Stop, or more than
+    // `deadlineMs` have passed since the poll began (unsigned 32-bit tick arithmetic). A pause
+    // ends early when a datagram arrives, which is then taken at once. `afterPause`, when given,
+    // runs after every pause that ended in silence, before the deadline is checked, with the
+    // milliseconds since the poll began: the place to show progress and to hear Cancel. Returns
+    // the receive error that ended the poll, if any.
     std::optional<ReceiveError> poll(Clock& clock, quint32 deadlineMs,
                                      const std::function<Verdict(const Datagram&)>& accept,
-                                     const std::function<Verdict(quint32 elapsedMs)>& afterPause = {});
+                                     const std::function<Verdict(quint32 elapsedMs)>& afterPause = {},
+                                     quint32 pauseMs = 200);
+
+    // The receive queue the system granted, in bytes (it reports twice what it holds of data).
+    int receiveQueueBytes() const;
+    // The UDP port the socket is bound to; 0 when it is not open.
+    quint16 localPort() const;
 
 private:
     int fd_ = -1;

@@ -12,6 +12,9 @@ struct ProgressRequest {
     int value = 0;     // the bar: value out of maximum; maximum 0 shows no bar
     int maximum = 0;
     QString cancelText; // caption of the Cancel button in the window's language
+    // What the operator should know meanwhile (keep the printer on ...): shown with the wait, on
+    // a terminal once; empty for none.
+    QString notice;
 };
 
 // What a printer operation asks or tells the person at the front end while it runs. The window

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 
@@ -16,8 +17,11 @@ enum class UsbOpenError { None, Absent, PermissionDenied, Busy, PathTooLong, Oth
 class UsbDevice {
 public:
     virtual ~UsbDevice() = default;
-    // Writes all bytes in one call; false on failure (nothing is retried).
-    virtual bool write(const QByteArray& bytes) = 0;
+    // Writes all bytes in one call, straight from the caller's memory; false on failure (nothing is
+    // retried). `written`, when given, gets the count the device took, on failure too. A write
+    // the device has not finished within the platform's bound fails: keep each call to tens of
+    // KiB so that the bound is not a rate.
+    virtual bool write(QByteArrayView bytes, qsizetype* written = nullptr) = 0;
     // Reads what the printer has sent, at most `maxBytes` (up to 1024). Returns 0 when nothing
     // came within a short bound (well under the 500 ms silence rule), -1 on failure. Never blocks
     // without bound.

@@ -39,4 +39,18 @@ QStringList readLines(const QByteArray& bytes) {
     return splitLines(decodeText(bytes));
 }
 
+QString visibleControls(const QString& text) {
+    QString shown = text;
+    for (QChar& c : shown) {
+        const char16_t code = c.unicode();
+        if (code < 0x20)
+            c = QChar(char16_t(0x2400 + code));
+        else if (code == 0x7F)
+            c = QChar(char16_t(0x2421));
+        else if (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format)
+            c = QChar(QChar::ReplacementCharacter);
+    }
+    return shown;
+}
+
 } // namespace textLines

@@ -26,4 +26,10 @@ QString firstLine(const QString& text);
 // splitLines(decodeText(bytes)).
 QStringList readLines(const QByteArray& bytes);
 
+// A text from outside (a printer's reply or device ID) as it may be shown or saved: control
+// characters become visible stand-ins (C0 and DEL their control pictures, U+2400..U+2421; C1
+// and format controls such as direction overrides U+FFFD), so that nothing breaks a line, moves
+// the caret or reorders a label. Any other text stays exactly as it is.
+QString visibleControls(const QString& text);
+
 } // namespace textLines

@@ -2,7 +2,8 @@
 # Starts the program under a virtual X display and saves a PNG of its window, for review.
 #   scripts/screenshot.sh [OUT.png] [EN] [PAGE]
 # EN switches the window to English before the picture; PAGE (0 to 7) selects a page by
-# clicking its tab. The program runs in a scratch working folder, so no settings are touched.
+# clicking its tab. The program runs in a scratch working folder with a scratch $XDG_CONFIG_HOME,
+# so no settings are touched.
 # SERVOKIT_BINARY overrides the program (default: build/app/wrt84-servokit, built if missing).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -24,7 +25,7 @@ xvfb=$!
 export DISPLAY="$display" QT_QPA_PLATFORM=xcb
 for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
 
-(cd "$work" && exec "$binary") >"$work/program.log" 2>&1 &
+(cd "$work" && XDG_CONFIG_HOME="$work/config" exec "$binary") >"$work/program.log" 2>&1 &
 program=$!
 window=""
 for _ in $(seq 100); do

@@ -263,6 +263,13 @@ bool LanServer::serviceConnection(Connection& c, bool readable) {
         c.outgoing.remove(0, sent);
         c.lastActivity = now;
     }
+    if (c.outgoing.isEmpty() && printer_.takeReset()) {
+        // Closing with a zero linger time sends a reset instead of an orderly end.
+        const linger abort{1, 0};
+        setsockopt(c.socket, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+        note(QStringLiteral("tcp %1: reset in the middle of a reply").arg(c.peer));
+        return false;
+    }
     const bool pending = printer_.replyDueIn() >= 0;
     if (!c.outgoing.isEmpty() || pending)
         return true;

@@ -2,12 +2,16 @@
 // trying the program without hardware.
 
 #include "BuildSettings.h"
+#include "platform/ProgramOptions.h"
 #include "sim/LanServer.h"
 #include "sim/Profile.h"
 #include "sim/SystemClock.h"
 
 #include <QString>
 #include <QStringList>
+
+#include <memory>
+#include <utility>
 
 #include <cerrno>
 #include <csignal>
@@ -31,27 +35,37 @@ void logLine(const QString& address, const QString& line) {
     std::fflush(stderr);
 }
 
+const QList<ProgramOption> commandLineOptions = {
+    {QStringLiteral("--address"), QStringLiteral("IPV4"),
+     QStringLiteral("address to serve on (required); also the printer's own address")},
+    {QStringLiteral("--profile"), QStringLiteral("FILE"),
+     QStringLiteral("settings, one \"key = value\" a line, \"#\" starts a comment")},
+    {QStringLiteral("--tcp-port"), QStringLiteral("N"), QStringLiteral("instead of 9100")},
+    {QStringLiteral("--snmp-port"), QStringLiteral("N"), QStringLiteral("instead of 161")},
+    {QStringLiteral("--community"), QStringLiteral("TEXT"),
+     QStringLiteral("SNMP community (default: the build's, \"%1\")").arg(QLatin1String(BuildSettings::snmpCommunity))},
+    {QStringLiteral("--no-broadcast"), QString(),
+     QStringLiteral("do not listen on 0.0.0.0 (no broadcast or multicast probes)")},
+    {QStringLiteral("--replay"), QStringLiteral("FILE"),
+     QStringLiteral("play a recording of a printer's traffic (wrt84-servokit --record): recorded\n"
+                    "replies and device-ID readings, in order; an unexpected command is logged\n"
+                    "and answered by the printer's own model")},
+    {QStringLiteral("--keep-time"), QString(),
+     QStringLiteral("with --replay: each recorded state lasts as long as it did (counted from the\n"
+                    "last command that matched); without it the readings follow one another")},
+};
+
 void printHelp() {
-    QString text = QStringLiteral(
-        "Usage: wrt84-virtual-printer --address IPV4 [--profile FILE] [options]\n"
-        "\n"
-        "Serves one virtual printer of the family: raw TCP on port 9100 and an SNMPv1 agent on UDP\n"
-        "port 161 of IPV4 (which must be an address of this host or namespace). The agent also\n"
-        "answers discovery probes sent to 255.255.255.255 and 224.0.1.60. Every connection,\n"
-        "datagram and command received is logged to standard error, one line each. SIGTERM or\n"
-        "SIGINT ends the printer; the end of standard input does not.\n"
-        "\n"
-        "Options:\n"
-        "  --address IPV4     address to serve on (required); also the printer's own address\n"
-        "  --profile FILE     settings, one \"key = value\" a line, \"#\" starts a comment\n"
-        "  --tcp-port N       instead of 9100\n"
-        "  --snmp-port N      instead of 161\n"
-        "  --community TEXT   SNMP community (default: the build's, \"%1\")\n"
-        "  --no-broadcast     do not listen on 0.0.0.0 (no broadcast or multicast probes)\n"
-        "  --help             this text\n"
-        "\n"
-        "Control commands, one a line on standard input; each answers one line on standard output:\n");
-    text = text.arg(QString::fromLatin1(BuildSettings::snmpCommunity));
+    QString text = programHelpText(
+        QStringLiteral("wrt84-virtual-printer --address IPV4 [--profile FILE] [options]"),
+        QStringLiteral(
+            "Serves one virtual printer of the family: raw TCP on port 9100 and an SNMPv1 agent on UDP\n"
+            "port 161 of IPV4 (which must be an address of this host or namespace). The agent also\n"
+            "answers discovery probes sent to 255.255.255.255 and 224.0.1.60. Every connection,\n"
+            "datagram and command received is logged to standard error, one line each. SIGTERM or\n"
+            "SIGINT ends the printer; the end of standard input does not."),
+        commandLineOptions);
+    text += QStringLiteral("\nControl commands, one a line on standard input; each answers one line on standard output:\n");
     for (const QString& command : sim::controlCommands())
         text += QStringLiteral("  ") + command + QLatin1Char('\n');
     text += QStringLiteral("\nSettings (profile keys; also \"set KEY VALUE\" at run time):\n");
@@ -60,9 +74,9 @@ void printHelp() {
     std::fputs(text.toLocal8Bit().constData(), stdout);
 }
 
-bool parsePort(const char* text, quint16* port) {
+bool parsePort(const QString& text, quint16* port) {
     bool ok = false;
-    const uint value = QString::fromLocal8Bit(text).toUInt(&ok);
+    const uint value = text.toUInt(&ok);
     if (!ok || value == 0 || value > 65535)
         return false;
     *port = static_cast<quint16>(value);
@@ -74,37 +88,32 @@ bool parsePort(const char* text, quint16* port) {
 int main(int argc, char** argv) {
     sim::LanOptions options;
     options.community = QByteArray(BuildSettings::snmpCommunity);
-    QString profile;
-    for (int i = 1; i < argc; ++i) {
-        const QString arg = QString::fromLocal8Bit(argv[i]);
-        const bool hasValue = i + 1 < argc;
-        if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
-            printHelp();
-            return 0;
-        } else if (arg == QLatin1String("--address") && hasValue) {
-            options.address = QString::fromLocal8Bit(argv[++i]);
-        } else if (arg == QLatin1String("--profile") && hasValue) {
-            profile = QString::fromLocal8Bit(argv[++i]);
-        } else if (arg == QLatin1String("--tcp-port") && hasValue) {
-            if (!parsePort(argv[++i], &options.tcpPort)) {
-                std::fprintf(stderr, "wrt84-virtual-printer: --tcp-port needs a port number\n");
-                return 2;
-            }
-        } else if (arg == QLatin1String("--snmp-port") && hasValue) {
-            if (!parsePort(argv[++i], &options.snmpPort)) {
-                std::fprintf(stderr, "wrt84-virtual-printer: --snmp-port needs a port number\n");
-                return 2;
-            }
-        } else if (arg == QLatin1String("--community") && hasValue) {
-            options.community = QByteArray(argv[++i]);
-        } else if (arg == QLatin1String("--no-broadcast")) {
-            options.hearBroadcast = false;
-        } else {
-            std::fprintf(stderr, "wrt84-virtual-printer: unknown or incomplete option \"%s\" (see --help)\n",
-                         argv[i]);
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const ParsedCommandLine command = parseCommandLine(arguments, commandLineOptions);
+    switch (command.action) {
+    case ParsedCommandLine::Action::Help: printHelp(); return 0;
+    case ParsedCommandLine::Action::Version:
+        std::fputs(programVersionText(QStringLiteral("wrt84-virtual-printer")).toLocal8Bit().constData(), stdout);
+        return 0;
+    case ParsedCommandLine::Action::Error:
+        std::fprintf(stderr, "wrt84-virtual-printer: %s (see --help)\n", command.error.toLocal8Bit().constData());
+        return 2;
+    case ParsedCommandLine::Action::Run: break;
+    }
+    options.address = command.value(QStringLiteral("--address"));
+    const QString profile = command.value(QStringLiteral("--profile"));
+    for (const auto& [name, port] : {std::pair{QStringLiteral("--tcp-port"), &options.tcpPort},
+                                     std::pair{QStringLiteral("--snmp-port"), &options.snmpPort}}) {
+        if (command.has(name) && !parsePort(command.value(name), port)) {
+            std::fprintf(stderr, "wrt84-virtual-printer: %s needs a port number\n", qPrintable(name));
             return 2;
         }
     }
+    if (command.has(QStringLiteral("--community")))
+        options.community = command.value(QStringLiteral("--community")).toLocal8Bit();
+    options.hearBroadcast = !command.has(QStringLiteral("--no-broadcast"));
     if (options.address.isEmpty()) {
         std::fprintf(stderr, "wrt84-virtual-printer: --address IPV4 is required (see --help)\n");
         return 2;
@@ -122,6 +131,23 @@ int main(int argc, char** argv) {
     }
     const QString address = options.address;
     printer.log = [address](const QString& line) { logLine(address, line); };
+    if (command.has(QStringLiteral("--keep-time")) && !command.has(QStringLiteral("--replay"))) {
+        std::fprintf(stderr, "wrt84-virtual-printer: --keep-time needs --replay FILE\n");
+        return 2;
+    }
+    if (command.has(QStringLiteral("--replay"))) {
+        const QString file = command.value(QStringLiteral("--replay"));
+        const bool keepTime = command.has(QStringLiteral("--keep-time"));
+        QString error;
+        std::unique_ptr<sim::Replay> replay = sim::Replay::fromFile(file, keepTime, &error);
+        if (!replay) {
+            std::fprintf(stderr, "wrt84-virtual-printer: %s\n", error.toLocal8Bit().constData());
+            return 2;
+        }
+        printer.play(std::move(replay));
+        logLine(address, QStringLiteral("replaying %1, %2")
+                             .arg(file, keepTime ? QStringLiteral("time kept") : QStringLiteral("time compressed")));
+    }
     printer.onAddressChanged = [address](const QString& newAddress, const QString& mask) {
         logLine(address, QStringLiteral("the printer now reports %1/%2; it keeps serving on %3")
                              .arg(newAddress, mask, address));

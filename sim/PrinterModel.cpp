@@ -577,6 +577,10 @@ QByteArray PrinterModel::oemStatusItem() {
 }
 
 QByteArray PrinterModel::deviceIdString() {
+    if (recordedDeviceId) {
+        if (std::optional<QByteArray> recorded = recordedDeviceId())
+            return *recorded;
+    }
     if (deviceIdOverride)
         return *deviceIdOverride;
     QByteArray id;

@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <array>
+#include <functional>
 #include <optional>
 
 namespace sim {
@@ -71,6 +72,8 @@ struct ReplyFaults {
     bool noTerminator = false;       // replies lack their ";"
     bool oversize = false;           // replies are padded beyond 256 bytes
     bool keepConnectionOpen = false; // TCP: the connection stays open after a reply
+    int trickleMs = 0;               // >0: reply bytes come one at a time, this far apart
+    bool resetMidReply = false;      // TCP: the first half of a reply, then a connection reset
 };
 
 // What the printer is doing; at most one at a time.
@@ -198,6 +201,9 @@ public:
     }
     // The IEEE 1284 device-ID text (no length prefix); always the current state.
     QByteArray deviceIdString();
+    // Set while a recording plays (sim/Replay.h): the reading it gives replaces the model's own;
+    // nullopt leaves the model's.
+    std::function<std::optional<QByteArray>()> recordedDeviceId;
     QByteArray statusValue();   // the hexadecimal value after ";S:"
     QByteArray oemStatusItem(); // the eight characters after ",17"
 

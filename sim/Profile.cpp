@@ -261,6 +261,10 @@ const std::map<QString, Setting>& settings() {
                                                fault(&ReplyFaults::oversize, true)};
         t[QStringLiteral("fault.keep-open")] = {"on|off (TCP stays open after a reply)",
                                                 fault(&ReplyFaults::keepConnectionOpen, true)};
+        t[QStringLiteral("fault.trickle")] = {"MS between the bytes of a reply",
+                                              fault(&ReplyFaults::trickleMs, false)};
+        t[QStringLiteral("fault.reset-mid-reply")] = {"on|off (TCP reset after half a reply)",
+                                                      fault(&ReplyFaults::resetMidReply, true)};
         t[QStringLiteral("time.report-page")] = {"MS", timingSetter(&Timings::reportPage)};
         t[QStringLiteral("time.alignment-page")] = {"MS", timingSetter(&Timings::alignmentPage)};
         t[QStringLiteral("time.job-page")] = {"MS", timingSetter(&Timings::jobPage)};

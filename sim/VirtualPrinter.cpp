@@ -42,6 +42,16 @@ bool isDataEscape(char param, char group, char final) {
 
 VirtualPrinter::VirtualPrinter(Clock& clock) : model_(clock) {}
 
+void VirtualPrinter::play(std::unique_ptr<Replay> replay) {
+    replay_ = std::move(replay);
+    if (!replay_) {
+        model_.recordedDeviceId = nullptr;
+        return;
+    }
+    replay_->log = [this](const QString& line) { note(line); };
+    model_.recordedDeviceId = [this] { return replay_->deviceId(model_.now()); };
+}
+
 void VirtualPrinter::note(const QString& line) {
     if (log)
         log(line);
@@ -59,7 +69,10 @@ void VirtualPrinter::receive(const QByteArray& bytes) {
     }
     if (jobOpen_)
         model_.noteJobData();
+    const qsizetype replayedJobEnd =
+        replay_ ? replay_->jobBytes(bytes, mode_ != Mode::Command && escape_ == Escape::None, model_.now()) : 0;
     for (qsizetype i = 0; i < bytes.size(); ++i) {
+        inReplayedJob_ = i < replayedJobEnd;
         if (skipData_ > 0) {
             const qint64 take = std::min<qint64>(skipData_, bytes.size() - i);
             skipData_ -= take;
@@ -209,6 +222,8 @@ void VirtualPrinter::endJob() {
 // ---------------------------------------------------------------- commands
 
 void VirtualPrinter::reply(const QByteArray& value) {
+    if (suppressReplies_)
+        return;
     const ReplyFaults& faults = model_.replyFaults;
     if (faults.missing)
         return;
@@ -218,7 +233,14 @@ void VirtualPrinter::reply(const QByteArray& value) {
     if (faults.oversize && bytes.size() < OversizeReplyLength)
         bytes += QByteArray(OversizeReplyLength - bytes.size(), ' ');
     const qint64 readyAt = model_.now() + std::max(0, faults.delayMs);
-    if (faults.splitMs > 0 && bytes.size() > 1) {
+    if (faults.resetMidReply && bytes.size() > 1) {
+        // The pause lets the first half arrive on its own before the reset.
+        replies_.append({bytes.left(bytes.size() / 2), readyAt});
+        replies_.append({QByteArray(), readyAt + std::max(20, faults.splitMs), true});
+    } else if (faults.trickleMs > 0) {
+        for (qsizetype i = 0; i < bytes.size(); ++i)
+            replies_.append({bytes.mid(i, 1), readyAt + i * faults.trickleMs});
+    } else if (faults.splitMs > 0 && bytes.size() > 1) {
         const qsizetype half = bytes.size() / 2;
         replies_.append({bytes.left(half), readyAt});
         replies_.append({bytes.mid(half), readyAt + faults.splitMs});
@@ -240,6 +262,18 @@ void VirtualPrinter::runCommand(const QByteArray& rawText) {
     }
     commands_.append(QString::fromLatin1(rawText) + QLatin1Char(';'));
 
+    std::optional<Replay::Answer> played;
+    if (replay_ && !inReplayedJob_)
+        played = replay_->command(text + ';', model_.now());
+    // The model still takes the command's effect; a recorded answer stands in for its reply.
+    suppressReplies_ = played.has_value();
+    runModelCommand(keyword, argument);
+    suppressReplies_ = false;
+    if (played && played->replies)
+        replies_.append({played->reply, model_.now()});
+}
+
+void VirtualPrinter::runModelCommand(const QByteArray& keyword, const QByteArray& argument) {
     if (keyword == "fm.push_value") {
         if (const auto value = parseInt32(argument); value && stack_.size() < MaxStackDepth)
             stack_.append(*value);
@@ -361,7 +395,8 @@ void VirtualPrinter::runFlow(int number) {
 QByteArray VirtualPrinter::takeReply(int maxBytes) {
     QByteArray out;
     const qint64 now = model_.now();
-    while (!replies_.isEmpty() && out.size() < maxBytes && replies_.front().readyAt <= now) {
+    while (!replies_.isEmpty() && out.size() < maxBytes && replies_.front().readyAt <= now &&
+           !replies_.front().reset) {
         Chunk& chunk = replies_.front();
         const qsizetype take = std::min<qsizetype>(chunk.bytes.size(), maxBytes - out.size());
         out += chunk.bytes.left(take);
@@ -370,6 +405,13 @@ QByteArray VirtualPrinter::takeReply(int maxBytes) {
             replies_.removeFirst();
     }
     return out;
+}
+
+bool VirtualPrinter::takeReset() {
+    if (replies_.isEmpty() || !replies_.front().reset || replies_.front().readyAt > model_.now())
+        return false;
+    replies_.clear(); // whatever followed is lost with the connection
+    return true;
 }
 
 qint64 VirtualPrinter::replyDueIn() {

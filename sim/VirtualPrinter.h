@@ -6,12 +6,14 @@
 // serves it from another thread holds its own lock.
 
 #include "sim/PrinterModel.h"
+#include "sim/Replay.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 namespace sim {
 
@@ -28,6 +30,9 @@ public:
     // Milliseconds until the next reply byte is ready: 0 ready now, -1 nothing pending.
     qint64 replyDueIn();
     void clearReplies() { replies_.clear(); }
+    // The reply stops here with a connection reset (fault.reset-mid-reply): true once the bytes
+    // before it are taken and its time has come; the reset is then considered done.
+    bool takeReset();
 
     // Every ";"-ended command, as received, in order ("udw.quit;" of the frames left out).
     QStringList commandsReceived() const { return commands_; }
@@ -37,6 +42,11 @@ public:
     // Bytes of print-job data taken (PCL and PJL parts of jobs).
     qint64 jobBytesReceived() const { return jobBytes_; }
     QList<qint32> valueStack() const { return stack_; }
+
+    // From now on the printer plays `replay` (sim/Replay.h): recorded replies and device-ID
+    // readings instead of the model's, its lines in the log.
+    void play(std::unique_ptr<Replay> replay);
+    Replay* replay() { return replay_.get(); }
 
     // One line per command and per job event, for the standalone printer's log.
     std::function<void(const QString&)> log;
@@ -50,6 +60,7 @@ private:
     void takeByte(char byte);
     void endEscape(char final);
     void runCommand(const QByteArray& text);
+    void runModelCommand(const QByteArray& keyword, const QByteArray& argument);
     void runFlow(int number);
     void reply(const QByteArray& value);
     void beginJob();
@@ -82,9 +93,14 @@ private:
     struct Chunk {
         QByteArray bytes;
         qint64 readyAt;
+        bool reset = false; // no bytes: the connection is reset here
     };
     QList<Chunk> replies_;
     QStringList commands_;
+
+    std::unique_ptr<Replay> replay_;
+    bool inReplayedJob_ = false;   // the byte being taken is part of a recorded print job
+    bool suppressReplies_ = false; // the recorded reply stands in for the model's
 };
 
 } // namespace sim

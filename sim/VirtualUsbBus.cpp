@@ -24,12 +24,20 @@ public:
     }
     ~VirtualUsbDevice() override { --bus_.openHandles_; }
 
-    bool write(const QByteArray& bytes) override {
+    bool write(QByteArrayView bytes, qsizetype* written) override {
+        if (written)
+            *written = 0;
         if (!slot_.plugged || slot_.faults.writeFails)
             return false;
-        slot_.writes.append(bytes);
-        slot_.printer.receive(bytes);
-        return true;
+        qsizetype& room = slot_.faults.bytesUntilStall;
+        const QByteArrayView taken = room < 0 ? bytes : bytes.first(std::min(room, bytes.size()));
+        if (room >= 0)
+            room -= taken.size();
+        slot_.writes.append(taken.toByteArray());
+        slot_.printer.receive(taken.toByteArray());
+        if (written)
+            *written = taken.size();
+        return taken.size() == bytes.size();
     }
 
     int read(char* buffer, int maxBytes) override {

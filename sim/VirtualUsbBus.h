@@ -19,6 +19,9 @@ namespace sim {
 struct UsbFaults {
     UsbOpenError openError = UsbOpenError::None; // open refused with this reason
     bool writeFails = false;
+    // The printer takes this many more bytes, then no more: the write that reaches the limit is
+    // cut there and fails (-1: no limit).
+    qsizetype bytesUntilStall = -1;
     bool readFails = false;
     bool deviceIdFails = false;
 };
@@ -41,7 +44,7 @@ public:
     int readStepMilliseconds = 10; // virtual time one empty read takes
 
     // What the program did with a device, for assertions.
-    QList<QByteArray> writes(const QString& path) const; // every write, as given
+    QList<QByteArray> writes(const QString& path) const; // every write, as far as it was taken
     void clearWrites(const QString& path);
     int opens(const QString& path) const;
     int deviceIdRequests(const QString& path) const;

@@ -1,5 +1,7 @@
 #include "state/DeviceId.h"
 
+#include "resources/TextLines.h"
+
 namespace devid {
 
 namespace {
@@ -20,8 +22,9 @@ QString value(QStringView deviceId, QStringView key) {
 }
 
 Identity readIdentity(QStringView deviceId) {
-    return Identity{value(deviceId, u"MFG:"), value(deviceId, u"MDL:"), value(deviceId, u"DES:"),
-                    value(deviceId, u"SN:")};
+    // Shown on labels and in lists: what the printer sends may hold control characters.
+    const auto shown = [&](QStringView key) { return textLines::visibleControls(value(deviceId, key)); };
+    return Identity{shown(u"MFG:"), shown(u"MDL:"), shown(u"DES:"), shown(u"SN:")};
 }
 
 std::optional<QString> familySerialNumber(QStringView deviceId) {
@@ -33,7 +36,8 @@ std::optional<QString> familySerialNumber(QStringView deviceId) {
         return std::nullopt;
     if (*manufacturer + *model != FamilyName)
         return std::nullopt;
-    return value(deviceId, u"SN:");
+    // Listed and shown: a line break or other control must not reach the list entry.
+    return textLines::visibleControls(value(deviceId, u"SN:"));
 }
 
 std::optional<quint32> hexNumber(QStringView digits) {

@@ -27,7 +27,7 @@ bool PrinterStatus::Printer_GetPrinterName(bool ReadDevID) {
     const bool supported = Printer_DetectSupportedPrinter();
     if (!supported) {
         emit printerNameShown(context_.Text("WrongPrinterText") + QStringLiteral("- ") + state.PrinterName,
-                              QStringLiteral("unknown"));
+                              context_.Text("String_UnknownSerial"));
         emit printerPagesEnabled(false);
         return false;
     }

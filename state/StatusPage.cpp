@@ -26,13 +26,32 @@ QString printheadHealth(const supplies::PrintheadRecord& head, const Texts& text
     return texts.Text(head.present() ? supplies::printheadHealthKey(head.penHealth) : supplies::MissingKey);
 }
 
-void inkTexts(const supplies::InkRecord& ink, const Texts& texts, QString& health, QString& level) {
+// The word of a cartridge the error box names: a tile that said "OK" beside "please replace"
+// would contradict it. A health reading worse than OK is kept, it says more.
+const char* inkErrorKey(const supplies::OemDeviceStatus& oem, int inkBit) {
+    const auto flag = [inkBit](const supplies::InkFlags& flags) {
+        const int bits[] = {flags.K, flags.C, flags.M, flags.Y};
+        return bits[inkBit] != 0;
+    };
+    if (oem.ErrorCodeVal == 0) // the error box shows the flags only with an error code
+        return nullptr;
+    if (flag(oem.wrongInkCode))
+        return "IncorrectText";
+    if (flag(oem.expiredInk))
+        return "ExpiredText";
+    if (flag(oem.refilledInk))
+        return "RefilledText";
+    return nullptr;
+}
+
+void inkTexts(const supplies::InkRecord& ink, const char* errorKey, const Texts& texts, QString& health,
+              QString& level) {
     if (!ink.present()) {
         health = texts.Text(supplies::MissingKey);
         level = QStringLiteral("xx");
         return;
     }
-    health = texts.Text(supplies::inkHealthKey(ink.inkHealth));
+    health = texts.Text(errorKey && ink.inkHealth == 0 ? errorKey : supplies::inkHealthKey(ink.inkHealth));
     level = QStringLiteral(" %1%").arg(ink.inkLevel);
 }
 
@@ -75,18 +94,29 @@ StatusPageTexts statusPageTexts(const PrinterState& state, const Texts& texts) {
 
     if (state.suppliesRead) {
         const supplies::SupplyStatus& s = state.supplies;
+        const supplies::OemDeviceStatus noErrors;
+        const supplies::OemDeviceStatus& oem = state.oemRead ? state.oem : noErrors;
         StatusPageTexts::Supplies shown;
         shown.kyHealth = printheadHealth(s.ky, texts);
         shown.mcHealth = printheadHealth(s.mc, texts);
-        inkTexts(s.k, texts, shown.kHealth, shown.kLevel);
-        inkTexts(s.c, texts, shown.cHealth, shown.cLevel);
-        inkTexts(s.m, texts, shown.mHealth, shown.mLevel);
-        inkTexts(s.y, texts, shown.yHealth, shown.yLevel);
+        inkTexts(s.k, inkErrorKey(oem, 0), texts, shown.kHealth, shown.kLevel);
+        inkTexts(s.c, inkErrorKey(oem, 1), texts, shown.cHealth, shown.cLevel);
+        inkTexts(s.m, inkErrorKey(oem, 2), texts, shown.mHealth, shown.mLevel);
+        inkTexts(s.y, inkErrorKey(oem, 3), texts, shown.yHealth, shown.yLevel);
         page.supplies = shown;
     }
 
     if (state.oemRead)
-        page.messages = StatusPageTexts::Messages{shownLines(errorLines(state.oem, texts)),
-                                                  shownLines(mediaLines(state.oem, texts))};
+        page.messages = StatusPageTexts::Messages{
+            shownLines(state.PrinterMSErrorStr + errorLines(state.oem, texts)),
+            shownLines(mediaLines(state.oem, texts))};
+    return page;
+}
+
+StatusPageTexts statusPageWithoutPrinter(const PrinterState& state) {
+    StatusPageTexts page;
+    page.partNumbers = supplies::partNumbers(state.PrinterName);
+    page.supplies = StatusPageTexts::Supplies{};
+    page.messages = StatusPageTexts::Messages{};
     return page;
 }

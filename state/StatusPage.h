@@ -24,7 +24,8 @@ struct StatusPageTexts {
     // Absent when no status field was read: the page keeps what it shows.
     std::optional<Supplies> supplies;
 
-    // The cartridge and media errors and the media notes, one per line ("\n" breaks).
+    // The explanation of the machine state's error episode, then the cartridge and media errors;
+    // and the media notes. One per line ("\n" breaks).
     struct Messages {
         QString errors;
         QString media;
@@ -33,5 +34,9 @@ struct StatusPageTexts {
     std::optional<Messages> messages;
 };
 
-// supplies is filled when state.suppliesRead, messages when state.oemRead.
+// supplies is filled when state.suppliesRead, messages when state.oemRead. A cartridge the error
+// lines name shows its error word instead of "OK".
 StatusPageTexts statusPageTexts(const PrinterState& state, const Texts& texts);
+// The page once no printer answers: every word, level and message empty, so that nothing of the
+// last printer stays on it.
+StatusPageTexts statusPageWithoutPrinter(const PrinterState& state);

@@ -33,6 +33,10 @@ void PrinterStatus::App_DisplayPrinterStatusInfo() {
 
 void PrinterStatus::showPrinterStatusInfo(bool readDeviceId) {
     const bool suppliesFresh = Printer_GetPrintheadStatus(readDeviceId);
+    if (state.PrinterDevIDStr.isEmpty()) {
+        emit statusPageChanged(statusPageWithoutPrinter(state));
+        return;
+    }
     const bool oemFresh = Printer_GetOEMDevStatus(false);
     StatusPageTexts texts = statusPageTexts(state, context_.texts);
     // What was not read this time stays as the page shows it.

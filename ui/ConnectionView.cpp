@@ -35,12 +35,14 @@ PortKind Form1::chosenPort() const {
     return PortKind::None;
 }
 
+// The port is a setting: a choice still queued when the window closes is kept.
 void Form1::USBRadioButton_CheckedChanged() {
-    session.connection.choosePort(chosenPort());
+    PrinterSession* s = &session;
+    toSession([s, port = chosenPort()] { s->connection.choosePort(port); }, SessionThread::AtStop::Run);
 }
 
 void Form1::EthRadioButton_CheckedChanged() {
-    session.connection.choosePort(chosenPort());
+    USBRadioButton_CheckedChanged();
 }
 
 void Form1::App_ShowPortConnectionLogo(PortKind port, bool PrinterConnection) {
@@ -64,30 +66,41 @@ void Form1::App_ShowPortConnectionLogo(PortKind port, bool PrinterConnection) {
 }
 
 void Form1::USBPrinterListComboBox_SelectedIndexChanged() {
-    session.usb.USB_PrinterSelectionChanged(USBPrinterListComboBox->currentIndex(),
-                                            USBPrinterListComboBox->currentText());
-    session.manual.Printer_GetIPAddress();
+    PrinterSession* s = &session;
+    // The choice is a setting and kept at closing; reading the printer's address is not.
+    toSession([s, index = USBPrinterListComboBox->currentIndex(), text = USBPrinterListComboBox->currentText()] {
+        s->usb.USB_PrinterSelectionChanged(index, text);
+    }, SessionThread::AtStop::Run);
+    toSession([s] { s->manual.Printer_GetIPAddress(); });
 }
 
 void Form1::UsbEnumerateButton_Click() {
-    session.usb.EnumerateMultiUSBPorts(true);
+    PrinterSession* s = &session;
+    toSession([s] { s->usb.EnumerateMultiUSBPorts(true); });
 }
 
 void Form1::EthScanButton_Click() {
-    session.discovery.Eth_ScanPrinters(BroadcastRadioButton->isChecked() ? lan::AddressTypeBroadcast
-                                                                         : lan::AddressTypeMulticast);
+    PrinterSession* s = &session;
+    const int addressType =
+        BroadcastRadioButton->isChecked() ? lan::AddressTypeBroadcast : lan::AddressTypeMulticast;
+    toSession([s, addressType] { s->discovery.Eth_ScanPrinters(addressType); });
 }
 
 void Form1::EthSelectComboBox_SelectedIndexChanged() {
-    session.discovery.Eth_ConnectSelectedEthDevice(EthSelectComboBox->currentIndex());
+    PrinterSession* s = &session;
+    toSession([s, index = EthSelectComboBox->currentIndex()] { s->discovery.Eth_ConnectSelectedEthDevice(index); });
 }
 
 void Form1::ManualIPConnectButton_Click() {
-    session.manual.App_ManualPrinterIPConnect(manualIpTextBox->text());
+    PrinterSession* s = &session;
+    toSession([s, address = manualIpTextBox->text()] { s->manual.App_ManualPrinterIPConnect(address); });
 }
 
 void Form1::setIPandSubBtn_Click() {
-    session.manual.App_SetIPandSub(setIPTextBox->text(), setSubTextBox->text());
+    PrinterSession* s = &session;
+    toSession([s, address = setIPTextBox->text(), mask = setSubTextBox->text()] {
+        s->manual.App_SetIPandSub(address, mask);
+    });
 }
 
 void Form1::connectPrinterSelection() {
@@ -131,7 +144,10 @@ void Form1::connectPrinterSelection() {
     follow(connection, &Connection::mainMenuButtonsActivated, this,
            [this](bool activate) { App_ActivateMainMenuButtons(activate); });
     // The strip's look follows Connected; repainted on a change only.
-    follow(connection, &Connection::connectedChanged, this, [this] { MainTabControl->tabBar()->update(); });
+    follow(connection, &Connection::connectedChanged, this, [this](bool connected) {
+        printerConnected_ = connected;
+        MainTabControl->tabBar()->update();
+    });
 
     // The USB list.
     UsbTransport* usb = &session.usb;

@@ -181,6 +181,8 @@ struct Form1Controls {
     QLabel* AboutCaptionLabel = nullptr;
     QLabel* VersionLabel = nullptr;
     QLabel* CopyrightLabel = nullptr;
+    QLabel* LibrariesLabel = nullptr; // the libraries the program uses, with their licences
+    QLabel* LicenceLabel = nullptr;   // the program's own licence
 
     // Contact
     QGroupBox* groupBox16 = nullptr;

@@ -2,16 +2,16 @@
 #include "functions/Margins.h"
 #include "ui/MainTabControl.h"
 #include "ui/Pictures.h"
+#include "ui/WindowPalette.h"
 
 #include <QtWidgets>
+
+#include <algorithm>
 
 // Places are in pixels relative to the parent, as technicians know the window from the
 // manuals' screenshots; captions here are the ones held before the language is applied.
 
 namespace {
-
-const QColor WindowBackground(80, 80, 80);
-const QColor PageBackground(240, 240, 240);
 
 template <class W> W* place(W* widget, const char* name, int x, int y, int width, int height) {
     widget->setObjectName(QLatin1String(name));
@@ -101,10 +101,7 @@ QToolButton* pictureButton(QWidget* parent, const char* name, const char* image,
 }
 
 void lightBackground(QWidget* widget) {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Window, PageBackground);
-    palette.setColor(QPalette::WindowText, Qt::black);
-    widget->setPalette(palette);
+    widget->setPalette(lightPalette());
     widget->setAutoFillBackground(true);
 }
 
@@ -132,6 +129,24 @@ QLabel* cell(QLabel* widget) {
     return widget;
 }
 
+// Tab reaches a radio group at its checked button and the arrow keys choose within the group.
+// Qt drops the Tab stop of a group's buttons as they are checked and unchecked in code, which
+// left whole groups out of the Tab chain: the checked one gets it back after every change.
+void tabStopOnCheckedRadio(QWidget* group) {
+    const QList<QRadioButton*> buttons = group->findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly);
+    const bool anyChecked = std::any_of(buttons.begin(), buttons.end(), [](auto* b) { return b->isChecked(); });
+    for (QRadioButton* button : buttons)
+        button->setFocusPolicy(button->isChecked() || !anyChecked ? Qt::StrongFocus : Qt::ClickFocus);
+}
+
+void keepRadioGroupsInTabChain(QWidget* window) {
+    for (QRadioButton* button : window->findChildren<QRadioButton*>()) {
+        QObject::connect(button, &QAbstractButton::toggled, button,
+                         [button] { tabStopOnCheckedRadio(button->parentWidget()); });
+        tabStopOnCheckedRadio(button->parentWidget());
+    }
+}
+
 QWidget* page(const char* name) {
     auto* widget = new QWidget;
     widget->setObjectName(QLatin1String(name));
@@ -148,26 +163,27 @@ void Form1::buildControls() {
                             QStringLiteral("Arial"), QStringLiteral("DejaVu Sans")});
     windowFont.setPointSizeF(8.25);
     setFont(windowFont);
-    QPalette windowPalette = palette();
-    windowPalette.setColor(QPalette::Window, WindowBackground);
-    windowPalette.setColor(QPalette::WindowText, Qt::white);
-    setPalette(windowPalette);
+    // Message boxes, the login and the progress window take the application's palette: ours, so
+    // that they look the same whatever the desktop's theme.
+    QApplication::setPalette(lightPalette());
+    setPalette(framePalette());
     setAutoFillBackground(true);
 
-    DERadioButton = radio(this, "DERadioButton", QStringLiteral("DE"), 11, 2, 74, 30);
+    // The language buttons sit in a panel of their own: Qt counts every radio button below an
+    // auto-exclusive button's parent as its group, and with the window as the parent a focused
+    // language button took the Tab stop from every radio group of the pages.
+    QFrame* languagePanel = panel(this, "LanguagePanel", 0, 0, 190, 36);
+    DERadioButton = radio(languagePanel, "DERadioButton", QStringLiteral("DE"), 11, 2, 74, 30);
     DERadioButton->setIcon(QIcon(svgPixmap(QStringLiteral(":/images/flag-de.svg"), QSize(24, 15))));
     DERadioButton->setIconSize(QSize(24, 15));
     DERadioButton->setChecked(true);
-    ENRadioButton = radio(this, "ENRadioButton", QStringLiteral("EN"), 97, 2, 74, 30);
+    ENRadioButton = radio(languagePanel, "ENRadioButton", QStringLiteral("EN"), 97, 2, 74, 30);
     ENRadioButton->setIcon(QIcon(svgPixmap(QStringLiteral(":/images/flag-en.svg"), QSize(24, 15))));
     ENRadioButton->setIconSize(QSize(24, 15));
 
     auto* tabs = new MainTabWidget(*this, this);
     MainTabControl = place<QTabWidget>(tabs, "MainTabControl", 12, 38, 795, 509);
-    QPalette pagesPalette = MainTabControl->palette();
-    pagesPalette.setColor(QPalette::Window, PageBackground);
-    pagesPalette.setColor(QPalette::WindowText, Qt::black);
-    MainTabControl->setPalette(pagesPalette);
+    MainTabControl->setPalette(lightPalette());
     QFont tabFont = windowFont;
     tabFont.setPointSizeF(9);
     MainTabControl->tabBar()->setFont(tabFont);
@@ -225,6 +241,8 @@ void Form1::buildControls() {
     setIPTextBox = place(new QLineEdit(USBGroupBox), "setIPTextBox", 127, 110, 140, 22);
     PrinterSUBLabel = label(USBGroupBox, "PrinterSUBLabel", QStringLiteral("Subnet:"), 65, 132, 56, 22);
     setSubTextBox = place(new QLineEdit(USBGroupBox), "setSubTextBox", 127, 132, 140, 22);
+    PrinterIPLabel->setBuddy(setIPTextBox);
+    PrinterSUBLabel->setBuddy(setSubTextBox);
     // Sized for the longest caption of both languages ("Netzwerkkonfiguration speichern").
     setIPandSubBtn = button(USBGroupBox, "setIPandSubBtn", QStringLiteral("Change IP"), 300, 119, 198, 28);
 
@@ -261,7 +279,7 @@ void Form1::buildControls() {
     BackButton->hide();
     NextButton = button(panel1, "NextButton", QStringLiteral("Next >"), 514, 415, 80, 42);
     NextButton->hide();
-    MarginTabControl = place(new QTabWidget(panel1), "MarginTabControl", 9, 14, 589, 393);
+    MarginTabControl = place<QTabWidget>(new WizardTabWidget(panel1), "MarginTabControl", 9, 14, 589, 393);
     ReadTabPage = page("ReadTabPage");
     SetTabPage = page("SetTabPage");
     ListTabPage = page("ListTabPage");
@@ -289,16 +307,22 @@ void Form1::buildControls() {
     panel9 = panel(panel12, "panel9", 52, 25, 181, 230);
     picture(panel9, "panel9Picture", "page-print.svg", 0, 0, 181, 230);
     label2 = label(panel12, "label2", QStringLiteral("(mm)"), 135, 258, 38, 16);
+    AppListLabel->setBuddy(AppListComboBox);
     MarginReadButton = button(r, "MarginReadButton", QStringLiteral("READ"), 18, 266, 131, 43);
 
     // Step 2: adjust and write
     QWidget* s = SetTabPage;
     panel8 = panel(s, "panel8", 158, 55, 202, 302);
     MarginPageLabel = picture(panel8, "MarginPageLabel", "page-margins.svg", 0, 0, 202, 302);
+    // Each field's caption names its margin, right-aligned under the left field and left-aligned
+    // under the top one, clear of the page picture between them.
     LeftMarginUpDown = numberBox(s, "LeftMarginUpDown", -204.7, 204.7, 87, 186, 60, 22);
-    label5 = label(s, "label5", QStringLiteral("(mm)"), 85, 212, 38, 16);
+    label5 = label(s, "label5", QStringLiteral("(mm)"), 4, 212, 143, 16);
+    label5->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    label5->setBuddy(LeftMarginUpDown);
     TopMarginUpDown = numberBox(s, "TopMarginUpDown", -204.7, 204.7, 375, 186, 60, 22);
-    label4 = label(s, "label4", QStringLiteral("(mm)"), 374, 212, 38, 16);
+    label4 = label(s, "label4", QStringLiteral("(mm)"), 374, 212, 190, 16);
+    label4->setBuddy(TopMarginUpDown);
     UpPicBox = picture(s, "UpPicBox", "arrow-up.svg", 375, 81, 25, 50);
     DownPicBox = picture(s, "DownPicBox", "arrow-down.svg", 375, 281, 25, 50);
     LeftPicBox = picture(s, "LeftPicBox", "arrow-left.svg", 91, 306, 50, 25);
@@ -316,6 +340,7 @@ void Form1::buildControls() {
     panel11 = panel(l, "panel11", 14, 56, 236, 71);
     AppListSaveLabel = label(panel11, "AppListSaveLabel", QStringLiteral("Application List"), 3, 7, 200, 16);
     AppListSaveComboBox = dropDown(panel11, "AppListSaveComboBox", 3, 27, 222, 24);
+    AppListSaveLabel->setBuddy(AppListSaveComboBox);
     AppListSaveButton = button(l, "AppListSaveButton", QStringLiteral("SAVE"), 265, 74, 102, 37);
     ApplistEditCheckBox = check(l, "ApplistEditCheckBox", QStringLiteral("Edit List"), 14, 166, 160, 20);
     ApplistComboEditPanel = panel(l, "ApplistComboEditPanel", 14, 200, 292, 110);
@@ -445,7 +470,8 @@ void Form1::buildControls() {
         (*row.rowPanel)->setFrameShape(QFrame::StyledPanel);
         *row.rowPicture = picture(*row.rowPanel, row.pictureName, row.image, 3, 2, 50, 50);
         const int healthY = row.levelName ? 5 : 16;
-        *row.health = label(*row.rowPanel, row.healthName, QStringLiteral("Health"), 59, healthY, 225, 22);
+        // Empty until a printer is read: a word here would claim a state nobody read.
+        *row.health = label(*row.rowPanel, row.healthName, QString(), 59, healthY, 225, 22);
         (*row.health)->setFont(healthFont);
         if (row.levelName)
             *row.level = label(*row.rowPanel, row.levelName, QStringLiteral("%"), 59, 29, 225, 19);
@@ -539,6 +565,13 @@ void Form1::buildControls() {
     VersionLabel = label(groupBox5, "VersionLabel", QString(), 62, 95, 500, 20);
     VersionLabel->setAlignment(Qt::AlignCenter);
     VersionLabel->setTextInteractionFlags(Qt::TextSelectableByMouse); // quoted in service calls
+    LibrariesLabel = label(groupBox5, "LibrariesLabel", QString(), 62, 160, 500, 72);
+    LicenceLabel = label(groupBox5, "LicenceLabel", QString(), 62, 240, 500, 40);
+    for (QLabel* notice : {LibrariesLabel, LicenceLabel}) {
+        notice->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        notice->setWordWrap(true);
+        notice->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    }
     CopyrightLabel = label(AboutTabPage, "CopyrightLabel", QString(), 3, 465, 628, 30);
     CopyrightLabel->setAlignment(Qt::AlignCenter);
 
@@ -570,6 +603,7 @@ void Form1::buildControls() {
     SkewToleranceUpDown = numberBox(groupBox2, "SkewToleranceUpDown", 0.0, 5.0, 6, 64, 75, 22);
     SkewToleranceUpDown->setEnabled(false);
     label1 = label(groupBox2, "label1", QStringLiteral("(mm)"), 87, 66, 38, 16);
+    label1->setBuddy(SkewToleranceUpDown);
     groupBox3 = group(FeaturesGroupBox, "groupBox3", QString(), 6, 222, 279, 48);
     PreloadCheckBox = check(groupBox3, "PreloadCheckBox", QStringLiteral("Auto preload"), 6, 15, 252, 27);
     groupBox7 = group(FeaturesGroupBox, "groupBox7", QString(), 6, 276, 279, 48);
@@ -580,6 +614,8 @@ void Form1::buildControls() {
     SetSettingsButton = button(a, "SetSettingsButton", QStringLiteral("WRITE SETTINGS"), 383, 459, 202, 36);
     SetSettingsButton->setEnabled(false);
     Advanced_logoutButton = pictureButton(a, "Advanced_logoutButton", "logout.svg", 595, 459, 36, 36);
+
+    keepRadioGroupsInTabChain(this);
 
     // ------------------------------------------------------------------ timers (started by the load step)
     DevIDPollTimer = new QTimer(this);

@@ -16,7 +16,8 @@
 // ------------------------------------------------------------------- identification page
 
 void Form1::PrinterIDRefreshButton_Click() {
-    session.identification.App_GetPrinterID();
+    PrinterSession* s = &session;
+    toSession([s] { s->identification.App_GetPrinterID(); });
 }
 
 void Form1::showPrinterIdentification(const PrinterIdentification& page) {
@@ -53,14 +54,18 @@ MediaSettingValues Form1::mediaSettingsOfControls() const {
 }
 
 void Form1::GetSettingsButton_Click() {
-    if (session.media.App_ReadSettings())
-        SetSettingsButton->setEnabled(true);
+    PrinterSession* s = &session;
+    toSession([this, s] {
+        if (s->media.App_ReadSettings())
+            toWindow([this] { SetSettingsButton->setEnabled(true); });
+    });
 }
 
 void Form1::SetSettingsButton_Click() {
     if (!PPSCheckBox->isChecked())
         PPSComboBox->setCurrentIndex(-1);
-    session.media.App_WriteSettings(mediaSettingsOfControls());
+    PrinterSession* s = &session;
+    toSession([s, settings = mediaSettingsOfControls()] { s->media.App_WriteSettings(settings); });
 }
 
 void Form1::PPSCheckBox_CheckedChanged() {
@@ -81,36 +86,44 @@ void Form1::PreloadCheckBox_CheckedChanged() {}
 // ------------------------------------------------------------------------ service routines
 
 void Form1::APAButton_Click() {
-    session.service.App_ExecuteServiceCommands(service::Alignment1);
+    runServiceRoutine(service::Alignment1);
 }
 void Form1::VizizuButton_Click() {
-    session.service.App_ExecuteServiceCommands(service::Alignment2);
+    runServiceRoutine(service::Alignment2);
 }
 void Form1::PHServiceButton_Click() {
-    session.service.App_ExecuteServiceCommands(service::AutoCleaning);
+    runServiceRoutine(service::AutoCleaning);
 }
 void Form1::NozzlePatternButton_Click() {
-    session.service.App_ExecuteServiceCommands(service::NozzlePattern);
+    runServiceRoutine(service::NozzlePattern);
 }
 void Form1::NWConfigButton_Click() {
-    session.service.App_ExecuteServiceCommands(service::NetworkConfig);
+    runServiceRoutine(service::NetworkConfig);
 }
 void Form1::StrongCleanButton_Click() {
-    session.service.App_ExecuteServiceCommands(service::StrongCleaning);
+    runServiceRoutine(service::StrongCleaning);
 }
 void Form1::PageCountButton_Click() {
-    session.service.App_ExecuteServiceCommands(service::PageCount);
+    runServiceRoutine(service::PageCount);
 }
 void Form1::SpitOnPaperButton_Click() {
-    session.service.App_ExecuteServiceCommands(service::SpitOnPaper);
+    runServiceRoutine(service::SpitOnPaper);
 }
 void Form1::VezorStallButton_Click() {
-    if (!serviceRoutineRunning())
-        session.service.App_SkewPinchMove(4);
+    PrinterSession* s = &session;
+    toSession([s] {
+        if (!s->service.serviceRoutineRunning())
+            s->service.App_SkewPinchMove(4);
+    });
+}
+
+void Form1::runServiceRoutine(int routine) {
+    PrinterSession* s = &session;
+    toSession([s, routine] { s->service.App_ExecuteServiceCommands(routine); });
 }
 
 bool Form1::serviceRoutineRunning() const {
-    return session.service.serviceRoutineRunning();
+    return serviceRunning_;
 }
 
 // The service buttons and everything that writes margins or settings. The two reads go too: a
@@ -150,7 +163,10 @@ void Form1::wireServiceButtons() {
         connect(button, &QAbstractButton::clicked, this, handler, Qt::UniqueConnection);
 
     follow(&session.service, &ServiceRoutines::runningChanged, this,
-           [this](bool running) { lockServiceControls(running); });
+           [this](bool running) {
+               serviceRunning_ = running;
+               lockServiceControls(running);
+           });
     follow(&session.identification, &IdentificationPage::printerIdRead, this,
            [this](const PrinterIdentification& page) { showPrinterIdentification(page); });
     follow(&session.media, &MediaSettings::settingsRead, this,

@@ -4,6 +4,7 @@
 
 #include <QPainter>
 #include <QStyleOptionTab>
+#include <QKeyEvent>
 #include <QStylePainter>
 
 MainTabBar::MainTabBar(Form1& form, QWidget* parent) : QTabBar(parent), form_(form) {
@@ -46,4 +47,17 @@ void MainTabBar::paintEvent(QPaintEvent*) {
 MainTabWidget::MainTabWidget(Form1& form, QWidget* parent) : QTabWidget(parent) {
     setTabBar(new MainTabBar(form, this));
     setTabPosition(QTabWidget::West);
+}
+
+WizardTabWidget::WizardTabWidget(QWidget* parent) : QTabWidget(parent) {}
+
+void WizardTabWidget::keyPressEvent(QKeyEvent* event) {
+    const bool control = event->modifiers() & Qt::ControlModifier;
+    const int key = event->key();
+    if (control && (key == Qt::Key_Tab || key == Qt::Key_Backtab || key == Qt::Key_PageUp ||
+                    key == Qt::Key_PageDown)) {
+        event->ignore(); // on to the parents: the main tab control takes it
+        return;
+    }
+    QTabWidget::keyPressEvent(event);
 }

@@ -29,3 +29,14 @@ class MainTabWidget final : public QTabWidget {
 public:
     explicit MainTabWidget(Form1& form, QWidget* parent = nullptr);
 };
+
+// The margin wizard's steps: Next and Back switch them, so Ctrl+Tab and Ctrl+Page Up/Down are
+// left to the main tab control, which switches the window's pages, instead of stepping into a
+// hidden step.
+class WizardTabWidget final : public QTabWidget {
+public:
+    explicit WizardTabWidget(QWidget* parent = nullptr);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+};

@@ -38,17 +38,27 @@ void showArrows(double value, QLabel* positive, QLabel* negative) {
 // ----------------------------------------------------------------------- application list
 
 void Form1::App_CopyAppListToEditList() {
-    AppListEditComboBox->clear();
-    AppListEditComboBox->addItems(session.margins.editableApplications());
+    // The list belongs to the session's thread: read there, shown here.
+    PrinterSession* s = &session;
+    toSession([this, s] {
+        toWindow([this, names = s->margins.editableApplications()] {
+            AppListEditComboBox->clear();
+            AppListEditComboBox->addItems(names);
+        });
+    }, SessionThread::AtStop::Run);
 }
 
 void Form1::App_AppListComboAddItem() {
-    const QString name = AppListEditComboBox->currentText();
-    if (!session.margins.App_AppListComboAddItem(name))
-        return;
-    AppListEditComboBox->addItem(name);
-    ApplistEditCheckBox->setChecked(false);
-    AppListEditComboBox->setCurrentIndex(-1);
+    PrinterSession* s = &session;
+    toSession([this, s, name = AppListEditComboBox->currentText()] {
+        if (!s->margins.App_AppListComboAddItem(name))
+            return;
+        toWindow([this, name] {
+            AppListEditComboBox->addItem(name);
+            ApplistEditCheckBox->setChecked(false);
+            AppListEditComboBox->setCurrentIndex(-1);
+        });
+    }, SessionThread::AtStop::Run);
 }
 
 void Form1::App_AppListComboDeleteItem() {
@@ -62,7 +72,9 @@ void Form1::App_AppListComboDeleteItem() {
     if (AppListEditComboBox->isEditable())
         AppListEditComboBox->setEditText(QString());
     AppListEditComboBox->setCurrentIndex(-1);
-    session.margins.App_AppListComboDeleteItem(name, listed);
+    PrinterSession* s = &session;
+    toSession([s, name, listed] { s->margins.App_AppListComboDeleteItem(name, listed); },
+              SessionThread::AtStop::Run);
 }
 
 // ----------------------------------------------------------------------------- the wizard
@@ -93,20 +105,26 @@ void Form1::App_MarginMenuBack() {
 }
 
 void Form1::MarginReadButton_Click() {
-    if (session.margins.App_MarginRead(AppRadioButton->isChecked(), AppListComboBox->currentText()))
-        NextButton->show();
+    PrinterSession* s = &session;
+    toSession([this, s, application = AppRadioButton->isChecked(), name = AppListComboBox->currentText()] {
+        if (s->margins.App_MarginRead(application, name))
+            toWindow([this] { NextButton->show(); });
+    });
 }
 
 void Form1::MarginWriteButton_Click() {
-    if (session.margins.App_SetMarginsToPrinter(flow::BothMargins, fieldTenths(LeftMarginUpDown),
-                                                fieldTenths(TopMarginUpDown)))
-        NextButton->show();
+    PrinterSession* s = &session;
+    toSession([this, s, left = fieldTenths(LeftMarginUpDown), top = fieldTenths(TopMarginUpDown)] {
+        if (s->margins.App_SetMarginsToPrinter(flow::BothMargins, left, top))
+            toWindow([this] { NextButton->show(); });
+    });
 }
 
 void Form1::PrinterRadioButton_CheckedChanged() {
     AppMarginPanel->setVisible(AppRadioButton->isChecked());
     NextButton->hide();
-    session.margins.App_ResetMarginLabels();
+    PrinterSession* s = &session;
+    toSession([s] { s->margins.App_ResetMarginLabels(); });
 }
 
 void Form1::AppRadioButton_CheckedChanged() {
@@ -148,7 +166,10 @@ void Form1::AppListSaveButton_Click() {
     // Without a chosen application there is no name to file the margins under.
     const QString name =
         AppListSaveComboBox->currentIndex() < 0 ? QString() : AppListSaveComboBox->currentText();
-    session.margins.App_SaveMarginsToFile(name, fieldTenths(LeftMarginUpDown), fieldTenths(TopMarginUpDown));
+    PrinterSession* s = &session;
+    toSession([s, name, left = fieldTenths(LeftMarginUpDown), top = fieldTenths(TopMarginUpDown)] {
+        s->margins.App_SaveMarginsToFile(name, left, top);
+    }, SessionThread::AtStop::Run);
 }
 void Form1::NextButton_Click() {
     App_MarginMenuNext();
@@ -157,12 +178,16 @@ void Form1::BackButton_Click() {
     App_MarginMenuBack();
 }
 void Form1::LeftMarginButton_Click() {
-    session.margins.App_SetMarginsToPrinter(flow::LeftMargin, fieldTenths(LeftMarginUpDown),
-                                            fieldTenths(TopMarginUpDown));
+    PrinterSession* s = &session;
+    toSession([s, left = fieldTenths(LeftMarginUpDown), top = fieldTenths(TopMarginUpDown)] {
+        s->margins.App_SetMarginsToPrinter(flow::LeftMargin, left, top);
+    });
 }
 void Form1::TopMarginButton_Click() {
-    session.margins.App_SetMarginsToPrinter(flow::TopMargin, fieldTenths(LeftMarginUpDown),
-                                            fieldTenths(TopMarginUpDown));
+    PrinterSession* s = &session;
+    toSession([s, left = fieldTenths(LeftMarginUpDown), top = fieldTenths(TopMarginUpDown)] {
+        s->margins.App_SetMarginsToPrinter(flow::TopMargin, left, top);
+    });
 }
 
 // -------------------------------------------------------------------------------- set-up
@@ -213,6 +238,22 @@ void Form1::setupFunctionControls() {
     follow(margins, &Margins::applicationRemoved, this, [this](int index) {
         AppListComboBox->removeItem(int(Margins::builtInApplications().size()) + index);
         AppListSaveComboBox->removeItem(index);
+    });
+    // A write changes nothing the operator can see on the page: a box says it reached the printer.
+    follow(margins, &Margins::marginsWritten, this, [this](int type, qint32 left, qint32 top) {
+        const QLocale locale(texts.SelectedLanguage == 1 ? QLocale::German : QLocale::English);
+        const QString leftText = margins::formatTenths(left, locale);
+        const QString topText = margins::formatTenths(top, locale);
+        QString text;
+        if (type == flow::LeftMargin)
+            text = Text("String_LeftMarginWritten").arg(leftText);
+        else if (type == flow::TopMargin)
+            text = Text("String_TopMarginWritten").arg(topText);
+        else
+            text = Text("String_MarginsWritten").arg(leftText, topText);
+        platform.dialogs.showMessage(MessageRequest{session.context.MessageBoxCaption, text, MessageButtons::Ok,
+                                                    MessageIcon::Information, QStringLiteral("OK"),
+                                                    Text("String_CancelButton")});
     });
 
     // The picture buttons carry no caption, so screen readers and tooltips need their names. The

@@ -4,6 +4,7 @@
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -25,6 +26,7 @@ ProgressWindow::ProgressWindow(QWidget* owner) : QWidget(owner, Qt::Dialog) {
     cancelButton = new QPushButton(this);
     cancelButton->setObjectName(QString::fromLatin1(CancelButtonName));
     connect(cancelButton, &QPushButton::clicked, this, [this] { requestCancel(); });
+    cancelButton->setShortcut(QKeySequence(Qt::Key_Escape)); // as in every dialog
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -38,6 +40,8 @@ ProgressWindow::ProgressWindow(QWidget* owner) : QWidget(owner, Qt::Dialog) {
 void ProgressWindow::showProgress(const ProgressRequest& request) {
     setWindowTitle(request.caption);
     QString text = request.text;
+    if (!request.notice.isEmpty())
+        text.prepend(request.notice + QStringLiteral("\r\n\r\n"));
     textLabel->setText(text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     bar->setVisible(request.maximum > 0);
     if (request.maximum > 0) {
@@ -64,6 +68,7 @@ void ProgressWindow::finish() {
 void ProgressWindow::requestCancel() {
     cancelRequested_ = true;
     cancelButton->setEnabled(false);
+    emit cancelClicked();
 }
 
 void ProgressWindow::closeEvent(QCloseEvent* event) {

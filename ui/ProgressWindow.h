@@ -31,6 +31,10 @@ public:
     QProgressBar* bar = nullptr;
     QPushButton* cancelButton = nullptr;
 
+signals:
+    // The operator asked to stop the wait shown (the button or closing the window).
+    void cancelClicked();
+
 protected:
     void closeEvent(QCloseEvent* event) override; // the operation decides when the window goes
 

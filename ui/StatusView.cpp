@@ -66,7 +66,8 @@ void Form1::showStatusPage(const StatusPageTexts& page) {
 }
 
 void Form1::App_DisplayPrinterStatusInfo() {
-    session.status.App_DisplayPrinterStatusInfo();
+    PrinterSession* s = &session;
+    toSession([s] { s->status.App_DisplayPrinterStatusInfo(); });
 }
 
 void Form1::connectStatusView() {

@@ -2,16 +2,25 @@
 
 #include "platform/Operator.h"
 
+#include <QObject>
 #include <QPointer>
 #include <QWidget>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
 
 class Cursor;
 class Dialogs;
 class EventPump;
 class ProgressWindow;
+class QThread;
 
 // The operator of the window: message boxes through the Dialogs seam, the wait cursor through
 // the Cursor seam, and the window's one progress window for every long wait.
+// Called on the window's thread it acts at once. Called from the session's own thread it hands
+// the work to the window's thread: a message waits for its answer (it steers the routine), the
+// progress and the cursor are queued, and a Cancel is read from a flag without a round trip.
 class WindowOperator final : public Operator {
 public:
     WindowOperator(Dialogs& dialogs, Cursor& cursor, EventPump& events);
@@ -27,13 +36,32 @@ public:
     void beginWait() override;
     void endWait() override;
 
+    // The window closes: every wait from now on counts as cancelled and every message is
+    // answered Cancel without being shown, so that the running operation ends. Window's thread.
+    void close();
+
     // Created at the first wait; null before.
     ProgressWindow* progressWindow() const;
 
 private:
+    bool onWindowThread() const;
+    template <class Work> void toWindow(Work work);
+    ProgressWindow* ensureProgressWindow();
+
     Dialogs& dialogs_;
     Cursor& cursor_;
     EventPump& events_;
     QPointer<QWidget> window_;
     QPointer<ProgressWindow> progress_;
+
+    QThread* windowThread_;
+    QObject relay_; // on the window's thread: receives the work handed over
+    std::mutex mutex_;
+    std::condition_variable answered_;
+    std::atomic<bool> closing_{false};
+    // Each wait handed over has a number; a Cancel counts for the wait whose number the window
+    // showed, so that a late click never cancels the next wait.
+    std::atomic<quint64> waitNumber_{1};
+    std::atomic<quint64> cancelledWait_{0};
+    quint64 shownWait_ = 0; // window's thread
 };

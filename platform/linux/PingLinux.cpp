@@ -88,16 +88,18 @@ PingResult PingLinux::ping(const QString& ipv4Address, int timeoutMilliseconds) 
 
     unsigned char reply[1500];
     for (;;) {
-        const qint64 left = deadline - nowMicroseconds();
-        if (left <= 0)
-            return PingResult::NoReply;
+        // Once the bound has passed the socket is still looked at, without waiting: a reply that
+        // arrived while the program was not scheduled is a reply.
+        const qint64 left = qMax<qint64>(0, deadline - nowMicroseconds());
         pollfd ready{socket.fd, POLLIN, 0};
         const timespec wait{time_t(left / 1000000), long(left % 1000000) * 1000};
         const int waiting = ::ppoll(&ready, 1, &wait, nullptr);
         if (waiting < 0 && errno == EINTR)
             continue;
-        if (waiting <= 0)
+        if (waiting < 0 || (waiting == 0 && left == 0))
             return PingResult::NoReply;
+        if (waiting == 0)
+            continue;
         sockaddr_in sender{};
         socklen_t senderSize = sizeof sender;
         const ssize_t n = ::recvfrom(socket.fd, reply, sizeof reply, MSG_DONTWAIT,

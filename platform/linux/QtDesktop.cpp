@@ -10,7 +10,8 @@
 
 MessageAnswer QtDialogs::showMessage(const MessageRequest& request) {
     QMessageBox box(QApplication::activeWindow());
-    box.setWindowTitle(request.caption);
+    // A box without a caption: with an empty title the desktop shows the program's file name.
+    box.setWindowTitle(request.caption.isEmpty() ? QStringLiteral(" ") : request.caption);
     box.setTextFormat(Qt::PlainText);  // texts may come from a printer or a file
     box.setText(QString(request.text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     switch (request.icon) {

@@ -4,11 +4,19 @@
 
 #include <libudev.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
 #include <fcntl.h>
+#include <mutex>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/ioctl.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -17,8 +25,105 @@ constexpr int maxPathLength = 255;
 // A read returns within this bound when the printer sends nothing, well inside the reply
 // read's 500 ms silence rule.
 constexpr int readWaitMs = 50;
-// A printer that takes no byte of a write for this long is taken as failed.
-constexpr int writeWaitMs = 10000;
+// The watchdog's pace: how often it looks at the writes under way, and how often it signals a
+// write over its bound again (a signal that came just before the write began interrupted nothing).
+constexpr auto watchdogTick = std::chrono::milliseconds(100);
+
+// The printer driver's blocking write has no time-out of its own: it waits for as long as the
+// printer does not take the bytes, and only a signal ends that wait. One watchdog thread looks
+// at every write under way and signals the writing thread of one that has run past its bound.
+// A write costs no system call for this: it only counts itself under a lock.
+int watchdogSignal() {
+    static const int signal = [] {
+        const int number = SIGRTMIN + 7;
+        struct sigaction current {};
+        ::sigaction(number, nullptr, &current);
+        // A handler someone else set interrupts the write as well; ignoring the signal would not.
+        if (current.sa_handler == SIG_DFL || current.sa_handler == SIG_IGN) {
+            struct sigaction action {};
+            action.sa_handler = [](int) {};
+            sigemptyset(&action.sa_mask);
+            action.sa_flags = 0; // no SA_RESTART: the write must return
+            ::sigaction(number, &action, nullptr);
+        }
+        return number;
+    }();
+    return signal;
+}
+
+// One device's writes, as the watchdog sees them.
+struct WriteWatch {
+    pthread_t thread{};
+    int limitMs = 0;
+    bool writing = false;
+    quint64 write = 0;     // counts the writes begun
+    quint64 seenWrite = 0; // the watchdog's: the write it last saw under way
+    std::chrono::steady_clock::time_point seenSince;
+};
+
+class WriteWatchdog {
+public:
+    // Lives as long as the process: the thread may still wait when static objects go.
+    static WriteWatchdog& instance() {
+        static WriteWatchdog* watchdog = new WriteWatchdog;
+        return *watchdog;
+    }
+
+    void add(WriteWatch* watch) {
+        std::lock_guard lock(mutex_);
+        // A child of fork() has no watchdog thread: it starts its own.
+        if (startedIn_ != ::getpid()) {
+            watchdogSignal();
+            std::thread([this] { run(); }).detach();
+            startedIn_ = ::getpid();
+        }
+        watches_.push_back(watch);
+        wake_.notify_one();
+    }
+    void remove(WriteWatch* watch) {
+        std::lock_guard lock(mutex_);
+        watches_.erase(std::remove(watches_.begin(), watches_.end(), watch), watches_.end());
+    }
+    void begin(WriteWatch* watch) {
+        std::lock_guard lock(mutex_);
+        watch->thread = ::pthread_self();
+        watch->writing = true;
+        ++watch->write;
+    }
+    void end(WriteWatch* watch) {
+        std::lock_guard lock(mutex_);
+        watch->writing = false;
+    }
+
+private:
+    void run() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            if (watches_.empty())
+                wake_.wait(lock);
+            else
+                wake_.wait_for(lock, watchdogTick);
+            const auto now = std::chrono::steady_clock::now();
+            for (WriteWatch* watch : watches_) {
+                if (!watch->writing)
+                    continue;
+                if (watch->seenWrite != watch->write) {
+                    watch->seenWrite = watch->write;
+                    watch->seenSince = now;
+                } else if (now - watch->seenSince >= std::chrono::milliseconds(watch->limitMs)) {
+                    // The writer is in its write or just leaving it; a signal that meets it
+                    // outside the write does nothing.
+                    ::pthread_kill(watch->thread, watchdogSignal());
+                }
+            }
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::vector<WriteWatch*> watches_;
+    pid_t startedIn_ = 0;
+};
 
 // The printer class's device-ID request of the kernel's printer driver: ioctl number 1 of
 // type 'P', reading up to the given length.
@@ -28,27 +133,33 @@ unsigned long deviceIdRequest(unsigned size) {
 
 class LpDevice final : public UsbDevice {
 public:
-    explicit LpDevice(int fd) : fd_(fd) {}
-    ~LpDevice() override { ::close(fd_); }
+    LpDevice(int fd, int writeLimitMs) : fd_(fd) { watch_.limitMs = writeLimitMs; }
+    ~LpDevice() override {
+        if (watched_)
+            WriteWatchdog::instance().remove(&watch_);
+        ::close(fd_);
+    }
 
-    bool write(const QByteArray& bytes) override {
-        qsizetype written = 0;
-        while (written < bytes.size()) {
-            pollfd ready{fd_, POLLOUT, 0};
-            const int waiting = ::poll(&ready, 1, writeWaitMs);
-            if (waiting < 0 && errno == EINTR)
-                continue;
-            if (waiting <= 0 || (ready.revents & (POLLERR | POLLHUP | POLLNVAL)))
-                return false;
-            const ssize_t n = ::write(fd_, bytes.constData() + written, size_t(bytes.size() - written));
-            if (n < 0) {
-                if (errno == EINTR || errno == EAGAIN)
-                    continue;
-                return false;
-            }
-            written += n;
+    // One system call: the driver splits it into its own transfers and returns when the last is
+    // done. When it returns early (the watchdog, another signal, a failed transfer), a transfer
+    // it had started may still reach the printer uncounted, so writing on could send bytes
+    // twice: a short write ends here, with the count the driver confirmed.
+    bool write(QByteArrayView bytes, qsizetype* written) override {
+        if (written)
+            *written = 0;
+        if (bytes.isEmpty())
+            return true;
+        WriteWatchdog& watchdog = WriteWatchdog::instance();
+        if (!watched_) {
+            watchdog.add(&watch_);
+            watched_ = true;
         }
-        return true;
+        watchdog.begin(&watch_);
+        const ssize_t n = ::write(fd_, bytes.data(), size_t(bytes.size()));
+        watchdog.end(&watch_);
+        if (n > 0 && written)
+            *written = n;
+        return n == bytes.size();
     }
 
     int read(char* buffer, int maxBytes) override {
@@ -77,6 +188,8 @@ public:
 
 private:
     int fd_;
+    WriteWatch watch_;
+    bool watched_ = false;
 };
 
 UsbOpenError openError(int error) {
@@ -165,7 +278,7 @@ std::unique_ptr<UsbDevice> UsbLinuxLp::open(const QString& path, UsbOpenError* e
         return fail(openError(errno));
     if (error)
         *error = UsbOpenError::None;
-    return std::make_unique<LpDevice>(fd);
+    return std::make_unique<LpDevice>(fd, writeLimitMs);
 }
 
 void UsbLinuxLp::setDeviceChangeHandler(std::function<void()> handler) {

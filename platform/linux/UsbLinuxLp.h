@@ -28,6 +28,10 @@ public:
     // zero byte instead.
     static QByteArray deviceIdFromReply(const QByteArray& reply);
 
+    // A write to a device opened afterwards fails when the printer has not taken it within this
+    // bound (a printer that stopped reading).
+    int writeLimitMs = 10000;
+
 private:
     void deviceChanged();
 

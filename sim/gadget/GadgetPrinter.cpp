@@ -4,6 +4,7 @@
 // USB stack.
 
 #include "platform/linux/QtClock.h"
+#include "platform/ProgramOptions.h"
 #include "sim/VirtualPrinter.h"
 
 #include <QCoreApplication>
@@ -13,18 +14,35 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <limits>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-void usage() {
-    std::fputs("usage: wrt84-gadget-printer --device PATH [--serial SN] [--record FILE]\n"
-               "       wrt84-gadget-printer --print-device-id [--serial SN]\n"
-               "Plays a wRT84 printer on a USB printer gadget's device node; logs each command to\n"
-               "standard error. --record appends every byte received to FILE. --print-device-id\n"
-               "prints the device-ID string and exits.\n",
-               stderr);
+const QList<ProgramOption> options = {
+    {QStringLiteral("--device"), QStringLiteral("PATH"), QStringLiteral("the gadget's device node (/dev/g_printer0)")},
+    {QStringLiteral("--serial"), QStringLiteral("SN"), QStringLiteral("the printer's serial number")},
+    {QStringLiteral("--record"), QStringLiteral("FILE"), QStringLiteral("append every byte received to FILE")},
+    {QStringLiteral("--drain"), QString(),
+     QStringLiteral("take the bytes and drop them, playing no printer (benchmarks)")},
+    {QStringLiteral("--control"), QStringLiteral("FIFO"),
+     QStringLiteral("make FIFO and take lines there: \"stop-after N\" reads N more bytes, then stops reading "
+                    "(a printer that no longer takes data); \"read\" reads again")},
+    {QStringLiteral("--print-device-id"), QString(), QStringLiteral("print the device-ID string and exit")},
+};
+
+void print(FILE* stream, const QString& text) {
+    std::fputs(text.toLocal8Bit().constData(), stream);
+}
+
+void usage(FILE* stream) {
+    print(stream, programHelpText(QStringLiteral("wrt84-gadget-printer --device PATH [--serial SN] [--record FILE] [--control FIFO] [--drain]\n"
+                                                 "       wrt84-gadget-printer --print-device-id [--serial SN]"),
+                                  QStringLiteral("Plays a wRT84 printer on a USB printer gadget's device node; logs each\n"
+                                                 "command to standard error."),
+                                  options));
 }
 
 bool writeAll(int fd, const QByteArray& bytes) {
@@ -40,29 +58,53 @@ bool writeAll(int fd, const QByteArray& bytes) {
     return true;
 }
 
+// Applies the control lines complete so far: the count of bytes after which reading stops.
+void takeControl(int fd, QByteArray& pending, qint64 received, qint64& readLimit) {
+    char chunk[256];
+    ssize_t n;
+    while ((n = ::read(fd, chunk, sizeof chunk)) > 0)
+        pending.append(chunk, int(n));
+    qsizetype end;
+    while ((end = pending.indexOf('\n')) >= 0) {
+        const QByteArray line = pending.left(end).trimmed();
+        pending.remove(0, end + 1);
+        bool ok = line == "read";
+        if (ok) {
+            readLimit = std::numeric_limits<qint64>::max();
+        } else if (line.startsWith("stop-after ")) {
+            const qint64 more = line.mid(11).toLongLong(&ok);
+            ok = ok && more >= 0;
+            if (ok)
+                readLimit = received + more;
+        }
+        std::fprintf(stderr, "control: %s%s\n", line.constData(), ok ? "" : " (not understood)");
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
-    QString device;
-    QString serial;
-    QString record;
-    bool printDeviceId = false;
-    const QStringList args = application.arguments();
-    for (int i = 1; i < args.size(); ++i) {
-        if (args[i] == QLatin1String("--device") && i + 1 < args.size())
-            device = args[++i];
-        else if (args[i] == QLatin1String("--serial") && i + 1 < args.size())
-            serial = args[++i];
-        else if (args[i] == QLatin1String("--record") && i + 1 < args.size())
-            record = args[++i];
-        else if (args[i] == QLatin1String("--print-device-id"))
-            printDeviceId = true;
-        else {
-            usage();
-            return 2;
-        }
+    const ParsedCommandLine command = parseCommandLine(application.arguments().mid(1), options);
+    switch (command.action) {
+    case ParsedCommandLine::Action::Help:
+        usage(stdout);
+        return 0;
+    case ParsedCommandLine::Action::Version:
+        print(stdout, programVersionText(QStringLiteral("wrt84-gadget-printer")));
+        return 0;
+    case ParsedCommandLine::Action::Error:
+        print(stderr, QStringLiteral("wrt84-gadget-printer: %1 (see --help)\n").arg(command.error));
+        return 2;
+    case ParsedCommandLine::Action::Run:
+        break;
     }
+    const QString device = command.value(QStringLiteral("--device"));
+    const QString serial = command.value(QStringLiteral("--serial"));
+    const QString record = command.value(QStringLiteral("--record"));
+    const QString control = command.value(QStringLiteral("--control"));
+    const bool drain = command.has(QStringLiteral("--drain"));
+    const bool printDeviceId = command.has(QStringLiteral("--print-device-id"));
 
     QtClock clock;
     sim::VirtualPrinter printer(clock);
@@ -73,7 +115,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (device.isEmpty()) {
-        usage();
+        usage(stderr);
         return 2;
     }
     printer.log = [](const QString& line) { std::fprintf(stderr, "%s\n", qPrintable(line)); };
@@ -88,20 +130,40 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "wrt84-gadget-printer: cannot write %s\n", qPrintable(record));
         return 1;
     }
+    // Held open for reading and writing, so that the FIFO never reports an end when a writer goes.
+    int controlFd = -1;
+    if (!control.isEmpty()) {
+        const QByteArray path = control.toLocal8Bit();
+        ::unlink(path.constData());
+        if (::mkfifo(path.constData(), 0600) != 0 ||
+            (controlFd = ::open(path.constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC)) < 0) {
+            std::fprintf(stderr, "wrt84-gadget-printer: cannot make %s: %s\n", path.constData(), std::strerror(errno));
+            return 1;
+        }
+    }
+    QByteArray controlPending;
+    qint64 received = 0;
+    qint64 readLimit = std::numeric_limits<qint64>::max();
     char buffer[4096];
     for (;;) {
         qint64 due = printer.replyDueIn();
-        pollfd request{fd, POLLIN, 0};
+        const bool reading = received < readLimit;
+        // Not polling the device leaves the host's transfers unanswered, as a stalled printer does.
+        pollfd requests[2] = {{reading ? fd : -1, POLLIN, 0}, {controlFd, POLLIN, 0}};
         int waitMs = due < 0 ? 200 : int(qMin<qint64>(due, 200));
-        int ready = ::poll(&request, 1, waitMs);
+        int ready = ::poll(requests, 2, waitMs);
         if (ready < 0 && errno != EINTR)
             break;
-        if (ready > 0 && (request.revents & POLLIN)) {
-            ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (ready > 0 && (requests[1].revents & POLLIN))
+            takeControl(controlFd, controlPending, received, readLimit);
+        if (ready > 0 && reading && (requests[0].revents & POLLIN)) {
+            ssize_t n = ::read(fd, buffer, size_t(qMin<qint64>(qint64(sizeof buffer), readLimit - received)));
             if (n > 0) {
+                received += n;
                 if (recordFile.isOpen())
                     recordFile.write(buffer, n);
-                printer.receive(QByteArray(buffer, int(n)));
+                if (!drain)
+                    printer.receive(QByteArray(buffer, int(n)));
             }
             else if (n < 0 && errno != EINTR && errno != EAGAIN) {
                 // Unbound gadget: wait until the host side is back.

@@ -196,13 +196,40 @@ TEST_F(LoginTest, LegacyClearLineIsAcceptedOnceAndRewrittenAsHash) {
     EXPECT_EQ(readPasswordFile(), contents);  // a hash line stays as it is
 }
 
-TEST_F(LoginTest, UnreadablePasswordFileShowsItsErrorAndTheDefaultApplies) {
-    QDir().mkpath(Login::passwordFilePath());  // a folder where the file should be
-    EXPECT_TRUE(loginWith(defaultPassword));
-    ASSERT_EQ(harness.dialogs.shown.size(), 1);
-    EXPECT_EQ(harness.dialogs.shown[0].caption, QStringLiteral("Veldmark RZN4000"));
-    EXPECT_EQ(harness.dialogs.shown[0].icon, MessageIcon::Error);
-    EXPECT_FALSE(harness.dialogs.shown[0].text.isEmpty());
+TEST_F(LoginTest, UnreadablePasswordFileSaysWhyAndKeepsTheLoginClosed) {
+    // A folder where the file should be: there, but unreadable (also for root). A stored password
+    // may be in force, so neither the default nor anything else may open the page.
+    QDir().mkpath(Login::passwordFilePath());
+    for (const int language : {0, 1}) {
+        harness.dialogs.shown.clear();
+        form().texts.SelectedLanguage = language;
+        EXPECT_FALSE(loginWith(defaultPassword)) << "language " << language;
+        EXPECT_FALSE(form().AdvancedTabPage->isEnabled());
+        ASSERT_EQ(harness.dialogs.shown.size(), 1);
+        EXPECT_EQ(harness.dialogs.shown[0].caption, QStringLiteral("Veldmark RZN4000"));
+        EXPECT_EQ(harness.dialogs.shown[0].icon, MessageIcon::Error);
+        EXPECT_TRUE(harness.dialogs.shown[0].text.contains(Login::passwordFilePath()));
+        EXPECT_TRUE(harness.dialogs.shown[0].text.contains(
+            language == 0 ? QStringLiteral("stays closed") : QStringLiteral("bleibt geschlossen")));
+    }
+}
+
+TEST_F(LoginTest, PasswordFileIsForItsOwnerOnlyAlsoWhenAnOlderOneWasOpenToAll) {
+    const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    const auto othersOrGroup = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther |
+                               QFileDevice::WriteOther | QFileDevice::ExeGroup | QFileDevice::ExeOther;
+    for (const bool olderFileOpenToAll : {false, true}) {
+        QFile::remove(Login::passwordFilePath());
+        if (olderFileOpenToAll) {
+            writePasswordFile("\r\n");
+            QFile(Login::passwordFilePath()).setPermissions(ownerOnly | othersOrGroup);
+        }
+        Login(form()).Login_SavePassword(QStringLiteral("geheim-42"));
+        ASSERT_TRUE(QFile::exists(Login::passwordFilePath()));
+        EXPECT_EQ(QFile(Login::passwordFilePath()).permissions() & othersOrGroup, QFileDevice::Permissions())
+            << "older file open to all " << olderFileOpenToAll;
+        EXPECT_TRUE(harness.dialogs.shown.isEmpty());
+    }
 }
 
 TEST_F(LoginTest, UnwritablePasswordFileShowsItsErrorAndNoPassword) {
@@ -230,10 +257,13 @@ TEST_F(LoginTest, TextsFollowTheLanguage) {
         EXPECT_EQ(dialog.PWChangeCheckBox->text(), QStringLiteral("Ändern"));
         EXPECT_EQ(dialog.LoginButton->text(), QStringLiteral("Anmelden"));
         EXPECT_EQ(dialog.CancelButton->text(), QStringLiteral("Abbrechen"));
-        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Login"));
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Anmeldung"));
+        // The field is named by its label for a screen reader, in either mode.
+        EXPECT_EQ(dialog.PWMaskedTextBox->accessibleName(), QStringLiteral("Admin Kennwort"));
         dialog.PWChangeCheckBox->setChecked(true);
         enterAndPressLogin(dialog, defaultPassword);
         EXPECT_EQ(dialog.PwLabel->text(), QStringLiteral("Neu Passwort"));
+        EXPECT_EQ(dialog.PWMaskedTextBox->accessibleName(), QStringLiteral("Neu Passwort"));
         EXPECT_TRUE(dialog.inSetMode());
         dialog.CancelButton->click();
     });

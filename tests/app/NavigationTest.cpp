@@ -47,6 +47,12 @@ protected:
         return pixels;
     }
     Form1& form() { return harness.form(); }
+    // What a poll that found the printer reports; the strip follows the report.
+    void reportConnected() {
+        Connection& connection = harness.session().connection;
+        connection.Connected = true;
+        emit connection.connectedChanged(true);
+    }
 
     FormHarness harness;
 };
@@ -64,7 +70,7 @@ TEST_F(NavigationTest, PagesNeedingAPrinterAreGreyWhileNotConnected) {
 }
 
 TEST_F(NavigationTest, SelectedTabIsOrangeOnWhiteWhenConnected) {
-    harness.session().connection.Connected = true;
+    reportConnected();
     form().MainTabControl->setCurrentIndex(4);
     for (int index = 0; index < 8; ++index) {
         const TabPixels pixels = tab(index);
@@ -81,7 +87,7 @@ TEST_F(NavigationTest, SelectedTabIsOrangeOnWhiteWhenConnected) {
 }
 
 TEST_F(NavigationTest, CaptionIsCentredInTheTab) {
-    harness.session().connection.Connected = true;
+    reportConnected();
     form().MainTabControl->setCurrentIndex(2);
     QImage image(150, 63, QImage::Format_RGB32);
     QPainter painter(&image);
@@ -102,7 +108,7 @@ TEST_F(NavigationTest, LongCaptionsStayInsideTheTab) {
     form().DERadioButton->setChecked(true);
     form().App_LanguageChange();
     ASSERT_EQ(form().MainTabControl->tabText(7), QStringLiteral("Erweiterte Einstellungen"));
-    harness.session().connection.Connected = true;
+    reportConnected();
     for (int index : {1, 7}) {  // "Standard Einstellungen", "Erweiterte Einstellungen"
         QImage image(150, 63, QImage::Format_RGB32);
         QPainter painter(&image);

@@ -269,7 +269,7 @@ const Caption Captions[] = {
      "Delete button",
      nullptr},
     {"FeaturesGroupBox", "Features", "Eigenschaften"},
-    {"PPSCheckBox", "Manual PPS ON", "Manual PPS An"},
+    {"PPSCheckBox", "Manual PPS ON", "PPS manuell An"},
     {"SkewToleranceCheckBox", "Skew tolerance ON", "Secure feed An"},
     {"PreloadCheckBox", "Preload ON", "Preload An"},
     {"SetSettingsButton", "WRITE SETTINGS", "Einstellungen speichern"},
@@ -288,7 +288,7 @@ const Caption Captions[] = {
     {"ErrorStatusGroupBox", "Error Status", "Fehlerstatus"},
     {"PrinterIDGroupBox", "Printer identification", "Drucker Identifizierung"},
     {"MfgCaptionLabel", "Manufacturer", "Hersteller"},
-    {"ModelCaptionLabel", "Model", "Model"},
+    {"ModelCaptionLabel", "Model", "Modell"},
     {"SerialCaptionLabel", "Serial number", "Seriennummer"},
     {"FmwCaptionLabel", "Firmware revision", "Firmware Revision"},
     {"ServiceGroupBox", "Service menu", "Service Menü"},
@@ -311,7 +311,7 @@ QString shownCaption(Form1& form, const char* name) {
     if (const int tab = form.MainTabControl->indexOf(control); tab >= 0)
         return form.MainTabControl->tabText(tab);
     if (auto* button = qobject_cast<QAbstractButton*>(control))
-        return button->text();
+        return QString(button->text()).remove(QRegularExpression(QStringLiteral("&(?=.)"))); // the mnemonic
     if (auto* label = qobject_cast<QLabel*>(control))
         return label->text();
     if (auto* group = qobject_cast<QGroupBox*>(control))

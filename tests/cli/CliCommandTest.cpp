@@ -78,6 +78,10 @@ TEST(CliCommandTest, ArgumentsOfTheCommandsAreKept) {
     EXPECT_EQ(address.invocation->address, QStringLiteral("10.1.2.3"));
     EXPECT_EQ(address.invocation->mask, QStringLiteral("255.255.0.0"));
 
+    const ParseResult folder = parse(QStringLiteral("--settings-dir /srv/shop status"));
+    ASSERT_TRUE(folder.invocation) << folder.error.toStdString();
+    EXPECT_EQ(folder.invocation->settingsDir, QStringLiteral("/srv/shop"));
+
     const ParseResult job = parse(QStringLiteral("send-job -- -odd-name.prn"));
     ASSERT_TRUE(job.invocation) << job.error.toStdString();
     EXPECT_EQ(job.invocation->jobFile, QStringLiteral("-odd-name.prn"));
@@ -138,7 +142,8 @@ TEST(CliCommandTest, MistakesAreUsageErrorsNamingWhatIsWrong) {
     for (const Case& c : cases) {
         const ParseResult result = parse(QLatin1String(c.line));
         EXPECT_FALSE(result.invocation) << c.line;
-        EXPECT_TRUE(result.error.contains(QLatin1String(c.mentions))) << c.line << ": " << result.error.toStdString();
+        EXPECT_TRUE(result.error.contains(QLatin1String(c.mentions)))
+            << c.line << ": " << result.error.toStdString();
     }
 }
 
@@ -176,8 +181,8 @@ TEST(CliCommandTest, TheLanguageComesFromLangOrTheLocaleAndAppliesToErrors) {
     struct Case {
         const char* locale;
         int language;
-    } cases[] = {{"de_DE.UTF-8", 1}, {"de", 1}, {"de_AT", 1}, {"en_GB.UTF-8", 0}, {"C", 0}, {"POSIX", 0},
-                 {"dev", 0},         {"", 0}};
+    } cases[] = {{"de_DE.UTF-8", 1}, {"de", 1},    {"de_AT", 1}, {"en_GB.UTF-8", 0},
+                 {"C", 0},           {"POSIX", 0}, {"dev", 0},   {"", 0}};
     for (const Case& c : cases)
         EXPECT_EQ(languageOfLocaleName(QLatin1String(c.locale)), c.language) << c.locale;
 }
@@ -187,9 +192,19 @@ TEST(CliCommandTest, MillimetresAreWholeTenths) {
         const char* text;
         std::optional<qint32> tenths;
     } cases[] = {
-        {"4.2", 42}, {"4", 40},         {"-1.5", -15},        {"+3.0", 30},         {"0,5", 5},
-        {"204.7", 2047}, {"4.25", std::nullopt}, {"4.", std::nullopt}, {".5", std::nullopt},
-        {"", std::nullopt}, {"1e2", std::nullopt}, {"--1", std::nullopt}, {"123456", std::nullopt},
+        {"4.2", 42},
+        {"4", 40},
+        {"-1.5", -15},
+        {"+3.0", 30},
+        {"0,5", 5},
+        {"204.7", 2047},
+        {"4.25", std::nullopt},
+        {"4.", std::nullopt},
+        {".5", std::nullopt},
+        {"", std::nullopt},
+        {"1e2", std::nullopt},
+        {"--1", std::nullopt},
+        {"123456", std::nullopt},
     };
     for (const Case& c : cases)
         EXPECT_EQ(parseMillimetres(QLatin1String(c.text)), c.tenths) << c.text;
@@ -210,7 +225,8 @@ TEST(CliOperatorTest, PromptsAreAnsweredByThePersonOrByPaperNeverBlindly) {
     } cases[] = {
         {"--yes with paper", true, true, false, nullptr, false, MessageAnswer::Ok, false, false, false},
         {"--yes without paper", true, false, true, "y", false, MessageAnswer::Cancel, true, false, false},
-        {"nobody at the terminal", false, true, false, nullptr, false, MessageAnswer::Cancel, false, true, false},
+        {"nobody at the terminal", false, true, false, nullptr, false, MessageAnswer::Cancel, false, true,
+         false},
         {"answered yes", false, false, true, "y", false, MessageAnswer::Ok, false, false, false},
         {"answered ja", false, false, true, "Ja", false, MessageAnswer::Ok, false, false, false},
         {"answered no", false, false, true, "n", false, MessageAnswer::Cancel, false, false, true},
@@ -223,12 +239,13 @@ TEST(CliOperatorTest, PromptsAreAnsweredByThePersonOrByPaperNeverBlindly) {
         terminal.askable = c.canAsk;
         if (c.answer)
             terminal.answers.push_back(QLatin1String(c.answer));
-        TerminalOperator op(terminal, [&] { return c.cancelled; }, 0);
+        TerminalOperator op(
+            terminal, [&] { return c.cancelled; }, 0);
         op.assumeYes = c.yes;
         op.paperLoaded = [&] { return c.paper; };
-        const MessageAnswer answer = op.showMessage(
-            MessageRequest{QStringLiteral("cap"), QStringLiteral("Insert paper\r\nthen OK"), MessageButtons::OkCancel,
-                           MessageIcon::Information, QStringLiteral("OK"), QStringLiteral("Cancel")});
+        const MessageAnswer answer = op.showMessage(MessageRequest{
+            QStringLiteral("cap"), QStringLiteral("Insert paper\r\nthen OK"), MessageButtons::OkCancel,
+            MessageIcon::Information, QStringLiteral("OK"), QStringLiteral("Cancel")});
         EXPECT_EQ(answer, c.expected) << c.name;
         EXPECT_EQ(op.declinedForPaper, c.declinedForPaper) << c.name;
         EXPECT_EQ(op.unanswered, c.unanswered) << c.name;
@@ -239,14 +256,19 @@ TEST(CliOperatorTest, PromptsAreAnsweredByThePersonOrByPaperNeverBlindly) {
 }
 
 TEST(CliOperatorTest, ProgressIsOneLineOnATerminalAndNothingElsewhere) {
-    const ProgressRequest progress{QStringLiteral("cap"),
-                                   QStringLiteral("PRINTHEAD AUTO CLEANING\r\nPlease wait until the printer has "
-                                                  "finished, or cancel.\r\nPrinter state: Printing\r\nElapsed time: 1:05"),
-                                   0, 0, QStringLiteral("Cancel")};
+    const ProgressRequest progress{
+        QStringLiteral("cap"),
+        QStringLiteral("PRINTHEAD AUTO CLEANING\r\nPlease wait until the printer has "
+                       "finished, or cancel.\r\nPrinter state: Printing\r\nElapsed time: 1:05"),
+        0,
+        0,
+        QStringLiteral("Cancel"),
+        QStringLiteral("Keep the printer\r\nswitched on.")};
     EXPECT_EQ(TerminalOperator::progressLine(progress, 200),
               QStringLiteral("PRINTHEAD AUTO CLEANING | Printer state: Printing | Elapsed time: 1:05"));
     EXPECT_EQ(TerminalOperator::progressLine(progress, 30).size(), 29);
-    const ProgressRequest scan{QStringLiteral("cap"), QStringLiteral("Checking 2 of 4"), 2, 4, QString()};
+    const ProgressRequest scan{
+        QStringLiteral("cap"), QStringLiteral("Checking 2 of 4"), 2, 4, QString(), QString()};
     EXPECT_EQ(TerminalOperator::progressLine(scan, 80), QStringLiteral("Checking 2 of 4 [50%]"));
 
     for (const bool tty : {true, false}) {
@@ -257,11 +279,16 @@ TEST(CliOperatorTest, ProgressIsOneLineOnATerminalAndNothingElsewhere) {
         op.showProgress(progress);
         op.hideProgress();
         EXPECT_EQ(op.progressUpdates, 2);
+        // The notice once, on a terminal or not; the line only on a terminal.
+        const QString notice = QStringLiteral("Keep the printer\nswitched on.\n");
+        ASSERT_TRUE(terminal.err.startsWith(notice)) << terminal.err.toStdString();
+        EXPECT_EQ(terminal.err.count(notice), 1);
+        const QString rest = terminal.err.mid(notice.size());
         if (tty) {
-            EXPECT_EQ(terminal.err.count(QLatin1Char('\r')), 3) << "two redraws and the clearing";
-            EXPECT_FALSE(terminal.err.contains(QLatin1Char('\n')));
+            EXPECT_EQ(rest.count(QLatin1Char('\r')), 3) << "two redraws and the clearing";
+            EXPECT_FALSE(rest.contains(QLatin1Char('\n')));
         } else {
-            EXPECT_TRUE(terminal.err.isEmpty());
+            EXPECT_TRUE(rest.isEmpty());
         }
         EXPECT_TRUE(terminal.out.isEmpty());
     }
@@ -273,7 +300,7 @@ TEST(CliOperatorTest, TraceShowsPrintableBytesAsTextAndTheRestInHex) {
         const char* text;
     } cases[] = {
         {"udw.get_fw_rev;", "udw.get_fw_rev;"},
-        {QByteArray("\x1b%-12345X@PJL\r\n", 16), "<1B>%-12345X@PJL<0D><0A>"},
+        {QByteArray("\x1b%-12345X@PJL\r\n", 15), "<1B>%-12345X@PJL<0D><0A>"},
         {QByteArray("a\0b", 3), "a<00>b"},
         {"<tag>", "<3C>tag>"}, // "<" itself is escaped, so every <HH> is a byte
         {"\xff\x7f", "<FF><7F>"},

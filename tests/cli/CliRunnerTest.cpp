@@ -7,6 +7,7 @@
 #include "tests/cli/ScriptTerminal.h"
 #include "tests/support/SessionHarness.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 #include <ostream>
 
@@ -31,7 +33,8 @@ protected:
     int run(const QString& line) {
         terminal.out.clear();
         terminal.err.clear();
-        cli::CliRunner runner(harness.platform(), terminal, [this] { return cancelAt && harness.clock.tickCount() >= *cancelAt; });
+        cli::CliRunner runner(harness().platform(), terminal,
+                              [this] { return cancelAt && harness().clock.tickCount() >= *cancelAt; });
         return runner.run(cli::parseArguments(line.split(QLatin1Char(' '), Qt::SkipEmptyParts), 0));
     }
     QJsonObject json() {
@@ -40,12 +43,12 @@ protected:
         EXPECT_EQ(error.error, QJsonParseError::NoError) << terminal.out.toStdString();
         return document.object();
     }
-    sim::PrinterModel& model() { return harness.printer->model(); }
+    sim::PrinterModel& model() { return harness().printer->model(); }
     // The flow requests the printer received, as "flow S A B C" (reads of margins, flow set and
     // results left out).
     QStringList flows() {
         QStringList out, values;
-        for (QString command : harness.printer->commandsReceived()) {
+        for (QString command : harness().printer->commandsReceived()) {
             command.chop(1);
             if (command.startsWith(QLatin1String("fm.push_value "))) {
                 values << command.mid(14);
@@ -63,7 +66,14 @@ protected:
         file.write(bytes);
     }
 
-    SessionHarness harness;
+    SessionHarness& harness() { return *harness_; }
+    // A new printer and working folder, for the next case of a table.
+    void fresh() {
+        harness_.reset();
+        harness_ = std::make_unique<SessionHarness>();
+    }
+
+    std::unique_ptr<SessionHarness> harness_ = std::make_unique<SessionHarness>();
     ScriptTerminal terminal;
     std::optional<quint32> cancelAt;
 };
@@ -82,30 +92,42 @@ TEST_F(CliRunnerTest, ThePrinterIsChosenByOptionOrSavedPortAndEveryMissReportsWh
         {"its path", [](SessionHarness&) {}, "--usb /dev/usb/lp0 status", Exit::Ok, ""},
         {"a path with nothing there", [](SessionHarness&) {}, "--usb /dev/usb/lp4 status", Exit::NotFound,
          "Printer Not Found: /dev/usb/lp4"},
-        {"another make", [](SessionHarness& h) { h.usb.plugForeign(QStringLiteral("/dev/usb/lp1"), "MFG:Other;MDL:Box;SN:1;"); },
+        {"another make",
+         [](SessionHarness& h) {
+             h.usb.plugForeign(QStringLiteral("/dev/usb/lp1"), "MFG:Other;MDL:Box;SN:1;");
+         },
          "--usb /dev/usb/lp1 status", Exit::NotFound, "is not of the family"},
-        {"no family printer", [](SessionHarness& h) { h.usb.unplug(QStringLiteral("/dev/usb/lp0")); }, "--usb status",
-         Exit::NotFound, "no printer of the family"},
-        {"two to choose from", [](SessionHarness& h) { h.usb.plug(QStringLiteral("/dev/usb/lp3")); }, "--usb status",
-         Exit::Usage, "/dev/usb/lp3"},
-        {"no permission", [](SessionHarness& h) { h.usb.faults(QStringLiteral("/dev/usb/lp0")).openError = UsbOpenError::PermissionDenied; },
+        {"no family printer", [](SessionHarness& h) { h.usb.unplug(QStringLiteral("/dev/usb/lp0")); },
+         "--usb status", Exit::NotFound, "no printer of the family"},
+        {"two to choose from", [](SessionHarness& h) { h.usb.plug(QStringLiteral("/dev/usb/lp3")); },
+         "--usb status", Exit::Usage, "/dev/usb/lp3"},
+        {"no permission",
+         [](SessionHarness& h) {
+             h.usb.faults(QStringLiteral("/dev/usb/lp0")).openError = UsbOpenError::PermissionDenied;
+         },
          "--usb /dev/usb/lp0 status", Exit::NoAccess, "group \"lp\""},
         {"no permission, found by enumeration",
-         [](SessionHarness& h) { h.usb.faults(QStringLiteral("/dev/usb/lp0")).openError = UsbOpenError::PermissionDenied; },
+         [](SessionHarness& h) {
+             h.usb.faults(QStringLiteral("/dev/usb/lp0")).openError = UsbOpenError::PermissionDenied;
+         },
          "--usb status", Exit::NoAccess, "group \"lp\""},
-        {"held by another program", [](SessionHarness& h) { h.usb.faults(QStringLiteral("/dev/usb/lp0")).openError = UsbOpenError::Busy; },
+        {"held by another program",
+         [](SessionHarness& h) {
+             h.usb.faults(QStringLiteral("/dev/usb/lp0")).openError = UsbOpenError::Busy;
+         },
          "--usb /dev/usb/lp0 status", Exit::Busy, "in use by another program"},
-        {"the saved port", [](SessionHarness& h) { ASSERT_TRUE(h.saveUsbPortSetting()); }, "status", Exit::Ok, ""},
+        {"the saved port", [](SessionHarness& h) { ASSERT_TRUE(h.saveUsbPortSetting()); }, "status", Exit::Ok,
+         ""},
         {"no saved port", [](SessionHarness&) {}, "status", Exit::Usage, "--usb [PATH] or --lan ADDRESS"},
-        {"a malformed address", [](SessionHarness&) {}, "--lan 10.0.0 status", Exit::Usage, "not an IPv4 address"},
+        {"a malformed address", [](SessionHarness&) {}, "--lan 10.0.0 status", Exit::Usage,
+         "not an IPv4 address"},
     };
     for (const Case& c : cases) {
-        SessionHarness fresh;
-        harness.~SessionHarness();
-        new (&harness) SessionHarness();
-        c.setup(harness);
+        fresh();
+        c.setup(harness());
         EXPECT_EQ(run(QLatin1String(c.line)), int(c.exit)) << c.name << "\n" << terminal.err.toStdString();
-        EXPECT_TRUE(terminal.err.contains(QLatin1String(c.stderrMentions))) << c.name << "\n" << terminal.err.toStdString();
+        EXPECT_TRUE(terminal.err.contains(QLatin1String(c.stderrMentions))) << c.name << "\n"
+                                                                            << terminal.err.toStdString();
     }
 }
 
@@ -115,7 +137,9 @@ TEST_F(CliRunnerTest, AnErrorIsAJsonDocumentTooAndStandardErrorTellsItInTheChose
     EXPECT_EQ(error.value(QStringLiteral("exit_code")).toInt(), 3);
     EXPECT_EQ(error.value(QStringLiteral("kind")).toString(), QStringLiteral("not_found"));
     // The window's own text, in German.
-    EXPECT_EQ(error.value(QStringLiteral("message")).toString(), harness.texts.langRes[1].GetString(QStringLiteral("PrinterNotFoundText")) + QStringLiteral(": /dev/usb/lp4"));
+    EXPECT_EQ(error.value(QStringLiteral("message")).toString(),
+              harness().texts.langRes[1].GetString(QStringLiteral("PrinterNotFoundText")) +
+                  QStringLiteral(": /dev/usb/lp4"));
     EXPECT_TRUE(terminal.err.contains(error.value(QStringLiteral("message")).toString()));
 }
 
@@ -135,20 +159,22 @@ TEST_F(CliRunnerTest, StatusTellsIdentityStateSuppliesAndMediaAlsoWhileThePrinte
     EXPECT_EQ(state.value(QStringLiteral("code")).toInt(), 8);
     EXPECT_FALSE(state.value(QStringLiteral("idle")).toBool());
     EXPECT_EQ(state.value(QStringLiteral("explanation")).toArray().first().toString(),
-              harness.texts.Text("CoverOpenText"));
+              harness().texts.Text("CoverOpenText"));
     const QJsonArray inks = status.value(QStringLiteral("cartridges")).toArray();
     ASSERT_EQ(inks.size(), 4);
     EXPECT_EQ(inks[1].toObject().value(QStringLiteral("level_percent")).toInt(), 15);
     EXPECT_FALSE(inks[3].toObject().value(QStringLiteral("present")).toBool());
     EXPECT_TRUE(inks[3].toObject().value(QStringLiteral("level_percent")).isNull());
     EXPECT_EQ(status.value(QStringLiteral("printheads")).toArray().size(), 2);
-    EXPECT_TRUE(status.value(QStringLiteral("media")).toArray().contains(harness.texts.Text("String_FrontTrayMediaDetected")));
+    EXPECT_TRUE(status.value(QStringLiteral("media"))
+                    .toArray()
+                    .contains(harness().texts.Text("String_FrontTrayMediaDetected")));
     // Reading the status sends the printer nothing.
-    EXPECT_TRUE(harness.printer->commandsReceived().isEmpty());
+    EXPECT_TRUE(harness().printer->commandsReceived().isEmpty());
 
     EXPECT_EQ(run(QStringLiteral("--usb status")), int(Exit::Ok));
     EXPECT_TRUE(terminal.out.contains(QStringLiteral("TV84A0012345")));
-    EXPECT_TRUE(terminal.out.contains(harness.texts.Text("CoverOpenText")));
+    EXPECT_TRUE(terminal.out.contains(harness().texts.Text("CoverOpenText")));
 }
 
 TEST_F(CliRunnerTest, IdReadsTheIdentificationPage) {
@@ -159,20 +185,23 @@ TEST_F(CliRunnerTest, IdReadsTheIdentificationPage) {
     EXPECT_EQ(id.value(QStringLiteral("source_revision")).toInt(), 4711);
     EXPECT_EQ(id.value(QStringLiteral("sku")).toString(), QStringLiteral("L-SKU"));
     EXPECT_EQ(id.value(QStringLiteral("mac")).toString(), QStringLiteral("02:54:56:38:34:01"));
-    EXPECT_TRUE(id.value(QStringLiteral("firmware_line")).toString().startsWith(QStringLiteral("WR84.2611.B3")));
+    EXPECT_TRUE(
+        id.value(QStringLiteral("firmware_line")).toString().startsWith(QStringLiteral("WR84.2611.B3")));
 }
 
 TEST_F(CliRunnerTest, ListNamesTheFamilyPrintersOnly) {
-    harness.usb.plugForeign(QStringLiteral("/dev/usb/lp1"), "MFG:Other;MDL:Box;SN:1;");
-    harness.usb.plug(QStringLiteral("/dev/usb/lp2")).model().serialNumber = QStringLiteral("TV84B0000002");
+    harness().usb.plugForeign(QStringLiteral("/dev/usb/lp1"), "MFG:Other;MDL:Box;SN:1;");
+    harness().usb.plug(QStringLiteral("/dev/usb/lp2")).model().serialNumber = QStringLiteral("TV84B0000002");
     ASSERT_EQ(run(QStringLiteral("list --json")), int(Exit::Ok));
     const QJsonArray printers = json().value(QStringLiteral("printers")).toArray();
     ASSERT_EQ(printers.size(), 2);
-    EXPECT_EQ(printers[0].toObject().value(QStringLiteral("path")).toString(), QStringLiteral("/dev/usb/lp0"));
-    EXPECT_EQ(printers[1].toObject().value(QStringLiteral("serial")).toString(), QStringLiteral("TV84B0000002"));
+    EXPECT_EQ(printers[0].toObject().value(QStringLiteral("path")).toString(),
+              QStringLiteral("/dev/usb/lp0"));
+    EXPECT_EQ(printers[1].toObject().value(QStringLiteral("serial")).toString(),
+              QStringLiteral("TV84B0000002"));
 
-    harness.usb.unplug(QStringLiteral("/dev/usb/lp0"));
-    harness.usb.unplug(QStringLiteral("/dev/usb/lp2"));
+    harness().usb.unplug(QStringLiteral("/dev/usb/lp0"));
+    harness().usb.unplug(QStringLiteral("/dev/usb/lp2"));
     ASSERT_EQ(run(QStringLiteral("list --json")), int(Exit::Ok)); // an empty list is an answer
     EXPECT_TRUE(json().value(QStringLiteral("printers")).toArray().isEmpty());
 }
@@ -180,24 +209,34 @@ TEST_F(CliRunnerTest, ListNamesTheFamilyPrintersOnly) {
 // ----------------------------------------------------------------------- the state gate
 
 TEST_F(CliRunnerTest, APrinterThatIsNotIdleIsSentNothing) {
-    const char* commands[] = {"margins get", "margins set 1.0 1.0", "page-count", "clean auto", "print nozzle --yes",
-                              "recover-skew", "align 1 --yes", "id", "settings get", "send-job job.prn",
+    const char* commands[] = {"margins get",
+                              "margins set 1.0 1.0",
+                              "page-count",
+                              "clean auto",
+                              "print nozzle --yes",
+                              "recover-skew",
+                              "align 1 --yes",
+                              "id",
+                              "settings get",
+                              "send-job job.prn",
                               "set-address 10.9.9.9 255.255.255.0"};
     writeFile(QStringLiteral("job.prn"), "job");
     model().openCover();
     for (const char* command : commands) {
-        harness.printer->clearCommandsReceived();
+        harness().printer->clearCommandsReceived();
         EXPECT_EQ(run(QStringLiteral("--usb ") + QLatin1String(command)), int(Exit::Busy)) << command;
-        EXPECT_TRUE(terminal.err.contains(QStringLiteral("state 8"))) << command << terminal.err.toStdString();
-        EXPECT_TRUE(harness.printer->commandsReceived().isEmpty()) << command;
-        EXPECT_EQ(harness.printer->jobBytesReceived(), 0) << command;
+        EXPECT_TRUE(terminal.err.contains(QStringLiteral("state 8")))
+            << command << terminal.err.toStdString();
+        EXPECT_TRUE(harness().printer->commandsReceived().isEmpty()) << command;
+        EXPECT_EQ(harness().printer->jobBytesReceived(), 0) << command;
     }
 }
 
 // ------------------------------------------------------------------------------ margins
 
 TEST_F(CliRunnerTest, MarginsSetThenGetIsARoundTripWithinTheFlowSetsReach) {
-    ASSERT_EQ(run(QStringLiteral("--usb margins set 4.2 -1.5 --json")), int(Exit::Ok)) << terminal.err.toStdString();
+    ASSERT_EQ(run(QStringLiteral("--usb margins set 4.2 -1.5 --json")), int(Exit::Ok))
+        << terminal.err.toStdString();
     EXPECT_EQ(model().leftMargin, 42);
     EXPECT_EQ(model().topMargin, -15);
     ASSERT_EQ(run(QStringLiteral("--usb margins get --json")), int(Exit::Ok));
@@ -220,7 +259,8 @@ TEST_F(CliRunnerTest, MarginsSetThenGetIsARoundTripWithinTheFlowSetsReach) {
         ASSERT_TRUE(model().setFlowRevision(QLatin1String(c.flowSet)));
         model().leftMargin = 7;
         model().topMargin = 7;
-        EXPECT_EQ(run(QLatin1String(c.line)), int(c.exit)) << c.flowSet << " " << c.line << terminal.err.toStdString();
+        EXPECT_EQ(run(QLatin1String(c.line)), int(c.exit))
+            << c.flowSet << " " << c.line << terminal.err.toStdString();
         if (c.exit != Exit::Ok) {
             EXPECT_EQ(model().leftMargin, 7) << c.line; // nothing was written
             EXPECT_EQ(model().topMargin, 7) << c.line;
@@ -240,19 +280,51 @@ TEST_F(CliRunnerTest, PageCountRunsInsideTheMarginSwitchOfTheWindow) {
 }
 
 TEST_F(CliRunnerTest, CleaningRunsToItsEndAndCtrlCEndsItAsTheWindowsCancelDoes) {
+    terminal.errTty = true; // the progress line is drawn on a terminal only
     ASSERT_EQ(run(QStringLiteral("--usb clean auto")), int(Exit::Ok)) << terminal.err.toStdString();
     EXPECT_EQ(model().lastCleaningIntensities, (std::array<int, 4>{5, 6, 7, 8}));
     EXPECT_EQ(model().activity(), sim::Activity::None);
-    EXPECT_TRUE(terminal.err.contains(harness.texts.Text("string_ServiceWait").split(QStringLiteral("\r\n")).first()));
+    // The window's notice, once, then the progress line.
+    const QString notice = harness().texts.Text("string_ServiceWait").split(QStringLiteral("\r\n")).first();
+    EXPECT_EQ(terminal.err.count(notice), 1) << terminal.err.toStdString();
+    EXPECT_TRUE(terminal.err.contains(QStringLiteral("\rPRINTHEAD AUTO CLEANING | Printer state: ")));
+    EXPECT_TRUE(terminal.err.contains(QStringLiteral(" | Elapsed time: 1:")));
 
-    harness.printer->clearCommandsReceived();
-    cancelAt = harness.clock.tickCount() + 20000;
+    harness().printer->clearCommandsReceived();
+    cancelAt = harness().clock.tickCount() + 20000;
     EXPECT_EQ(run(QStringLiteral("--usb clean strong")), int(Exit::Cancelled));
     EXPECT_EQ(model().lastCleaningIntensities, (std::array<int, 4>{101, 101, 101, 101}));
-    // Cancelled long before the cleaning's four minutes; the margins went back all the same.
-    EXPECT_LT(harness.clock.tickCount() - *cancelAt, 5000u);
-    EXPECT_EQ(flows().last(), QStringLiteral("flow 1 30 20 3"));
-    EXPECT_TRUE(terminal.err.contains(QStringLiteral("was cancelled")));
+    // Cancelled long before the cleaning's four minutes. The printer is still cleaning, so the
+    // margins cannot go back yet; the operator is told which to set again, as in the window.
+    EXPECT_LT(harness().clock.tickCount() - *cancelAt, 5000u);
+    EXPECT_TRUE(terminal.err.contains(QStringLiteral("was cancelled"))) << terminal.err.toStdString();
+    EXPECT_TRUE(terminal.err.contains(QStringLiteral("could not be set back"))) << terminal.err.toStdString();
+    EXPECT_TRUE(terminal.err.contains(QStringLiteral("Please set 3.0 mm (left) and 2.0 mm (top) again")));
+}
+
+TEST_F(CliRunnerTest, ARoutineThePrinterNeverStartsIsAFailure) {
+    // The printer stays idle whatever it is asked: neither the cleaning nor the report began.
+    for (const char* line : {"--usb clean auto", "--usb print nozzle --yes"}) {
+        fresh();
+        model().loadPaper();
+        model().forcedState = sim::StateCode::Idle;
+        EXPECT_EQ(run(QLatin1String(line)), int(Exit::Failed)) << line << terminal.err.toStdString();
+        EXPECT_TRUE(terminal.err.contains(QStringLiteral("did not complete"))) << line;
+    }
+}
+
+TEST_F(CliRunnerTest, APrinterThatFallsSilentDuringARoutineEndsItAsFailed) {
+    bool unplugged = false;
+    harness().events.hook = [&] {
+        if (!unplugged && model().activity() == sim::Activity::Cleaning) {
+            unplugged = true;
+            harness().usb.unplug(QStringLiteral("/dev/usb/lp0"));
+        }
+    };
+    EXPECT_EQ(run(QStringLiteral("--usb clean auto")), int(Exit::Failed));
+    EXPECT_TRUE(unplugged);
+    EXPECT_TRUE(terminal.err.contains(QStringLiteral("has not answered for 30 seconds")))
+        << terminal.err.toStdString();
 }
 
 TEST_F(CliRunnerTest, PaperPromptsAreAnsweredByYesOnlyWithPaperAndOtherwiseEndTheRoutine) {
@@ -274,8 +346,7 @@ TEST_F(CliRunnerTest, PaperPromptsAreAnsweredByYesOnlyWithPaperAndOtherwiseEndTh
         {"alignment, answered yes", "--usb align 1", true, true, "y", Exit::Ok, true},
     };
     for (const Case& c : cases) {
-        harness.~SessionHarness();
-        new (&harness) SessionHarness();
+        fresh();
         if (c.paper)
             model().loadPaper(3);
         terminal.askable = c.askable;
@@ -294,7 +365,7 @@ TEST_F(CliRunnerTest, AFailedAlignmentIsAFailure) {
     model().loadPaper(3);
     model().nextAlignment1Result = 0;
     EXPECT_EQ(run(QStringLiteral("--usb align 1 --yes")), int(Exit::Failed));
-    EXPECT_TRUE(terminal.err.contains(harness.texts.Text("String_PHcalibFail")));
+    EXPECT_TRUE(terminal.err.contains(harness().texts.Text("String_PHcalibFail")));
 }
 
 TEST_F(CliRunnerTest, RecoverSkewMovesTheMotor) {
@@ -308,21 +379,24 @@ TEST_F(CliRunnerTest, RecoverSkewMovesTheMotor) {
 TEST_F(CliRunnerTest, SettingsNeedTheAdministratorPasswordFromAFileOrTheTerminal) {
     writeFile(QStringLiteral("good.pw"), "wrt84admin\n");
     writeFile(QStringLiteral("bad.pw"), "wrt84admim\n");
-    ASSERT_EQ(run(QStringLiteral("--usb settings set --pps high --preload on --password-file good.pw")), int(Exit::Ok))
+    ASSERT_EQ(run(QStringLiteral("--usb settings set --pps high --preload on --password-file good.pw")),
+              int(Exit::Ok))
         << terminal.err.toStdString();
     EXPECT_EQ(model().pps, 2);
     EXPECT_TRUE(model().autoPreload);
     EXPECT_FALSE(model().skewCheck); // not named: kept
 
-    harness.printer->clearCommandsReceived();
-    EXPECT_EQ(run(QStringLiteral("--usb settings set --pps low --password-file bad.pw")), int(Exit::WrongPassword));
+    harness().printer->clearCommandsReceived();
+    EXPECT_EQ(run(QStringLiteral("--usb settings set --pps low --password-file bad.pw")),
+              int(Exit::WrongPassword));
     EXPECT_EQ(model().pps, 2);
-    EXPECT_TRUE(harness.printer->commandsReceived().isEmpty()); // refused before any traffic
+    EXPECT_TRUE(harness().printer->commandsReceived().isEmpty()); // refused before any traffic
 
     EXPECT_EQ(run(QStringLiteral("--usb settings set --pps low")), int(Exit::Usage)); // nobody to ask
     terminal.askable = true;
     terminal.answers = {QStringLiteral("wrt84admin")};
-    ASSERT_EQ(run(QStringLiteral("--usb settings set --pps low --json")), int(Exit::Ok)) << terminal.err.toStdString();
+    ASSERT_EQ(run(QStringLiteral("--usb settings set --pps low --json")), int(Exit::Ok))
+        << terminal.err.toStdString();
     EXPECT_EQ(terminal.secretsAsked, 1);
     EXPECT_EQ(model().pps, 0);
     EXPECT_EQ(json().value(QStringLiteral("pps")).toString(), QStringLiteral("low"));
@@ -330,7 +404,8 @@ TEST_F(CliRunnerTest, SettingsNeedTheAdministratorPasswordFromAFileOrTheTerminal
     // A stored password replaces the default.
     QDir().mkpath(QStringLiteral("RZN4000Ref"));
     writeFile(QStringLiteral("RZN4000Ref/pw.txt"), "older-clear-line\r\n");
-    EXPECT_EQ(run(QStringLiteral("--usb settings set --pps low --password-file good.pw")), int(Exit::WrongPassword));
+    EXPECT_EQ(run(QStringLiteral("--usb settings set --pps low --password-file good.pw")),
+              int(Exit::WrongPassword));
     writeFile(QStringLiteral("new.pw"), "older-clear-line");
     EXPECT_EQ(run(QStringLiteral("--usb settings set --pps medium --password-file new.pw")), int(Exit::Ok));
     QFile stored(QStringLiteral("RZN4000Ref/pw.txt"));
@@ -354,14 +429,18 @@ TEST_F(CliRunnerTest, SettingsGetReadsTheMediaSettings) {
 TEST_F(CliRunnerTest, SetAddressSendsAValidAddressOnlyAndSendJobSendsTheFileWhole) {
     EXPECT_EQ(run(QStringLiteral("--usb set-address 10.1.300.4 255.255.255.0")), int(Exit::Usage));
     EXPECT_FALSE(model().pendingAddress);
-    ASSERT_EQ(run(QStringLiteral("--usb set-address 10.1.2.4 255.255.255.0")), int(Exit::Ok)) << terminal.err.toStdString();
+    ASSERT_EQ(run(QStringLiteral("--usb set-address 10.1.2.4 255.255.255.0")), int(Exit::Ok))
+        << terminal.err.toStdString();
     EXPECT_EQ(model().ipAddress, QStringLiteral("10.1.2.4"));
 
-    const QByteArray job = QByteArray("\x1b%-12345X@PJL ENTER LANGUAGE=PCL\r\n") + QByteArray(5000, 'x') + "\x1b%-12345X";
+    const QByteArray job =
+        QByteArray("\x1b%-12345X@PJL ENTER LANGUAGE=PCL\r\n") + QByteArray(5000, 'x') + "\x1b%-12345X";
     writeFile(QStringLiteral("job.prn"), job);
-    ASSERT_EQ(run(QStringLiteral("--usb send-job job.prn --json")), int(Exit::Ok)) << terminal.err.toStdString();
+    harness().usb.clearWrites(QStringLiteral("/dev/usb/lp0"));
+    ASSERT_EQ(run(QStringLiteral("--usb send-job job.prn --json")), int(Exit::Ok))
+        << terminal.err.toStdString();
     EXPECT_EQ(json().value(QStringLiteral("bytes")).toInt(), job.size());
-    EXPECT_EQ(harness.usb.writes(QStringLiteral("/dev/usb/lp0")).join(), job);
+    EXPECT_EQ(harness().usb.writes(QStringLiteral("/dev/usb/lp0")).join(), job);
     EXPECT_EQ(run(QStringLiteral("--usb send-job missing.prn")), int(Exit::Failed));
 }
 

@@ -152,7 +152,7 @@ TEST_F(MediaSettingsTest, ManualPpsWithoutChoiceIsWrittenAsAutomatic) {
     EXPECT_EQ(printer().pps, 3);
 }
 
-TEST_F(MediaSettingsTest, RequestsRefusedWhileBusyAreDroppedSilently) {
+TEST_F(MediaSettingsTest, RequestsRefusedWhileBusyAreNamedToTheOperator) {
     // The printer starts printing once the first request has arrived and is idle again after one
     // refused attempt: that request is lost, the ones after it still go.
     int pumpsUntilIdle = 0;
@@ -182,16 +182,29 @@ TEST_F(MediaSettingsTest, RequestsRefusedWhileBusyAreDroppedSilently) {
         ASSERT_GE(next, 0);
         ++next;
     }
-    EXPECT_TRUE(harness.op.shown.isEmpty());
+    // The operator learns exactly which settings the printer did not take.
+    const QStringList names{QStringLiteral("PPS"), QStringLiteral("Skew tolerance check"),
+                            QStringLiteral("Skew tolerance"), QStringLiteral("Preload"),
+                            QStringLiteral("Edge Detection (pre-printed Paper)")};
+    QStringList refused;
+    for (qsizetype i = 0; i < all.size(); ++i)
+        if (!sent.contains(all[i]))
+            refused << names[i];
+    ASSERT_EQ(harness.op.shown.size(), 1);
+    EXPECT_EQ(harness.op.shown[0].icon, MessageIcon::Warning);
+    EXPECT_TRUE(harness.op.shown[0].text.contains(QStringLiteral(": ") + refused.join(QStringLiteral(", ")) +
+                                                  QLatin1Char('.')))
+        << harness.op.shown[0].text.toStdString();
     EXPECT_EQ(harness.op.waitDepth, 0);
 }
 
 TEST_F(MediaSettingsTest, NothingGoesOutWhileThePrinterIsNotIdle) {
     printer().forcedState = sim::StateCode::MediaJam;
-    media().App_WriteSettings(values(false, true, false, PpsValue::Automatic, 0));
+    EXPECT_FALSE(media().App_WriteSettings(values(false, true, false, PpsValue::Automatic, 0)));
     EXPECT_TRUE(requests().isEmpty());
     EXPECT_FALSE(printer().autoPreload);
-    EXPECT_TRUE(harness.op.shown.isEmpty());
+    ASSERT_EQ(harness.op.shown.size(), 1) << "a write that stored nothing passed without a word";
+    EXPECT_TRUE(harness.op.shown[0].text.contains(QStringLiteral("PPS, Skew tolerance check, Preload")));
     EXPECT_EQ(harness.op.waitDepth, 0);
 }
 

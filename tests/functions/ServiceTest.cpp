@@ -113,6 +113,10 @@ TEST_F(ServiceTest, PageCountShowsTheNumberAndTheMarginsAreSwitchedAndRestored) 
     EXPECT_EQ(model().topMargin, 20);
     EXPECT_EQ(harness.op.waitDepth, 0);
     EXPECT_EQ(runningChanges, (QList<bool>{true, false}));
+    // The count takes seconds: its progress is shown meanwhile and gone before the number.
+    ASSERT_FALSE(harness.op.progress.isEmpty());
+    EXPECT_TRUE(harness.op.progress.first().text.startsWith(text("String_PageCountCaption")));
+    EXPECT_FALSE(harness.op.progressShown);
 }
 
 TEST_F(ServiceTest, SavedMarginsComeBackAsTheyWere) {
@@ -192,6 +196,36 @@ TEST_F(ServiceTest, ReportPagesPrintWithTheirButtonAndTheMarginsReturnAfterwards
     }
 }
 
+TEST_F(ServiceTest, FailedReadingsWhileTheReportPrintsDoNotEndTheRoutine) {
+    // For six seconds of a twenty-second page every device-ID reading fails (longer than one
+    // wait, shorter than the lost-printer bound): the routine must stay until the printer is
+    // idle again, so that the buttons stay locked while the report prints. The margins are the
+    // service margins already, so no restoring wait follows the report.
+    model().leftMargin = 50;
+    model().topMargin = 50;
+    model().timings.reportPage = 20000;
+    model().loadPaper(1);
+    quint32 printingSince = 0;
+    bool failed = false;
+    bool endedWhilePrinting = false;
+    QObject::connect(&service(), &ServiceRoutines::runningChanged, [&](bool running) {
+        if (!running && model().machineState() == sim::StateCode::PrintingReports)
+            endedWhilePrinting = true;
+    });
+    onPump = [&] {
+        if (printingSince == 0 && model().machineState() == sim::StateCode::PrintingReports)
+            printingSince = now();
+        const bool failing = printingSince != 0 && now() - printingSince >= 3000 && now() - printingSince < 9000;
+        harness.usb.faults(QStringLiteral("/dev/usb/lp0")).deviceIdFails = failing;
+        failed = failed || failing;
+    };
+    run(service::NozzlePattern);
+    EXPECT_TRUE(failed);
+    EXPECT_FALSE(endedWhilePrinting) << "the routine ended while the report still printed";
+    EXPECT_EQ(model().machineState(), Idle);
+    EXPECT_EQ(done(), (QStringList{"uifp.multi_button_push 18"}));
+}
+
 TEST_F(ServiceTest, SpitInkOnPaperSendsTheEmbeddedJobAndThePrinterCountsItsPage) {
     model().loadPaper(1);
     const qint32 pages = model().pageCount;
@@ -267,7 +301,10 @@ TEST_F(ServiceTest, AutoCleaningUsesThePrintersOwnIntensities) {
         EXPECT_EQ(done(), (QStringList{"flow 1 50 50 3", "ds2.get_sim_array 71578,0",
                                        "ds2.get_sim_array 71578,1", "ds2.get_sim_array 71578,2",
                                        "ds2.get_sim_array 71578,3", c.flow, "flow 1 30 20 3"}));
-        EXPECT_EQ(messageTexts(), QStringList{text("string_ServiceWait")});
+        // The notice travels with the waits: no box to answer while the printer cleans.
+        EXPECT_TRUE(messageTexts().isEmpty());
+        ASSERT_FALSE(harness.op.progress.isEmpty());
+        EXPECT_EQ(harness.op.progress.last().notice, text("string_ServiceWait"));
         EXPECT_EQ(model().machineState(), Idle);
     }
 }

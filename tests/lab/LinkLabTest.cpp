@@ -32,8 +32,8 @@ bool run(const QString& program, const QStringList& arguments) {
 // The session with the real ICMP and adapter list of the lab's program namespace.
 struct LabSession {
     LabSession() {
-        // The program's echo waits 2 ms; resolve the printer's link address first, so that the
-        // first echo of a test does not wait for ARP.
+        // Resolve the printer's link address first, so that the first echo of a test does not
+        // wait for ARP.
         pinger.ping(env("WRT84_LAB_PRINTER1"), 2000);
     }
     SessionHarness harness{false, LanSide::Real};
@@ -157,6 +157,23 @@ TEST(LinkLab, PingOnRawAndOnUnprivilegedSockets) {
     ASSERT_TRUE(unprivilegedPingAllowed());
     EXPECT_EQ(lab.pinger.ping(printer, 1000), PingResult::Reply);
     EXPECT_EQ(lab.pinger.ping(env("WRT84_LAB_FREE_ADDR"), 300), PingResult::NoReply);
+    EXPECT_TRUE(lab.harness.op.shown.isEmpty());
+}
+
+TEST(LinkLab, APrinterTwentyMillisecondsAwayPassesThePresenceTest) {
+    // Each direction of the printer's link delayed by 20 ms: a printer on Wi-Fi or behind a VPN.
+    RUN_IN_LAB(QStringLiteral("--printers"), QStringLiteral("1"), QStringLiteral("--delay"), QStringLiteral("20"))
+    LabSession lab;
+    const QString printer = env("WRT84_LAB_PRINTER1");
+    ASSERT_EQ(lab.pinger.ping(printer, 3000), PingResult::Reply) << "the delayed link does not carry";
+    // A bound of a few milliseconds reports such a printer absent although it answers.
+    EXPECT_EQ(lab.pinger.ping(printer, 2), PingResult::NoReply) << "the link is not delayed";
+    lab.session.tcp.SNMPAgentIPAddressStr = printer;
+    for (int poll = 0; poll < 5; ++poll)
+        EXPECT_TRUE(lab.session.lan.Socket_PingPrinter()) << "presence test " << poll;
+    QString deviceId;
+    EXPECT_EQ(lab.session.lan.SNMP_GetDeviceID(deviceId, printer), 1);
+    EXPECT_TRUE(deviceId.startsWith(u"MFG:"));
     EXPECT_TRUE(lab.harness.op.shown.isEmpty());
 }
 

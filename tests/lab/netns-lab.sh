@@ -21,6 +21,9 @@
 #   --printer-bin PATH  the virtual printer executable (default: $WRT84_VIRTUAL_PRINTER, or
 #                       wrt84-virtual-printer on PATH)
 #   --keep-dir DIR      keep logs and control files in DIR (default: a temporary folder, removed)
+#   --delay MS          each family printer's link delays every frame by MS milliseconds in each
+#                       direction (a round trip of twice MS), through vde_switch and wirefilter
+#                       (Debian packages vde-switch, vde-wirefilter); this kernel has no netem
 #
 # COMMAND runs as root inside the program's namespace with these variables:
 #   WRT84_LAB_HOST_ADDR     the program's address (10.84.0.1)
@@ -91,7 +94,7 @@ case "${1:-}" in
     *) usage >&2; exit 2 ;;
 esac
 
-printers=1 foreign=0 snmponly=0 profile="" keepdir="" snmpd_id=""
+printers=1 foreign=0 snmponly=0 profile="" keepdir="" snmpd_id="" delay=0
 bin="${WRT84_VIRTUAL_PRINTER:-}"
 while [ $# -gt 0 ]; do
     case "$1" in
@@ -102,6 +105,7 @@ while [ $# -gt 0 ]; do
         --profile) profile="$2"; shift 2 ;;
         --printer-bin) bin="$2"; shift 2 ;;
         --keep-dir) keepdir="$2"; shift 2 ;;
+        --delay) delay="$2"; shift 2 ;;
         --) shift; break ;;
         *) echo "netns-lab: unknown option $1" >&2; exit 2 ;;
     esac
@@ -110,7 +114,7 @@ if [ $# -eq 0 ]; then
     echo "netns-lab: no command given (run [options] -- COMMAND)" >&2
     exit 2
 fi
-for n in "$printers" "$foreign" "$snmponly"; do
+for n in "$printers" "$foreign" "$snmponly" "$delay"; do
     case "$n" in ''|*[!0-9]*) echo "netns-lab: counts must be numbers" >&2; exit 2 ;; esac
 done
 if [ "$printers" -gt 80 ] || [ "$foreign" -gt 40 ] || [ "$snmponly" -gt 40 ]; then
@@ -124,6 +128,10 @@ fi
 [ -z "$bin" ] && bin=$(command -v wrt84-virtual-printer || true)
 if [ $((printers + foreign)) -gt 0 ] && [ ! -x "$bin" ]; then
     echo "netns-lab: virtual printer executable not found (--printer-bin or WRT84_VIRTUAL_PRINTER)" >&2
+    exit 2
+fi
+if [ "$delay" -gt 0 ] && { ! command -v vde_switch >/dev/null || ! command -v wirefilter >/dev/null; }; then
+    echo "netns-lab: --delay needs vde_switch and wirefilter (Debian packages vde-switch, vde-wirefilter)" >&2
     exit 2
 fi
 if [ "$snmponly" -gt 0 ] && ! command -v snmpd >/dev/null; then
@@ -159,6 +167,10 @@ cleanup() {
         wait "$pid" 2>/dev/null
     done
     for fd in "${holders[@]}"; do exec {fd}>&- 2>/dev/null; done
+    # The delay's switches and filters run detached in the lab's own switch namespace.
+    if [ "$delay" -gt 0 ]; then
+        for pid in $(ip netns pids "$switch" 2>/dev/null); do kill -TERM "$pid" 2>/dev/null; done
+    fi
     local ns
     for ns in "${namespaces[@]}"; do ip netns del "$ns" 2>/dev/null; done
     [ -z "$keepdir" ] && rm -rf "$dir"
@@ -190,6 +202,29 @@ join() {
     ip -n "$ns" link set eth0 up
 }
 
+# A printer's link with a delay: the printer's veth end on a bridge of its own with tap A; a hub
+# (vde_switch) on A; wirefilter between the hub and tap B, which is on the lab's bridge.
+join_delayed() {
+    local ns="$1" address="$2"
+    port=$((port + 1))
+    local a="ta$port" b="tb$port" bridge="b$port" sock="$dir/vde$port"
+    ip -n "$switch" link add "p$port" type veth peer name eth0 netns "$ns" || fail "cannot create veth for $ns"
+    ip -n "$switch" link add "$bridge" type bridge
+    ip -n "$switch" tuntap add "$a" mode tap || fail "cannot create tap $a"
+    ip -n "$switch" tuntap add "$b" mode tap || fail "cannot create tap $b"
+    ip -n "$switch" link set "p$port" master "$bridge" up
+    ip -n "$switch" link set "$a" master "$bridge" up
+    ip -n "$switch" link set "$b" master br0 up
+    ip -n "$switch" link set "$bridge" up
+    ip netns exec "$switch" vde_switch --daemon --hub --tap "$a" --sock "$sock" \
+        </dev/null >"$dir/vde$port.log" 2>&1 || fail "vde_switch for $ns did not start"
+    for _ in $(seq 100); do [ -S "$sock/ctl" ] && break; sleep 0.05; done
+    ip netns exec "$switch" setsid -f sh -c "sleep infinity | wirefilter -v '$sock:tap://$b' -d $delay" \
+        </dev/null >"$dir/wirefilter$port.log" 2>&1
+    ip -n "$ns" addr add "$address/24" dev eth0
+    ip -n "$ns" link set eth0 up
+}
+
 waitfor() { # file pattern what
     for _ in $(seq 100); do
         grep -q "$2" "$1" 2>/dev/null && return 0
@@ -208,7 +243,11 @@ start_printer() { # name address profile-text...
     local name="$1" address="$2" ns="$ns_base-$1"
     shift 2
     newns "$ns"
-    join "$ns" "$address"
+    if [ "$delay" -gt 0 ] && [ "${name#printer}" != "$name" ]; then
+        join_delayed "$ns" "$address"
+    else
+        join "$ns" "$address"
+    fi
     { printf '%s\n' "$@"; [ -n "$profile" ] && [ "${name#printer}" != "$name" ] && cat "$profile"; } >"$dir/$name.profile"
     mkfifo "$dir/$name.ctl"
     local holder

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The folders depend one way. A file may include its own folder and the folders below it:
 #   platform, resources  <  state  <  link  <  net  <  functions  <  session  <  ui, app
-# The virtual printer (sim/) stands on the seams alone. Prints every include that runs the
-# other way and fails when there is one.
+# The virtual printer (sim/) stands on the seams and resources/ alone: it shares nothing of the
+# program's decoders. Prints every include that runs the other way and fails when there is one.
 set -euo pipefail
 root="${1:-$(dirname "$0")/../..}"
 cd "$root"
@@ -27,8 +27,8 @@ for folder in platform resources state link net functions session sim; do
     target="$(sed -E 's/.*#include "([a-z]+)\/.*/\1/' <<<"$line")"
     [ "$target" = "$folder" ] && continue
     if [ "$folder" = sim ]; then
-      case "$target" in platform|sim) continue ;; esac
-      echo "$file includes $target/: the virtual printer stands on the seams alone"
+      case "$target" in platform|resources|sim) continue ;; esac
+      echo "$file includes $target/: the virtual printer stands on the seams and resources alone"
       bad=1
       continue
     fi

@@ -188,4 +188,43 @@ TEST_F(Channel, OverTheLanAQueryIsSentWhateverTheState) {
     EXPECT_EQ(harness.pinger.pinged, QStringList{address});
 }
 
+TEST_F(Channel, OverTheLanASilentAgentLetsEventsAndCancelThroughWithinATenthOfASecond) {
+    // The printer reads as printing, then is switched off while its address still answers ping:
+    // every reading then waits for an agent that never answers.
+    const QString address = loopback::uniqueAddress();
+    sim::VirtualPrinter lanPrinter(harness.clock);
+    lanPrinter.model().forcedState = 4;
+    sim::LanOptions options;
+    options.address = address;
+    options.hearBroadcast = false;
+    options.tcpPort = 0;
+    sim::LanServer server(lanPrinter, options);
+    QString error;
+    if (!server.open(&error))
+        GTEST_SKIP() << error.toStdString();
+    server.start();
+    harness.net.list = {NetAdapter{QStringLiteral("test0"), true, false, false, {{0x7F000001, 0xFF000000}}}};
+    harness.pinger.results[address] = PingResult::Reply;
+    session.tcp.SNMPAgentIPAddressStr = address;
+    session.connection.choosePort(PortKind::Lan);
+
+    QList<quint32> pumps;
+    harness.events.hook = [&] {
+        if (pumps.isEmpty())
+            server.withPrinter([](sim::VirtualPrinter& p) { p.model().powerOff(); });
+        pumps << harness.clock.tickCount();
+        if (pumps.size() == 25)
+            harness.op.cancel = true;
+    };
+    const quint32 start = harness.clock.tickCount();
+    EXPECT_EQ(channel.Printer_WaitForStateChange(4, 0, 30000), 239);
+    ASSERT_EQ(pumps.size(), 25) << "the wait went on after the Cancel";
+    quint32 longestGap = pumps.first() - start;
+    for (qsizetype i = 1; i < pumps.size(); ++i)
+        longestGap = qMax(longestGap, pumps[i] - pumps[i - 1]);
+    EXPECT_LE(longestGap, 100u) << "events and Cancel were held up";
+    EXPECT_EQ(harness.clock.tickCount(), pumps.last()) << "the wait did not end at the Cancel";
+    server.stop();
+}
+
 } // namespace

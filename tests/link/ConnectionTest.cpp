@@ -1,4 +1,5 @@
 #include "link/PortSettings.h"
+#include "link/UsbPrinterList.h"
 #include "tests/link/SessionView.h"
 #include "tests/support/SessionHarness.h"
 
@@ -92,6 +93,28 @@ TEST(PortSettingFile, OnlyTheFirstLineOfAnyLineEndCounts) {
         EXPECT_EQ(portSettingFirstLine(c.bytes), QString::fromUtf8(c.firstLine)) << c.bytes.toStdString();
 }
 
+TEST(PortSettingFile, AListEntryWithControlsIsSavedAsOneLineThatSelectsItAgain) {
+    // The serial comes from the printer: a line break in it must not split the saved line, and
+    // an ordinary entry is saved exactly as before.
+    const struct {
+        const char* serial;
+        const char* saved;
+    } cases[] = {
+        {"TV0001", "USB:TarvelinwRT84_TV0001\r\n"},
+        {"TV\r\nETH:10.0.0.1", "USB:TarvelinwRT84_TV\xE2\x90\x8D\xE2\x90\x8A" "ETH:10.0.0.1\r\n"},
+        {"TV\t\x7f", "USB:TarvelinwRT84_TV\xE2\x90\x89\xE2\x90\xA1\r\n"},
+    };
+    for (const auto& c : cases) {
+        const QString entry = UsbPrinterList::entryText(
+            QStringLiteral("MFG:Tarvelin;MDL:wRT84;SN:") + QString::fromUtf8(c.serial) + QLatin1Char(';'));
+        const QByteArray bytes = portSettingFileBytes({PortSetting::Port::Usb, entry});
+        EXPECT_EQ(bytes, QByteArray(c.saved)) << c.serial;
+        const auto back = parsePortSettingLine(portSettingFirstLine(bytes));
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->value, entry) << "the saved line must select the listed entry again";
+    }
+}
+
 TEST(PortSettingFile, WrittenAsOneLineWithCrLfAndReadBack) {
     const PortSetting usb{PortSetting::Port::Usb, QStringLiteral("TarvelinwRT84_Sér1")};
     const QByteArray bytes = portSettingFileBytes(usb);
@@ -140,6 +163,36 @@ TEST_F(FamilyPrinterOnUsb, IdlePrinterIsConnected) {
     EXPECT_EQ(view.logoConnected, true);
     EXPECT_EQ(view.pagesEnabled, true);
     EXPECT_EQ(harness.sounds.informationSounds, 0);
+}
+
+TEST_F(FamilyPrinterOnUsb, ThreeSilentReadingsInARowAreToldAndTheNextGoodOneRestoresTheBar) {
+    harness.poll();
+    ASSERT_EQ(view.stateLabel, u"IDLE");
+    // The port answers, the device ID does not (as a LAN address that answers ping while the
+    // printer's agent is silent).
+    sim::UsbFaults& faults = harness.usb.faults(QStringLiteral("/dev/usb/lp0"));
+    faults.deviceIdFails = true;
+    harness.poll(2);
+    EXPECT_EQ(view.nameLabel, u"TarvelinwRT84") << "two silent readings may be a hiccup";
+    EXPECT_EQ(view.stateLabel, u"IDLE");
+    for (int more = 0; more < 3; ++more) {
+        harness.poll();
+        EXPECT_EQ(view.nameLabel, u"Printer does not answer") << "silent reading " << 3 + more;
+        EXPECT_EQ(view.nameLook, StatusLook::NotFound);
+        EXPECT_TRUE(view.stateLabel.isEmpty()) << "a state that is no longer read stood as current";
+        EXPECT_FALSE(connection.Connected);
+    }
+    faults.deviceIdFails = false;
+    harness.poll();
+    EXPECT_EQ(view.nameLabel, u"TarvelinwRT84");
+    EXPECT_EQ(view.nameLook, StatusLook::Plain);
+    EXPECT_EQ(view.stateLabel, u"IDLE");
+    EXPECT_TRUE(connection.Connected);
+    // The count starts again after a good reading.
+    faults.deviceIdFails = true;
+    harness.poll(2);
+    EXPECT_EQ(view.nameLabel, u"TarvelinwRT84");
+    EXPECT_TRUE(harness.op.shown.isEmpty());
 }
 
 TEST_F(FamilyPrinterOnUsb, UnplugAndPlugAgainSoundsOnceAndReportsOnlyChanges) {

@@ -46,6 +46,7 @@ public:
         qsizetype replyAfter = 256;
         bool closeAfterReply = true; // else the connection stays open until the client ends it
         bool takeNothing = false;    // accept, then never read (a printer that stops taking bytes)
+        bool resetAfterReply = false; // the reply, then a connection reset instead of an orderly end
     };
 
     TcpPeer(const QString& address, Script script, quint16 port = 9100) : script_(std::move(script)) {
@@ -113,6 +114,11 @@ private:
             if (!replied && total >= script_.replyAfter) {
                 ::send(connection, script_.reply.constData(), size_t(script_.reply.size()), MSG_NOSIGNAL);
                 replied = true;
+                if (script_.resetAfterReply) {
+                    const linger abort{1, 0};
+                    ::setsockopt(connection, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+                    break;
+                }
                 if (script_.closeAfterReply)
                     break;
             }

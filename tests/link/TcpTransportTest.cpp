@@ -2,6 +2,8 @@
 
 #include "link/CommandFrame.h"
 #include "sim/LanServer.h"
+#include "sim/Profile.h"
+#include "sim/SystemClock.h"
 #include "tests/link/LoopbackPeers.h"
 #include "tests/support/SessionHarness.h"
 
@@ -90,27 +92,37 @@ TEST_F(TcpLink, PrinterThatNeverTakesTheConnectionEndsAsATimeOut) {
     ASSERT_EQ(::listen(listener, 0), 0);
     const int queued = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     ASSERT_EQ(::connect(queued, reinterpret_cast<const sockaddr*>(&bound), sizeof bound), 0);
-    tcp.bounds.connectMs = 50; // the bound is what ends the wait, whatever its length
-    QByteArray buffer(132, '\0');
-    QElapsedTimer timer;
-    timer.start();
-    EXPECT_EQ(query(buffer), -1);
-    EXPECT_LT(timer.elapsed(), 5000) << "the connect bound was not applied";
+    // Either bound ends the wait, whatever its length: the connect's own, or the whole exchange's.
+    const struct {
+        int connectMs;
+        int exchangeTotalMs;
+    } bounds[] = {{50, 3000}, {600000, 50}};
+    for (const auto& b : bounds) {
+        tcp.bounds.connectMs = b.connectMs;
+        tcp.bounds.exchangeTotalMs = b.exchangeTotalMs;
+        QByteArray buffer(132, '\0');
+        QElapsedTimer timer;
+        timer.start();
+        EXPECT_EQ(query(buffer), -1);
+        EXPECT_FALSE(tcp.Socket_TCPSendData("udw.get_fw_rev;"));
+        EXPECT_LT(timer.elapsed(), 5000) << "no bound was applied, connect bound " << b.connectMs;
+    }
     EXPECT_TRUE(harness.op.shown.isEmpty());
     ::close(queued);
     ::close(listener);
 }
 
-TEST_F(TcpLink, EmptyAddressIsToldForCommandsAndSkippedForPrintJobs) {
+TEST_F(TcpLink, EmptyAddressIsToldForCommandsQueriesAndPrintJobs) {
     tcp.SNMPAgentIPAddressStr.clear();
     QByteArray buffer(132, '\0');
     EXPECT_EQ(query(buffer), -1);
     EXPECT_FALSE(tcp.Socket_TCPSendData("udw.get_fw_rev;"));
-    ASSERT_EQ(harness.op.shown.size(), 2);
-    EXPECT_EQ(harness.op.shown[0].caption, QStringLiteral("Error"));
-    EXPECT_EQ(harness.op.shown[0].text, harness.texts.Text("EmptyIPText"));
-    EXPECT_TRUE(tcp.Socket_SendPCLFile(QByteArray(100, 'j'), 100));
-    EXPECT_EQ(harness.op.shown.size(), 2);
+    EXPECT_FALSE(tcp.Socket_SendPCLFile(QByteArray(100, 'j'), 100)) << "a job that went nowhere succeeded";
+    ASSERT_EQ(harness.op.shown.size(), 3);
+    for (const MessageRequest& shown : harness.op.shown) {
+        EXPECT_EQ(shown.caption, QStringLiteral("Error"));
+        EXPECT_EQ(shown.text, harness.texts.Text("EmptyIPText"));
+    }
 }
 
 TEST_F(TcpLink, CommandTooLongOrAddressThatIsNoAddressIsRefusedWithAMessage) {
@@ -160,6 +172,93 @@ TEST_F(TcpLink, VirtualPrinterAnswersAQuery) {
     QByteArray buffer(132, '\0');
     const int count = query(buffer);
     EXPECT_EQ(CommandFrame::replyText(buffer, count), printer.model().firmwareRevision + QLatin1Char(';'));
+}
+
+// A virtual printer on real time with reply faults, as a hostile peer on the LAN.
+class FaultyPrinter {
+public:
+    FaultyPrinter(const QString& address, const QStringList& faults) {
+        for (const QString& fault : faults) {
+            const QStringList parts = fault.split(QLatin1Char(' '));
+            QString error;
+            EXPECT_TRUE(sim::applySetting(printer.model(), parts[0], parts[1], &error)) << error.toStdString();
+        }
+        sim::LanOptions options;
+        options.address = address;
+        options.hearBroadcast = false;
+        options.snmpPort = 0;
+        server = std::make_unique<sim::LanServer>(printer, options);
+        serving = server->open(&error);
+        if (serving)
+            server->start();
+    }
+
+    sim::SystemClock clock;
+    sim::VirtualPrinter printer{clock};
+    std::unique_ptr<sim::LanServer> server;
+    bool serving = false;
+    QString error;
+};
+
+TEST_F(TcpLink, AResetAfterTheValuesTerminatorKeepsTheReplyAResetBeforeItDropsIt) {
+    const struct {
+        const char* reply;
+        int count; // -1: no reply
+    } cases[] = {
+        {"WR84.2611.B3;", 13},
+        {"WR84.2611.B3;abc", 16},
+        {"WR84.26", -1}, // cut inside the value
+    };
+    for (const auto& c : cases) {
+        harness.op.shown.clear();
+        tcp.SNMPAgentIPAddressStr = loopback::uniqueAddress();
+        TcpPeer::Script script;
+        script.reply = c.reply;
+        script.resetAfterReply = true;
+        TcpPeer peer(tcp.SNMPAgentIPAddressStr, script);
+        ASSERT_TRUE(peer.listening());
+        QByteArray buffer(132, 'x');
+        EXPECT_EQ(query(buffer), c.count) << c.reply;
+        if (c.count > 0)
+            EXPECT_TRUE(harness.op.shown.isEmpty()) << c.reply;
+    }
+}
+
+TEST_F(TcpLink, OnlyAReplyThatEndedIsAReply) {
+    struct Case {
+        const char* name;
+        QStringList faults;
+        int exchangeTotalMs;
+        bool replied;
+        QString message; // shown to the operator; empty: nothing
+    };
+    const QList<Case> cases = {
+        {"reply in two halves within the silence rule", {"fault.split 50"}, 3000, true, {}},
+        {"trickled reply cut by the whole-exchange bound", {"fault.trickle 50"}, 300, false, {}},
+        {"reset after half the reply", {"fault.reset-mid-reply on"}, 3000, false,
+         QStringLiteral("SocketException: Connection reset by peer")},
+    };
+    for (const Case& c : cases) {
+        harness.op.shown.clear();
+        tcp.SNMPAgentIPAddressStr = loopback::uniqueAddress();
+        FaultyPrinter printer(tcp.SNMPAgentIPAddressStr, c.faults);
+        if (!printer.serving)
+            GTEST_SKIP() << "virtual printer cannot serve here: " << printer.error.toStdString();
+        tcp.bounds.exchangeTotalMs = c.exchangeTotalMs;
+        QByteArray buffer(132, 'x');
+        const int count = query(buffer);
+        const QString firmware = printer.printer.model().firmwareRevision + QLatin1Char(';');
+        if (c.replied) {
+            EXPECT_EQ(CommandFrame::replyText(buffer, count), firmware) << c.name;
+        } else {
+            EXPECT_EQ(count, -1) << c.name;
+            EXPECT_EQ(buffer, QByteArray(132, 'x')) << c.name << ": a fragment reached the caller";
+        }
+        QStringList shown;
+        for (const MessageRequest& message : harness.op.shown)
+            shown << message.text;
+        EXPECT_EQ(shown, c.message.isEmpty() ? QStringList() : QStringList{c.message}) << c.name;
+    }
 }
 
 } // namespace

@@ -121,10 +121,10 @@ struct PieceCase {
 
 class UsbPrintJob : public UsbLink, public ::testing::WithParamInterface<PieceCase> {};
 
-TEST_P(UsbPrintJob, IsWrittenIn256BytePiecesAndARemainder) {
+TEST_P(UsbPrintJob, IsWrittenIn64KiBPiecesInOrderWithoutEventTurns) {
     QByteArray job(GetParam().size, '\0');
     for (int i = 0; i < job.size(); ++i)
-        job[i] = char(i * 7);
+        job[i] = char(i * 7 + i / 65536); // a piece out of place or repeated changes the bytes
     ASSERT_TRUE(usb.USB_WritePCLFileBytes(job, job.size()));
     std::vector<int> sizes;
     QByteArray joined;
@@ -134,33 +134,68 @@ TEST_P(UsbPrintJob, IsWrittenIn256BytePiecesAndARemainder) {
     }
     EXPECT_EQ(sizes, GetParam().pieces);
     EXPECT_EQ(joined, job);
-    EXPECT_GT(harness.events.pumps, 0);
+    EXPECT_EQ(harness.events.pumps, 0);
+    EXPECT_TRUE(harness.op.shown.isEmpty());
+    EXPECT_EQ(harness.usb.openDevices(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, UsbPrintJob,
-                         ::testing::Values(PieceCase{600, {256, 256, 88}}, PieceCase{256, {256}},
-                                           PieceCase{512, {256, 256}}, PieceCase{100, {100}}));
+                         ::testing::Values(PieceCase{0, {}}, PieceCase{100, {100}}, PieceCase{65536, {65536}},
+                                           PieceCase{65537, {65536, 1}},
+                                           PieceCase{3 * 65536 + 88, {65536, 65536, 65536, 88}}));
 
-TEST_F(UsbLink, PrintJobPieceFailureEndsTheJobSilently) {
-    harness.usb.faults(lp0).writeFails = true;
-    EXPECT_FALSE(usb.USB_WritePCLFileBytes(QByteArray(1000, 'j'), 1000));
-    EXPECT_LE(harness.usb.writes(lp0).size(), 1);
-    EXPECT_TRUE(harness.op.shown.isEmpty());
+TEST_F(UsbLink, PrintJobIsTheFirstDataByteSizeBytesOfTheBuffer) {
+    const QByteArray buffer = QByteArray(70000, 'a') + QByteArray(30000, 'b');
+    ASSERT_TRUE(usb.USB_WritePCLFileBytes(buffer, 70000));
+    EXPECT_EQ(harness.usb.writes(lp0).join(), buffer.left(70000));
+
+    harness.usb.clearWrites(lp0);
+    ASSERT_TRUE(usb.USB_WritePCLFileBytes(buffer, 200000)); // no byte beyond the buffer
+    EXPECT_EQ(harness.usb.writes(lp0).join(), buffer);
 }
 
-TEST_F(UsbLink, FailedLastPieceFailsThePrintJob) {
-    harness.usb.faults(lp0).writeFails = true;
-    EXPECT_FALSE(usb.USB_WritePCLFileBytes(QByteArray(100, 'j'), 100)); // the job is one piece
+struct StallCase {
+    const char* name;
+    qsizetype takes; // bytes the printer takes before it stops; -1: every write fails outright
+    int jobSize;
+    int writes; // writes attempted, the failed one included
+};
 
-    // Two full pieces go out; the remainder's write fails.
-    harness.usb.faults(lp0).writeFails = false;
-    harness.events.hook = [&] {
-        if (harness.usb.writes(lp0).size() == 2)
-            harness.usb.faults(lp0).writeFails = true;
-    };
-    EXPECT_FALSE(usb.USB_WritePCLFileBytes(QByteArray(600, 'j'), 600));
-    EXPECT_TRUE(harness.op.shown.isEmpty());
+class UsbPrintJobStall : public UsbLink, public ::testing::WithParamInterface<StallCase> {};
+
+TEST_P(UsbPrintJobStall, EndsTheJobWithTheCountThatWentThrough) {
+    const StallCase& c = GetParam();
+    if (c.takes < 0)
+        harness.usb.faults(lp0).writeFails = true;
+    else
+        harness.usb.faults(lp0).bytesUntilStall = c.takes;
+    QByteArray job(c.jobSize, '\0');
+    for (int i = 0; i < job.size(); ++i)
+        job[i] = char(i * 13);
+    EXPECT_FALSE(usb.USB_WritePCLFileBytes(job, job.size()));
+
+    const qsizetype through = qMax<qsizetype>(0, c.takes);
+    EXPECT_EQ(harness.usb.writes(lp0).join(), job.left(through));
+    if (c.takes >= 0) {
+        EXPECT_EQ(harness.usb.writes(lp0).size(), c.writes); // nothing after the failed piece
+    }
+    ASSERT_EQ(harness.op.shown.size(), 1);
+    EXPECT_EQ(harness.op.shown[0].text,
+              QStringLiteral("The printer stopped taking the print job after %1 of %2 bytes.")
+                  .arg(through)
+                  .arg(c.jobSize));
+    EXPECT_EQ(harness.op.shown[0].caption, QStringLiteral("Error"));
+    EXPECT_EQ(harness.op.shown[0].icon, MessageIcon::Error);
+    EXPECT_EQ(harness.usb.openDevices(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, UsbPrintJobStall,
+    ::testing::Values(StallCase{"FirstWriteFails", -1, 1000, 0}, StallCase{"NothingTaken", 0, 200000, 1},
+                      StallCase{"ShortFirstPiece", 100, 1000, 1}, StallCase{"MidPiece", 70000, 200000, 2},
+                      StallCase{"AtAPieceBoundary", 65536, 200000, 2},
+                      StallCase{"ShortLastPiece", 196607, 196608, 3}),
+    [](const ::testing::TestParamInfo<StallCase>& info) { return std::string(info.param.name); });
 
 TEST_F(UsbLink, DeviceIdIsTheDriversText) {
     QString id;

@@ -40,9 +40,9 @@ private:
     class Device final : public UsbDevice {
     public:
         Device(std::unique_ptr<UsbDevice> inner, TimedUsbBus& bus) : inner_(std::move(inner)), bus_(bus) {}
-        bool write(const QByteArray& bytes) override {
-            bus_.writes.append({bus_.clock_.tickCount(), bytes});
-            return inner_->write(bytes);
+        bool write(QByteArrayView bytes, qsizetype* written) override {
+            bus_.writes.append({bus_.clock_.tickCount(), bytes.toByteArray()});
+            return inner_->write(bytes, written);
         }
         int read(char* buffer, int maxBytes) override { return inner_->read(buffer, maxBytes); }
         std::optional<QByteArray> deviceId() override { return inner_->deviceId(); }
@@ -90,7 +90,8 @@ protected:
 TEST_F(AddressChange, ToAFreeAddressSendsExactlyTwoCommandsAPauseApartAndNoMessage) {
     change(QStringLiteral("010.084.000.250"), QStringLiteral("255.255.255.000"));
 
-    EXPECT_EQ(harness.pinger.pinged, QStringList({"010.084.000.250"})) << "pinged as typed";
+    // The system cannot read the typed text: its value is pinged, the text goes out as typed.
+    EXPECT_EQ(harness.pinger.pinged, QStringList({"10.84.0.250"}));
     EXPECT_EQ(harness.pinger.lastTimeout, 1000);
     EXPECT_EQ(ncaCommands(),
               QStringList({"nca.set_ip_addr ETH0, PROT_IPV4, \"010.084.000.250\", \"255.255.255.000\";",
@@ -124,7 +125,7 @@ class AddressInUse : public AddressChange, public ::testing::WithParamInterface<
 TEST_P(AddressInUse, TellsWhoUsesItAndSendsNothing) {
     harness.printer->model().ipAddress = QString::fromLatin1(GetParam().printerHas);
     const QString entered = QString::fromLatin1(GetParam().entered);
-    harness.pinger.results.insert(entered, PingResult::Reply);
+    harness.pinger.results.insert(*lan::addressValue(entered), PingResult::Reply);
     change(entered, QStringLiteral("255.255.255.0"));
 
     EXPECT_EQ(ncaCommands(), QStringList({"nca.get_ip_addr ETH0;"}));
@@ -138,8 +139,9 @@ INSTANTIATE_TEST_SUITE_P(Addresses, AddressInUse,
                          ::testing::Values(UsedCase{"192.168.1.10", "192.168.1.10",
                                                     "String_PrinterAlreadyGotThatIp"},
                                            UsedCase{"192.168.1.20", "192.168.1.10", "String_IPused"},
-                                           // the texts differ although the printer itself answers
-                                           UsedCase{"192.168.1.010", "192.168.1.10", "String_IPused"}));
+                                           // the texts differ, the values do not: the printer itself
+                                           UsedCase{"192.168.1.010", "192.168.1.10",
+                                                    "String_PrinterAlreadyGotThatIp"}));
 
 TEST_F(AddressChange, AnsweringAddressWithAPrinterOfAnotherMakeEndsSilently) {
     harness.printer->model().manufacturer = QStringLiteral("Orvald");

@@ -51,7 +51,7 @@ struct EntryCase {
 
 class EntryAddress : public ::testing::TestWithParam<EntryCase> {};
 
-TEST_P(EntryAddress, IsTheTrimmedTextAfterTheFirstMark) {
+TEST_P(EntryAddress, IsTheTrimmedTextAfterTheLastMark) {
     EXPECT_EQ(lan::entryAddress(QString::fromUtf8(GetParam().entry)), QString::fromUtf8(GetParam().address));
 }
 
@@ -59,14 +59,45 @@ INSTANTIATE_TEST_SUITE_P(Entries, EntryAddress,
                          ::testing::Values(EntryCase{"SN12345 > 192.168.1.50", "192.168.1.50"},
                                            EntryCase{" > 10.0.0.7", "10.0.0.7"}, // no serial number
                                            EntryCase{"SN1>10.0.0.7\t ", "10.0.0.7"},
-                                           EntryCase{"A>B > 10.0.0.7", "B > 10.0.0.7"}, // first mark
+                                           // a serial holding ">": the address is the end
+                                           EntryCase{"A>B > 10.0.0.7", "10.0.0.7"},
+                                           EntryCase{"S > N > 10.0.0.7", "10.0.0.7"},
+                                           EntryCase{"A>B>10.0.0.7", "10.0.0.7"},
                                            EntryCase{"SN1 > ", ""}, EntryCase{"SN1 10.0.0.7", ""},
                                            EntryCase{"", ""}));
 
 TEST(DiscoveredEntry, RoundTripsThroughTheAddressExtraction) {
     EXPECT_EQ(lan::discoveredEntry("SN12345", "192.168.1.50"), "SN12345 > 192.168.1.50");
     EXPECT_EQ(lan::discoveredEntry("", "10.0.0.7"), " > 10.0.0.7");
-    EXPECT_EQ(lan::entryAddress(lan::discoveredEntry("SN12345", "192.168.1.50")), "192.168.1.50");
+    for (const char* serial : {"SN12345", "", "SN>1", "SN > 1", ">", " > "})
+        EXPECT_EQ(lan::entryAddress(lan::discoveredEntry(serial, "192.168.1.50")), "192.168.1.50") << serial;
+}
+
+TEST(AddressValue, IsTheFormTheSystemReadsOrNone) {
+    const struct {
+        const char* text;
+        const char* value; // nullptr: none
+    } cases[] = {
+        {"192.168.1.10", "192.168.1.10"},
+        {"010.001.001.001", "10.1.1.1"},
+        {"000.000.000.000", "0.0.0.0"},
+        {" 10.0.0.7 ", "10.0.0.7"},
+        {"0000000010.1.1.1", "10.1.1.1"},
+        {"192.168..1.10", nullptr}, // an empty piece has no value
+        {"192.168.1", nullptr},
+        {"1.2.3.256", nullptr},
+        {"1.2.3.4.5", nullptr},
+        {"1.2.3.0x1", nullptr},
+        {"1.2.3.\xd9\xa1", nullptr}, // a digit of another script
+        {"", nullptr},
+    };
+    for (const auto& c : cases) {
+        const std::optional<QString> value = lan::addressValue(QString::fromUtf8(c.text));
+        if (c.value)
+            EXPECT_EQ(value, std::optional<QString>(QString::fromUtf8(c.value))) << c.text;
+        else
+            EXPECT_EQ(value, std::nullopt) << c.text;
+    }
 }
 
 TEST(SetIpCommand, CarriesBothTextsAsTypedAndFitsTheBuffer) {
@@ -88,6 +119,9 @@ TEST(NcaReplyText, IsTheTrimmedTextBeforeTheFirstSemicolon) {
     EXPECT_EQ(lan::ncaReplyText(" 00:11:22:33:44:55 ;x;"), "00:11:22:33:44:55");
     EXPECT_EQ(lan::ncaReplyText(" 10.0.0.7 \r\n"), "10.0.0.7"); // no ";": taken whole
     EXPECT_EQ(lan::ncaReplyText(";"), "");
+    // Shown on a label: controls inside become visible, they never break or reorder it.
+    EXPECT_EQ(lan::ncaReplyText(QStringLiteral("02:00\x1b[2J:00;")), QStringLiteral("02:00\u241b[2J:00"));
+    EXPECT_EQ(lan::ncaReplyText(QStringLiteral("RZ4_0\u202eUKS-L;")), QStringLiteral("RZ4_0\ufffdUKS-L"));
     EXPECT_EQ(lan::ncaReplyText(""), "");
 }
 

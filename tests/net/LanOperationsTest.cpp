@@ -67,10 +67,9 @@ INSTANTIATE_TEST_SUITE_P(Texts, RefusedAddressChange,
                                            RefusedChange{"192.168.1.10", longMask.c_str()}));
 
 TEST_F(LanOperations, AnAddressTheSystemCannotReadIsRefusedAfterTheRule) {
-    harness.pinger.results.insert(QStringLiteral("192.168..1.10"), PingResult::CannotSend);
+    // An empty piece passes the rule but gives the text no value: nothing to check, nothing sent.
     session.manual.App_SetIPandSub(QStringLiteral("192.168..1.10"), QStringLiteral("255.255.255.0"));
-    EXPECT_EQ(harness.pinger.pinged, QStringList({"192.168..1.10"}));
-    EXPECT_EQ(harness.pinger.lastTimeout, 1000);
+    EXPECT_TRUE(harness.pinger.pinged.isEmpty());
     ASSERT_EQ(harness.op.shown.size(), 1);
     EXPECT_EQ(harness.op.shown[0].text, session.context.Text("String_CheckIP"));
 }
@@ -264,6 +263,47 @@ TEST_F(LoopbackPrinter, StartUpListsAndChoosesTheSavedPrinterOnlyWhenNothingIsCh
     discovery.Eth_AutoConnectEthDevice();
     EXPECT_TRUE(discovery.EthEntries.isEmpty());
     EXPECT_TRUE(harness.op.shown.isEmpty());
+}
+
+TEST_F(LoopbackPrinter, ManualConnectionTakesTheAddressesValueAndFailsWithOneBoxInTheWindowsLanguage) {
+    // Leading zeros: the value is reached, listed and saved in the form the system writes.
+    QStringList padded;
+    for (const QString& piece : address.split(QLatin1Char('.')))
+        padded << piece.rightJustified(3, QLatin1Char('0'));
+    session.manual.App_ManualPrinterIPConnect(padded.join(QLatin1Char('.')));
+    EXPECT_EQ(discovery.EthEntries, QStringList({entry()}));
+    EXPECT_EQ(session.tcp.SNMPAgentIPAddressStr, address);
+    EXPECT_TRUE(harness.op.shown.isEmpty());
+
+    const struct {
+        int language;
+        const char* text;
+        const char* box;
+    } failures[] = {
+        {0, "printer.example", "Connection Error IP: printer.example"},
+        {1, "printer.example", "Verbindungsfehler IP: printer.example"},
+        {1, "10.0..1", "Verbindungsfehler IP: 10.0..1"},
+    };
+    for (const auto& failure : failures) {
+        harness.op.shown.clear();
+        harness.texts.SelectedLanguage = failure.language;
+        session.manual.App_ManualPrinterIPConnect(QString::fromUtf8(failure.text));
+        ASSERT_EQ(harness.op.shown.size(), 1) << failure.text;
+        EXPECT_EQ(harness.op.shown[0].text, QString::fromUtf8(failure.box));
+        EXPECT_EQ(harness.op.shown[0].icon, MessageIcon::Error);
+    }
+}
+
+TEST_F(LoopbackPrinter, ASerialWithMarksAndControlsIsListedVisiblyAndItsEntryConnects) {
+    server.withPrinter([](sim::VirtualPrinter& p) { p.model().serialNumber = QStringLiteral("TV>84\n > 1"); });
+    session.manual.App_ManualPrinterIPConnect(address);
+    const QString listed = QStringLiteral("TV>84\u240a > 1 > ") + address;
+    EXPECT_EQ(discovery.EthEntries, QStringList({listed}));
+    EXPECT_EQ(session.tcp.SNMPAgentIPAddressStr, address);
+    session.tcp.SNMPAgentIPAddressStr.clear();
+    discovery.Eth_ConnectSelectedEthDevice(0);
+    EXPECT_EQ(session.tcp.SNMPAgentIPAddressStr, address) << "the entry's address was read at a mark in the serial";
+    EXPECT_EQ(portSettingFile(), "ETH:" + address.toLatin1() + "\r\n");
 }
 
 } // namespace

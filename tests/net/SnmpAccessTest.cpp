@@ -1,5 +1,6 @@
 // The local adapter lookup, the SNMP device-ID query and ping, on fakes and on loopback agents.
 
+#include "BuildSettings.h"
 #include "net/SnmpMessage.h"
 #include "sim/LanServer.h"
 #include "tests/link/LoopbackPeers.h"
@@ -200,7 +201,7 @@ TEST(PingOperation, OnlyAnEchoReplyCountsAndTheTimeOutIsPassedOn) {
     harness.pinger.results[QStringLiteral("10.0.0.7")] = PingResult::Reply;
     harness.pinger.results[QStringLiteral("10.0.0.8")] = PingResult::CannotSend;
     EXPECT_TRUE(lan.Socket_PingDeviceIP(QStringLiteral("10.0.0.7")));
-    EXPECT_EQ(harness.pinger.lastTimeout, 2);
+    EXPECT_EQ(harness.pinger.lastTimeout, BuildSettings::presencePingMs) << "the build's presence bound";
     EXPECT_TRUE(lan.Socket_PingDeviceIP(QStringLiteral("10.0.0.7"), 1000));
     EXPECT_EQ(harness.pinger.lastTimeout, 1000);
     EXPECT_FALSE(lan.Socket_PingDeviceIP(QStringLiteral("10.0.0.8")));

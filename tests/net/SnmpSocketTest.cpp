@@ -4,6 +4,7 @@
 #include "platform/fakes/FakeClock.h"
 #include "tests/link/LoopbackPeers.h"
 
+#include <QFile>
 #include <QList>
 
 #include <gtest/gtest.h>
@@ -50,5 +51,40 @@ INSTANTIATE_TEST_SUITE_P(Cases, PollPauses,
                                  "SilenceRunsPastTheDeadlineOnce", 600, std::nullopt, {200, 400, 600, 800}},
                              PauseCase{"StopEndsTheWaitAtOnce", 5000, 2, {200, 400}}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ReceiveQueue, ABurstOfAThousandAnswersWaitingBeforeThePollIsTakenWhole) {
+    // A thousand printers answer the probe at once: the system's default queue holds about two
+    // hundred such datagrams, the rest would be dropped before the poll could take them.
+    const QString address = loopback::uniqueAddress();
+    SnmpSocket::RequestSocket socket;
+    QString fault;
+    ASSERT_TRUE(socket.open(address, 2000, fault)) << fault.toStdString();
+    QFile defaults(QStringLiteral("/proc/sys/net/core/rmem_default"));
+    const int systemDefault = defaults.open(QIODevice::ReadOnly) ? defaults.readAll().trimmed().toInt() : 0;
+    EXPECT_GT(socket.receiveQueueBytes(), systemDefault) << "the socket kept the system's default queue";
+
+    constexpr int answers = 1000;
+    const QByteArray answer(120, 'a'); // the size of a discovery answer
+    // The system counts each datagram's bookkeeping against the queue as well: some kilobytes.
+    if (socket.receiveQueueBytes() < answers * 4096)
+        GTEST_SKIP() << "this system grants " << socket.receiveQueueBytes() << " bytes of queue";
+    const int sender = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    ASSERT_GT(socket.localPort(), 0);
+    const sockaddr_in to = loopback::socketAddress(address, socket.localPort());
+    for (int i = 0; i < answers; ++i)
+        ASSERT_EQ(::sendto(sender, answer.constData(), size_t(answer.size()), 0,
+                           reinterpret_cast<const sockaddr*>(&to), sizeof to),
+                  answer.size());
+    ::close(sender);
+
+    FakeClock clock;
+    int taken = 0;
+    const auto error = socket.poll(clock, 0, [&](const SnmpSocket::Datagram&) {
+        ++taken;
+        return SnmpSocket::Verdict::Continue;
+    });
+    EXPECT_FALSE(error.has_value());
+    EXPECT_EQ(taken, answers);
+}
 
 } // namespace

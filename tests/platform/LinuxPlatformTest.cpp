@@ -5,7 +5,11 @@
 #include "platform/linux/PingLinux.h"
 #include "platform/linux/UsbLinuxLp.h"
 
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -61,6 +65,28 @@ TEST(UsbLinuxLpOpen, MissingTooLongAndEmptyPathsAreRefusedWithTheirReason) {
             EXPECT_TRUE(path.startsWith(QStringLiteral("/dev/")));
 }
 
+// The printer driver's write waits as long as the printer takes nothing; a FIFO that nobody
+// reads plays that printer here. Each write ends at the bound with the count the node took.
+TEST(UsbLinuxLpWrite, AWriteNobodyTakesEndsAtTheBoundWithTheCountTaken) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("lp0"));
+    ASSERT_EQ(::mkfifo(path.toLocal8Bit().constData(), 0600), 0);
+    UsbLinuxLp bus;
+    bus.writeLimitMs = 200;
+    const QByteArray job(1024 * 1024, 'j');
+    for (int device = 0; device < 2; ++device) { // a second device is watched as well
+        std::unique_ptr<UsbDevice> lp = bus.open(path);
+        ASSERT_TRUE(lp);
+        qsizetype written = -1;
+        EXPECT_FALSE(lp->write(job, &written));
+        EXPECT_GT(written, 0); // what the FIFO had room for
+        EXPECT_LT(written, job.size());
+        EXPECT_FALSE(lp->write(QByteArrayView(job).first(10), &written)); // no room left at all
+        EXPECT_EQ(written, 0);
+    }
+}
+
 TEST(NetInterfacesLinux, LoopbackIsListedAsSuchWithItsAddress) {
     NetInterfacesLinux net;
     const QList<NetAdapter> adapters = net.adapters();
@@ -82,6 +108,19 @@ TEST(PingLinux, LoopbackAnswersAndTextsThatAreNoAddressCannotBeSent) {
     if (result == PingResult::NotPermitted)
         GTEST_SKIP() << "neither ICMP socket may be opened here";
     EXPECT_EQ(result, PingResult::Reply);
+}
+
+TEST(PingLinux, AReplyAlreadyThereWhenTheBoundEndsCounts) {
+    // With a bound of 0 the bound has ended before the socket is looked at. Loopback's reply is
+    // usually queued before the request's send returns; it must count then, not be dropped for
+    // the bound. One of several tries is enough, so a deferred reply cannot fail the test.
+    PingLinux pinger;
+    if (pinger.ping(QStringLiteral("127.0.0.1"), 1000) == PingResult::NotPermitted)
+        GTEST_SKIP() << "neither ICMP socket may be opened here";
+    int replies = 0;
+    for (int attempt = 0; attempt < 20; ++attempt)
+        replies += pinger.ping(QStringLiteral("127.0.0.1"), 0) == PingResult::Reply ? 1 : 0;
+    EXPECT_GT(replies, 0) << "a reply that had arrived was dropped";
 }
 
 } // namespace

@@ -97,7 +97,8 @@ TEST(StandalonePrinter, RefusesBadArgumentsAndProfilesWithAReason) {
         {{QStringLiteral("--address"), QStringLiteral("127.0.0.85"), QStringLiteral("--profile"),
           QStringLiteral("/nonexistent/profile")},
          "/nonexistent/profile"},
-        {{QStringLiteral("--bogus")}, "unknown or incomplete option"},
+        {{QStringLiteral("--bogus")}, "unknown option \"--bogus\""},
+        {{QStringLiteral("--address")}, "--address needs a value"},
     };
     for (const auto& c : cases) {
         QProcess printer;

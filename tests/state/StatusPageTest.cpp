@@ -120,4 +120,43 @@ TEST(StatusPageTexts, GermanWords) {
     EXPECT_EQ(page.supplies->cHealth, u"FEHLT");
 }
 
+TEST(StatusPageTexts, TheStatesExplanationLeadsTheErrorLines) {
+    const Texts texts;
+    PrinterState state = familyState();
+    state.PrinterMSErrorStr = texts.Text("MediaJamText") + "\r\n";
+    state.oem.ErrorCodeVal = 1;
+    state.oem.ErrorNoMedia = 1;
+    EXPECT_EQ(statusPageTexts(state, texts).messages->errors,
+              texts.Text("MediaJamText") + "\n" + texts.Text("String_NoMedia") + "\n");
+}
+
+// The tile of a cartridge the error lines name shows the error's word, where it said "OK"; the
+// flags count only with an error code, as the lines do.
+TEST(StatusPageTexts, CartridgeWordsFollowTheErrorFlags) {
+    const Texts texts;
+    struct Case {
+        const char* name;
+        supplies::InkFlags supplies::OemDeviceStatus::*flags;
+        int health;
+        int errorCode;
+        const char* word;
+    } const cases[] = {
+        {"wrong ink", &supplies::OemDeviceStatus::wrongInkCode, 0, 1, "INCORRECT"},
+        {"expired", &supplies::OemDeviceStatus::expiredInk, 0, 1, "EXPIRED"},
+        {"refilled", &supplies::OemDeviceStatus::refilledInk, 0, 1, "REFILLED"},
+        {"no error code", &supplies::OemDeviceStatus::expiredInk, 0, 0, "OK"},
+        {"worse reading kept", &supplies::OemDeviceStatus::expiredInk, 3, 1, "FAILED"},
+    };
+    for (const Case& c : cases) {
+        PrinterState state = familyState();
+        state.oem.ErrorCodeVal = c.errorCode;
+        (state.oem.*c.flags).M = 1;
+        state.supplies.m.inkHealth = c.health;
+        const StatusPageTexts page = statusPageTexts(state, texts);
+        ASSERT_TRUE(page.supplies);
+        EXPECT_EQ(page.supplies->mHealth, QString::fromLatin1(c.word)) << c.name;
+        EXPECT_EQ(page.supplies->kHealth, u"OK") << c.name << ": only the flagged cartridge";
+    }
+}
+
 } // namespace

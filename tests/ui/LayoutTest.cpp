@@ -1,3 +1,4 @@
+#include "BuildSettings.h"
 #include "tests/support/FormHarness.h"
 #include "ui/MainTabControl.h"
 
@@ -298,11 +299,21 @@ TEST(Layout, InitialStatesAsCreated) {
 
 TEST(Layout, FixedTextsOfTheAboutAndContactPages) {
     FormHarness harness(false);
-    Form1& form = harness.form();
+    Form1& form = harness.load();
     EXPECT_EQ(form.AboutCaptionLabel->text(), "Tarvelin wRT84");
-    EXPECT_TRUE(
-        QRegularExpression("^Build-Version:[0-9a-f]{40}$").match(form.VersionLabel->text()).hasMatch())
+    // The version of the build and the revision it was built from, in the window's language.
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^Version %1 \\(Revision [0-9a-f]{40}\\)$")
+                                       .arg(QRegularExpression::escape(QLatin1String(BuildSettings::programVersion))))
+                    .match(form.VersionLabel->text())
+                    .hasMatch())
         << form.VersionLabel->text().toStdString();
+    EXPECT_FALSE(QLatin1String(BuildSettings::programVersion).isEmpty());
+    // Every library the program links, with its licence, and the program's own.
+    for (const char* notice : {"Qt ", "(LGPL-3.0)", "libsodium ", "(ISC)", "libudev (LGPL-2.1)"})
+        EXPECT_TRUE(form.LibrariesLabel->text().contains(QLatin1String(notice))) << notice;
+    EXPECT_TRUE(form.LibrariesLabel->text().contains(QLatin1String(qVersion())));
+    EXPECT_TRUE(form.LicenceLabel->text().contains(u"MIT"));
+    EXPECT_TRUE(form.LicenceLabel->text().contains(u"LICENSE"));
     EXPECT_EQ(form.VMAddressLabel->text().count('\n'), 3);
     EXPECT_EQ(form.VMContactLabel->text().count('\n'), 2);
     EXPECT_FALSE(form.pictureBox1->pixmap().isNull());
@@ -396,4 +407,51 @@ TEST(Layout, EveryCaptionFitsItsControlInBothLanguages) {
             }
         }
     }
+}
+
+// A dark desktop theme gives the application dark colours; the window keeps its own, whole:
+// no dark field on a light page, no light text on a light box.
+TEST(Layout, TheWindowKeepsItsColoursUnderADarkDesktopTheme) {
+    QPalette dark;
+    for (QPalette::ColorRole role : {QPalette::Window, QPalette::Base, QPalette::Button, QPalette::AlternateBase})
+        dark.setColor(role, QColor(35, 35, 35));
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        dark.setColor(role, QColor(230, 230, 230));
+    const QPalette before = QApplication::palette();
+    QApplication::setPalette(dark);
+    {
+        FormHarness harness(false);
+        Form1& form = harness.load();
+        form.show();
+        const QColor lightPage(240, 240, 240);
+        for (QWidget* control : std::initializer_list<QWidget*>{
+                 form.MarginReadButton, form.LeftMarginUpDown, form.AppListComboBox, form.ServiceInfoTextBox,
+                 form.PPSCheckBox, form.manualIpTextBox, form.PrinterErrorInfoLabel, form.VersionLabel}) {
+            const QPalette shown = control->palette();
+            const std::string name = control->objectName().toStdString();
+            EXPECT_EQ(shown.color(QPalette::Active, QPalette::Window), lightPage) << name;
+            EXPECT_EQ(shown.color(QPalette::Active, QPalette::Base), QColor(Qt::white)) << name;
+            EXPECT_EQ(shown.color(QPalette::Active, QPalette::Text), QColor(Qt::black)) << name;
+            EXPECT_EQ(shown.color(QPalette::Active, QPalette::WindowText), QColor(Qt::black)) << name;
+            EXPECT_EQ(shown.color(QPalette::Active, QPalette::ButtonText), QColor(Qt::black)) << name;
+            EXPECT_GT(shown.color(QPalette::Active, QPalette::Button).lightness(), 200) << name;
+            EXPECT_GT(shown.color(QPalette::Disabled, QPalette::Text).lightness(),
+                      QColor(Qt::black).lightness()) << name << ": disabled text is told apart";
+        }
+        // The frame: white on its dark grey, the language buttons' marks on light.
+        EXPECT_EQ(form.palette().color(QPalette::Window), QColor(80, 80, 80));
+        EXPECT_EQ(form.DERadioButton->palette().color(QPalette::WindowText), QColor(Qt::white));
+        EXPECT_EQ(form.DERadioButton->palette().color(QPalette::Base), QColor(Qt::white));
+        // Message boxes and the progress window take the application's colours: ours now.
+        EXPECT_EQ(QApplication::palette().color(QPalette::Base), QColor(Qt::white));
+        EXPECT_EQ(QApplication::palette().color(QPalette::WindowText), QColor(Qt::black));
+        if (const QByteArray folder = qgetenv("SERVOKIT_PAGE_SHOTS"); !folder.isEmpty()) {
+            for (int page : {1, 2, 7}) {
+                form.LoginSuccess = true;
+                form.MainTabControl->setCurrentIndex(page);
+                form.grab().save(QStringLiteral("%1/dark-page%2.png").arg(QString::fromLocal8Bit(folder)).arg(page));
+            }
+        }
+    }
+    QApplication::setPalette(before);
 }

@@ -162,6 +162,50 @@ TEST(PrinterSelection, ChoosingAPreConfiguredPrinterFillsTheAddressAndManualConn
     EXPECT_EQ(h.session().manual.ManuallySelectedPrinterIP, u"10.0.0.7");
 }
 
+// The built-in entries' margins are texts of the program, "4.2", whatever the desktop's locale.
+TEST_F(ConnectedWindow, BuiltInMarginsReadTheSameUnderAGermanLocale) {
+    struct LocaleScope {
+        QLocale before;
+        LocaleScope() { QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany)); }
+        ~LocaleScope() { QLocale::setDefault(before); }
+    } german;
+    form->MainTabControl->setCurrentWidget(form->MarginTabPage);
+    form->AppRadioButton->setChecked(true);
+    const struct {
+        const char* application;
+        const char* left;
+        const char* top;
+    } cases[] = {{"Laser printer", "4.2", "4.9"}, {"Alignment/Druckkopfausrichtung", "5.0", "5.0"}};
+    for (const auto& c : cases) {
+        form->AppListComboBox->setCurrentText(QString::fromLatin1(c.application));
+        form->MarginReadButton->click();
+        EXPECT_EQ(form->LeftMarginValLabel->text(), QLatin1String(c.left)) << c.application;
+        EXPECT_EQ(form->TopMarginValLabel->text(), QLatin1String(c.top)) << c.application;
+    }
+}
+
+// A write changes nothing on the page that says it reached the printer: a box does, naming the values.
+TEST_F(ConnectedWindow, AMarginsWriteIsConfirmed) {
+    form->MainTabControl->setCurrentWidget(form->MarginTabPage);
+    form->LeftMarginUpDown->setValue(3.5);
+    form->TopMarginUpDown->setValue(-1.2);
+    h.dialogs.shown.clear();
+    form->MarginWriteButton->click();
+    ASSERT_EQ(model().leftMargin, 35);
+    ASSERT_EQ(h.dialogs.shown.size(), 1);
+    EXPECT_EQ(h.dialogs.shown[0].text, form->Text("String_MarginsWritten").arg("3.5", "-1.2"));
+    EXPECT_EQ(h.dialogs.shown[0].icon, MessageIcon::Information);
+
+    // A printer that does not take the request is no success.
+    form->DERadioButton->setChecked(true);
+    h.dialogs.shown.clear();
+    model().setForeignIdentity(QStringLiteral("Corvane"), QStringLiteral("HLV500"));
+    h.usb.unplug(QStringLiteral("/dev/usb/lp0"));
+    form->MarginWriteButton->click();
+    for (const MessageRequest& shown : h.dialogs.shown)
+        EXPECT_NE(shown.text, form->Text("String_MarginsWritten").arg("3,5", "-1,2"));
+}
+
 // ------------------------------------------------------------------ identification page
 
 QStringList identificationPage(const Form1& form) {
@@ -189,6 +233,38 @@ TEST_F(ConnectedWindow, IdentificationPageShowsWhatTheRefreshRead) {
     EXPECT_EQ(form->SerialLabel->text(), u"<b>SN</b>");
     EXPECT_EQ(form->SerialLabel->textFormat(), Qt::PlainText);
     EXPECT_EQ(form->FmwLabel->textFormat(), Qt::PlainText);
+}
+
+// The page takes seconds to read: a progress with a bar says so, and a Cancel between two
+// readings leaves the rest unread rather than waiting for it.
+TEST_F(ConnectedWindow, IdentificationReadShowsItsProgressAndStopsOnCancel) {
+    QList<int> steps;
+    int cancelAt = -1;
+    h.events.hook = [&] {
+        ProgressWindow* window = h.op().progressWindow();
+        if (!window || !window->isVisible())
+            return;
+        const int step = window->bar->value();
+        if (steps.isEmpty() || steps.last() != step)
+            steps << step;
+        EXPECT_EQ(window->bar->maximum(), 5);
+        EXPECT_EQ(window->textLabel->text(), form->Text("String_IdentificationProgress"));
+        if (step == cancelAt)
+            window->cancelButton->click();
+    };
+    form->PrinterIDRefreshButton->click();
+    EXPECT_EQ(steps, (QList<int>{0, 1, 2, 3, 4}));
+    EXPECT_FALSE(h.op().progressWindow()->isVisible()) << "gone with the reading";
+    EXPECT_EQ(form->MacAddrLabel->text(), u"02:54:56:38:34:01");
+
+    steps.clear();
+    cancelAt = 2;
+    form->PrinterIDRefreshButton->click();
+    EXPECT_EQ(steps, (QList<int>{0, 1, 2}));
+    EXPECT_FALSE(h.op().progressWindow()->isVisible());
+    EXPECT_EQ(form->MacAddrLabel->text(), u"?") << "not read after the Cancel";
+    EXPECT_EQ(form->SerialLabel->text(), u"TV84A0012345") << "what was read before it stays";
+    h.events.hook = nullptr;
 }
 
 TEST(PictureButtons, NamesFollowTheChosenLanguage) {

@@ -116,7 +116,8 @@ TEST(StatusPagePainting, LabelsShowTheTextsAndKeepThemWhenNothingWasRead) {
     EXPECT_EQ(form.KInkLevelLabel->text(), u" 57%");
     EXPECT_EQ(form.CInkHealthLabel->text(), u"MISSING");
     EXPECT_EQ(form.CInkLevelLabel->text(), u"xx");
-    EXPECT_TRUE(form.PrinterErrorInfoLabel->text().isEmpty());
+    // The missing cartridge puts the printer in its supply-failure state, which the box explains.
+    EXPECT_EQ(form.PrinterErrorInfoLabel->text(), form.Text("SupplyFailureText") + u'\n');
     EXPECT_TRUE(form.PrinterStatusInfoLabel->text().contains(u"Media detected in front tray"));
 
     // Initializing: the media text stays; a bad status field: the levels stay.
@@ -128,6 +129,103 @@ TEST(StatusPagePainting, LabelsShowTheTextsAndKeepThemWhenNothingWasRead) {
     printer.deviceIdOverride = QByteArray("MFG:Tarvelin;MDL:wRT84;S:0000000000000000000;");
     harness.poll();
     EXPECT_EQ(form.KInkLevelLabel->text(), u" 57%");
+}
+
+// The state that blinks in the status bar is explained in the error box, in the window's
+// language, and the explanation goes once the printer is idle again.
+TEST(StatusPagePainting, ErrorBoxExplainsCoverOpenJamAndOutOfMedia) {
+    struct Case {
+        const char* name;
+        void (*cause)(sim::PrinterModel&);
+        void (*clear)(sim::PrinterModel&);
+        const char* key;
+    } const cases[] = {
+        {"cover open", [](sim::PrinterModel& p) { p.openCover(); }, [](sim::PrinterModel& p) { p.closeCover(); },
+         "CoverOpenText"},
+        {"media jam", [](sim::PrinterModel& p) { p.jam(); }, [](sim::PrinterModel& p) { p.clearJam(); },
+         "MediaJamText"},
+        {"out of media", [](sim::PrinterModel& p) { p.forcedState = sim::StateCode::OutOfMedia; },
+         [](sim::PrinterModel& p) { p.forcedState.reset(); }, "OutOfMediaText"},
+    };
+    for (const Case& c : cases) {
+        for (QRadioButton* (*language)(Form1&) : {+[](Form1& f) { return f.ENRadioButton; },
+                                                   +[](Form1& f) { return f.DERadioButton; }}) {
+            FormHarness harness;
+            Form1& form = connectedWindow(harness);
+            language(form)->setChecked(true);
+            form.MainTabControl->setCurrentWidget(form.StatusTabPage);
+            c.cause(harness.printer->model());
+            harness.poll();
+            const QString explanation = form.Text(c.key);
+            EXPECT_FALSE(explanation.isEmpty()) << c.key;
+            EXPECT_TRUE(form.PrinterErrorInfoLabel->text().startsWith(explanation + u'\n'))
+                << c.name << " (language " << form.texts.SelectedLanguage << "): \""
+                << form.PrinterErrorInfoLabel->text().toStdString() << '"';
+
+            c.clear(harness.printer->model());
+            harness.poll();
+            EXPECT_EQ(form.PrinterMSLabel->text(), u"IDLE") << c.name;
+            EXPECT_FALSE(form.PrinterErrorInfoLabel->text().contains(explanation)) << c.name;
+        }
+    }
+}
+
+namespace {
+
+QStringList inkTiles(const Form1& form) {
+    return {form.KInkHealthLabel->text(), form.CInkHealthLabel->text(), form.MInkHealthLabel->text(),
+            form.YInkHealthLabel->text()};
+}
+
+} // namespace
+
+// A cartridge the error box asks to replace does not say "OK" on its tile.
+TEST(StatusPagePainting, CartridgeTilesAgreeWithTheCartridgeErrors) {
+    FormHarness harness;
+    Form1& form = connectedWindow(harness);
+    sim::PrinterModel& printer = harness.printer->model();
+    printer.cartridge(sim::Ink::C).wrongInk = true;
+    printer.cartridge(sim::Ink::M).expired = true;
+    printer.cartridge(sim::Ink::Y).refilled = true;
+    printer.cartridge(sim::Ink::K).health = 3; // a worse reading stays: it says more
+    printer.cartridge(sim::Ink::K).wrongInk = true;
+    form.MainTabControl->setCurrentWidget(form.StatusTabPage);
+    harness.poll();
+    EXPECT_EQ(inkTiles(form), (QStringList{"FAILED", "INCORRECT", "EXPIRED", "REFILLED"}));
+    const QString errors = form.PrinterErrorInfoLabel->text();
+    EXPECT_TRUE(errors.contains(form.Text("NonApprovInkText") + " K C\n")) << errors.toStdString();
+    EXPECT_TRUE(errors.contains(form.Text("ExpiredInkErrorText") + " M\n")) << errors.toStdString();
+
+    form.DERadioButton->setChecked(true);
+    harness.poll();
+    EXPECT_EQ(inkTiles(form), (QStringList{"DEFEKT", "FALSCH", "ABGELAUFEN", "NACHGEFÜLLT"}))
+        << inkTiles(form).join(u' ').toStdString();
+}
+
+// Unplugged, the page shows nothing of the printer that was there.
+TEST(StatusPagePainting, TilesAndBoxesAreClearedWhenThePrinterGoes) {
+    FormHarness harness;
+    Form1& form = connectedWindow(harness);
+    harness.printer->model().cartridge(sim::Ink::C).expired = true;
+    form.MainTabControl->setCurrentWidget(form.StatusTabPage);
+    harness.poll();
+    ASSERT_EQ(form.KInkLevelLabel->text(), u" 80%");
+    ASSERT_FALSE(form.PrinterErrorInfoLabel->text().isEmpty());
+
+    harness.usb.unplug(QStringLiteral("/dev/usb/lp0"));
+    harness.poll();
+    for (const QLabel* tile :
+         {form.KYPenHealthLabel, form.MCPenHealthLabel, form.KInkHealthLabel, form.CInkHealthLabel,
+          form.MInkHealthLabel, form.YInkHealthLabel, form.KInkLevelLabel, form.CInkLevelLabel,
+          form.MInkLevelLabel, form.YInkLevelLabel, form.PrinterErrorInfoLabel, form.PrinterStatusInfoLabel})
+        EXPECT_TRUE(tile->text().isEmpty()) << tile->objectName().toStdString() << ": "
+                                            << tile->text().toStdString();
+
+    // Plugged in again, the page fills from the printer's own readings.
+    harness.usb.replug(QStringLiteral("/dev/usb/lp0"));
+    harness.poll(2);
+    EXPECT_EQ(form.KInkLevelLabel->text(), u" 80%");
+    EXPECT_EQ(form.CInkHealthLabel->text(), u"EXPIRED");
 }
 
 } // namespace

@@ -12,13 +12,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -26,16 +29,36 @@ namespace {
 const char familyEntry[] = "TarvelinwRT84_TV84A0012345";
 const char lpPath[] = "/dev/usb/lp0";
 
-QString labDir() { return qEnvironmentVariable("USBLAB_DIR"); }
+QString labDir() {
+    return qEnvironmentVariable("USBLAB_DIR");
+}
 
 bool runGadget(const char* action) {
     const QByteArray command = "sh " + labDir().toLocal8Bit() + "/gadget.sh " + action;
     return std::system(command.constData()) == 0;
 }
 
+// A line to the printer side's control FIFO (wrt84-gadget-printer --control).
+bool tellPrinter(const QByteArray& line) {
+    const int fd = ::open(USBLAB_PRINTER_CONTROL, O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const QByteArray text = line + '\n';
+    const bool written = ::write(fd, text.constData(), size_t(text.size())) == text.size();
+    ::close(fd);
+    return written;
+}
+
+// The bytes the printer recorded from `offset` on (it appends all it receives to one file).
+QByteArray recordedSince(qint64 offset) {
+    QFile received(labDir() + QStringLiteral("/printer-received"));
+    if (!received.open(QIODevice::ReadOnly) || !received.seek(offset))
+        return {};
+    return received.readAll();
+}
+
 // Waits on the real clock, letting Qt deliver events (the udev monitor), until `done` holds.
-template <typename Condition>
-bool waitFor(Condition done, int limitMs = 5000) {
+template <typename Condition> bool waitFor(Condition done, int limitMs = 5000) {
     QtClock clock;
     const quint32 start = clock.tickCount();
     while (!done()) {
@@ -123,7 +146,7 @@ TEST_F(UsbVm, ReadWithNothingSentEndsAfterTheFirstByteLimit) {
     EXPECT_EQ(transport().USB_ReadBytes(reply, 128), 0);
     const quint32 elapsed = clock.tickCount() - start;
     EXPECT_GE(elapsed, 1000u);
-    EXPECT_LT(elapsed, 10000u);  // bounded, with room for a slow emulated machine
+    EXPECT_LT(elapsed, 10000u); // bounded, with room for a slow emulated machine
 }
 
 TEST_F(UsbVm, PrintJobArrivesWhole) {
@@ -153,7 +176,7 @@ TEST_F(UsbVm, UnplugAndPlugAgainWhileChosen) {
     EXPECT_TRUE(waitFor([this] { return transport().USBPnPDetected == 1; })) << "no device-change event";
     EXPECT_TRUE(waitFor([] { return !QFile::exists(QString::fromLatin1(lpPath)); }));
     EXPECT_FALSE(transport().RefreshUSBPort());
-    EXPECT_EQ(transport().USBPnPDetected, 0);  // the presence test re-read the (empty) list
+    EXPECT_EQ(transport().USBPnPDetected, 0); // the presence test re-read the (empty) list
     EXPECT_TRUE(transport().USBPrinterList.isEmpty());
 
     ASSERT_TRUE(runGadget("plug"));
@@ -189,7 +212,8 @@ TEST_F(UsbVm, DeviceNodeWithoutAccessIsToldOnce) {
         if (setgid(65534) != 0 || setuid(65534) != 0)
             _exit(10);
         UsbOpenError error = UsbOpenError::None;
-        if (usb.open(QString::fromLatin1(lpPath), &error) != nullptr || error != UsbOpenError::PermissionDenied)
+        if (usb.open(QString::fromLatin1(lpPath), &error) != nullptr ||
+            error != UsbOpenError::PermissionDenied)
             _exit(11);
         transport().RefreshUSBPort();
         transport().RefreshUSBPort();
@@ -204,4 +228,53 @@ TEST_F(UsbVm, DeviceNodeWithoutAccessIsToldOnce) {
                                          "permission, 12: not told exactly once";
 }
 
-}  // namespace
+// Last of the set: once it lets the printer read again, the printer takes the rest of this job's
+// bytes that were under way, which a later test would otherwise meet.
+TEST_F(UsbVm, PrinterThatStopsReadingEndsTheJobWithTheCountThatWentThrough) {
+    choosePrinter();
+    usb.writeLimitMs = 2000;
+    QByteArray job;
+    for (int i = 0; i < 1024 * 1024; ++i)
+        job.append(char('A' + i % 23));
+    const qint64 before = QFileInfo(labDir() + QStringLiteral("/printer-received")).size();
+    const qsizetype readBeforeStop = 300000;
+    ASSERT_TRUE(tellPrinter("stop-after " + QByteArray::number(readBeforeStop)));
+
+    // The job runs where the session will, off the window's thread, which meanwhile keeps turning.
+    std::atomic<bool> done = false;
+    bool result = true;
+    const quint32 start = clock.tickCount();
+    std::thread writer([&] {
+        result = transport().USB_WritePCLFileBytes(job, job.size());
+        done = true;
+    });
+    bool windowTurnedDuringTheJob = false;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [&] { windowTurnedDuringTheJob = !done; }, Qt::QueuedConnection);
+    while (!done)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    writer.join();
+    const quint32 elapsed = clock.tickCount() - start;
+
+    EXPECT_FALSE(result);
+    EXPECT_TRUE(windowTurnedDuringTheJob);
+    EXPECT_GE(elapsed, quint32(usb.writeLimitMs));
+    EXPECT_LT(elapsed, quint32(usb.writeLimitMs) + 20000u); // bounded, with room for a slow emulated machine
+    ASSERT_EQ(op.shown.size(), 1);
+    const QRegularExpressionMatch told =
+        QRegularExpression(
+            QStringLiteral("^The printer stopped taking the print job after (\\d+) of 1048576 bytes\\.$"))
+            .match(op.shown[0].text);
+    ASSERT_TRUE(told.hasMatch()) << qPrintable(op.shown[0].text);
+    const qsizetype through = told.captured(1).toLongLong();
+    EXPECT_GE(through, readBeforeStop);
+    EXPECT_LT(through, job.size());
+    EXPECT_EQ(recordedSince(before), job.left(readBeforeStop));
+
+    // Every byte counted as through is in the printer, in order.
+    ASSERT_TRUE(tellPrinter("read"));
+    EXPECT_TRUE(waitFor([&] { return recordedSince(before).size() >= through; }));
+    EXPECT_EQ(recordedSince(before).left(through), job.left(through));
+}
+
+} // namespace

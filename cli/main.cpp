@@ -1,0 +1,59 @@
+// wrt84-servokit-cli: the printer session of the window, on a terminal.
+
+#include "cli/CliCommand.h"
+#include "cli/CliRunner.h"
+#include "cli/Terminal.h"
+#include "platform/Sounds.h"
+#include "platform/linux/NetInterfacesLinux.h"
+#include "platform/linux/PingLinux.h"
+#include "platform/linux/QtClock.h"
+#include "platform/linux/UsbLinuxLp.h"
+#include "resources/SettingsFolder.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+
+#include <cstdlib>
+
+namespace {
+
+// A terminal tool does not beep at the person's desk; the messages say what happened.
+class SilentSounds final : public Sounds {
+public:
+    void beep() override {}
+    void informationSound() override {}
+};
+
+int systemLanguage() {
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* value = std::getenv(name);
+        if (value && *value)
+            return cli::languageOfLocaleName(QString::fromLocal8Bit(value));
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication application(argc, argv);
+    // The window's name: the tool finds the settings folder the window uses.
+    QCoreApplication::setApplicationName(QStringLiteral("wrt84-servokit"));
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const cli::ParseResult parsed = cli::parseArguments(arguments, systemLanguage());
+
+    cli::installCancelHandler();
+    QtClock clock;
+    QtEventPump events;
+    SilentSounds sounds;
+    UsbLinuxLp usb;
+    PingLinux pinger;
+    NetInterfacesLinux net;
+    cli::PosixTerminal terminal;
+    const QString named = parsed.invocation ? parsed.invocation->settingsDir : QString();
+    cli::CliRunner runner(DevicePlatform{clock, events, sounds, usb, pinger, net}, terminal,
+                          cli::cancelSignalled, settingsPathIn(chooseSettingsFolder(named).folder));
+    return runner.run(parsed);
+}

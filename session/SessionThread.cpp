@@ -1,0 +1,85 @@
+#include "session/SessionThread.h"
+
+#include "session/PrinterSession.h"
+
+#include <QObject>
+#include <QThread>
+#include <QtDebug>
+
+#include <exception>
+
+SessionThread::~SessionThread() {
+    stop();
+}
+
+QList<QObject*> SessionThread::objectsOf(PrinterSession& s) {
+    return {&s.status, &s.usb,     &s.lan,   &s.tcp,     &s.connection,    &s.discovery,
+            &s.manual, &s.margins, &s.media, &s.service, &s.identification};
+}
+
+void SessionThread::start(const QList<QObject*>& objects) {
+    if (thread_ || stopping_)
+        return;
+    thread_ = new QThread;
+    thread_->setObjectName(QStringLiteral("printer session"));
+    worker_ = new QObject;
+    worker_->moveToThread(thread_);
+    objects_ = objects;
+    for (QObject* object : objects_)
+        object->moveToThread(thread_);
+    thread_->start();
+}
+
+void SessionThread::post(std::function<void()> request, AtStop atStop) {
+    if (stopping_ && atStop == AtStop::Drop)
+        return;
+    if (!thread_) {
+        request();
+        return;
+    }
+    ++pending_;
+    QMetaObject::invokeMethod(
+        worker_,
+        [this, request = std::move(request), atStop] {
+            if (!(stopping_ && atStop == AtStop::Drop)) {
+                // An exception must not unwind through the event loop: it would end the program.
+                try {
+                    request();
+                } catch (const std::exception& fault) {
+                    qWarning("printer session: a request failed: %s", fault.what());
+                } catch (...) {
+                    qWarning("printer session: a request failed");
+                }
+            }
+            --pending_;
+        },
+        Qt::QueuedConnection);
+}
+
+void SessionThread::stop() {
+    stopping_ = true;
+    if (!thread_)
+        return;
+    // Behind every queued request: the objects go home, then the thread's loop ends.
+    QThread* home = QThread::currentThread();
+    QMetaObject::invokeMethod(
+        worker_,
+        [this, home] {
+            for (QObject* object : std::as_const(objects_))
+                object->moveToThread(home);
+            QThread::currentThread()->quit();
+        },
+        Qt::QueuedConnection);
+    thread_->wait();
+    delete worker_;
+    worker_ = nullptr;
+    delete thread_;
+    thread_ = nullptr;
+}
+
+HomeThreadPump::HomeThreadPump(EventPump& inner) : inner_(inner), home_(QThread::currentThread()) {}
+
+void HomeThreadPump::processEvents() {
+    if (QThread::currentThread() == home_)
+        inner_.processEvents();
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "platform/EventPump.h"
+
+#include <QList>
+
+#include <atomic>
+#include <functional>
+
+class PrinterSession;
+class QObject;
+class QThread;
+
+// Where the printer session runs its requests. Started, it owns a thread of its own and the
+// session's objects live there: the window posts a request and goes on handling events while
+// the printer answers. Not started (tests, the command-line tool), a request runs at once on
+// the caller's thread, as a direct call would.
+class SessionThread {
+public:
+    // What becomes of a request still queued when the session stops: a printer operation is
+    // dropped, so that closing takes a bounded time; a settings change is kept.
+    enum class AtStop { Drop, Run };
+
+    SessionThread() = default;
+    SessionThread(const SessionThread&) = delete;
+    SessionThread& operator=(const SessionThread&) = delete;
+    ~SessionThread(); // stop()
+
+    // Moves `objects` (with no parent, on the caller's thread) to a new thread and runs every
+    // later request there, one after the other, never one inside another.
+    void start(const QList<QObject*>& objects);
+    // The session's objects, for start().
+    static QList<QObject*> objectsOf(PrinterSession& session);
+    bool threaded() const { return thread_ != nullptr; }
+
+    void post(std::function<void()> request, AtStop atStop = AtStop::Drop);
+    // A request is queued or running.
+    bool busy() const { return pending_.load() > 0; }
+    // Takes no further request, drops the queued printer operations, waits for the running one
+    // and ends the thread; the objects return to the caller's thread. The running operation ends
+    // only when it sees its Cancel or its time-out: the caller cancels first.
+    void stop();
+    bool stopping() const { return stopping_; }
+
+private:
+    QThread* thread_ = nullptr;
+    QObject* worker_ = nullptr; // on the thread: the receiver of the queued requests
+    QList<QObject*> objects_;
+    std::atomic<int> pending_{0};
+    std::atomic<bool> stopping_{false};
+};
+
+// The pump of the session's waits: on the window's thread it lets the window's events through
+// as before; on the session's own thread it does nothing, so that no queued request runs inside
+// an operation (the waits see Cancel through the operator instead).
+class HomeThreadPump final : public EventPump {
+public:
+    explicit HomeThreadPump(EventPump& inner);
+    void processEvents() override;
+
+private:
+    EventPump& inner_;
+    QThread* home_;
+};

@@ -1,0 +1,99 @@
+#pragma once
+
+// A recording (platform/TrafficRecord.h) played by the virtual printer: each command is matched,
+// as the printer received it, against the recording's next one, and a query is answered with the
+// recorded reply; device-ID readings report the recorded ones in order. A command the recording
+// does not have next is logged and left to the model, which answers it as it always does; the
+// recording then waits where it was. The model takes every command's effect either way.
+//
+// Time: compressed by default, each device-ID reading taking the next recorded one (the same
+// program asking the same questions then sees the same answers, however fast it runs). With
+// keepTime the readings follow the recorded timeline instead, counted from the last command
+// matched, so that a state lasts as long as it did at the site. After its last event the model
+// answers everything, readings included. Replies come at once either
+// way: a recorded reply's time includes the program's own read silence.
+
+#include "platform/TrafficRecord.h"
+
+#include <QByteArray>
+#include <QCryptographicHash>
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace sim {
+
+class Replay {
+public:
+    Replay(const QList<traffic::Event>& events, bool keepTime);
+    // nullptr and the reason when the file cannot be read or is no recording.
+    static std::unique_ptr<Replay> fromFile(const QString& path, bool keepTime, QString* error);
+
+    struct Answer {
+        bool replies = false; // the recorded query had a reply
+        QByteArray reply;
+    };
+    // `command` as the interpreter took it, trimmed, with its ";". nullopt: not the one the
+    // recording has next.
+    std::optional<Answer> command(const QByteArray& command, qint64 now);
+    // The device-ID string to report; nullopt when the recording holds none.
+    std::optional<QByteArray> deviceId(qint64 now);
+    // Bytes as they arrive, before they are interpreted; `betweenFrames`: no command frame or
+    // escape sequence is open. Returns how many of them are the recorded print job's (whose own
+    // commands are not matched). A job is the next bytes after the commands before it, as many
+    // as were recorded; their hash is compared with the recorded one.
+    qsizetype jobBytes(const QByteArray& bytes, bool betweenFrames, qint64 now);
+
+    // Every recorded command and job came.
+    bool finished() const;
+    int unexpectedCommands() const { return unexpected_; }
+    int differingJobs() const { return differingJobs_; }
+
+    std::function<void(const QString&)> log;
+
+private:
+    struct Step {
+        enum class Type { DeviceId, Command, Job } type = Type::Command;
+        QByteArray text; // the device ID, or one ";"-ended command
+        bool replies = false;
+        QByteArray reply;
+        bool failed = false; // the recorded printer did not take it
+        qint64 jobSize = 0;
+        QByteArray jobHash;
+        qint64 ms = 0;
+        int line = 0;
+    };
+    struct Capture {
+        int step = 0;
+        qint64 taken = 0;
+        std::unique_ptr<QCryptographicHash> hash;
+    };
+
+    int nextAwaited(int from) const; // the first step from `from` that is not a device ID
+    void anchor(int step, qint64 now);
+    QByteArray answerId(int step);
+    void consumed(int step, qint64 now);
+    void note(const QString& line);
+    void endReached(const QString& what); // told once
+
+    QList<Step> steps_;
+    bool keepTime_ = false;
+    int cursor_ = 0;
+    int lastId_ = -1;
+    bool anchored_ = false;
+    qint64 anchorMs_ = 0;  // recorded time ...
+    qint64 anchorNow_ = 0; // ... and the printer's time it stands for
+    std::optional<Capture> capture_;
+    int unexpected_ = 0;
+    bool endTold_ = false;
+    int differingJobs_ = 0;
+};
+
+// The recording's own commands of one written text, as the printer's interpreter splits it:
+// ";"-ended, trimmed, the frame's closing command left out.
+QList<QByteArray> splitCommands(const QByteArray& text);
+
+} // namespace sim

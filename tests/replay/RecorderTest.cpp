@@ -1,0 +1,166 @@
+// The recording transport: what passes through it is noted as it happened, outcome and time
+// included, and what the operator typed as a secret never reaches the file.
+
+#include "link/RecordingTransport.h"
+#include "platform/fakes/FakeClock.h"
+#include "tests/replay/ReplayHarness.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A transport that answers as told and lets time pass as a printer would.
+class ScriptedTransport final : public Transport {
+public:
+    explicit ScriptedTransport(FakeClock& clock) : clock_(clock) {}
+    bool present() override { return true; }
+    QString deviceId() override { return id; }
+    bool write(const QByteArray&) override {
+        clock_.advance(5);
+        return writes;
+    }
+    int exchange(const QByteArray&, QByteArray& reply, int) override {
+        clock_.advance(30);
+        if (!answer)
+            return -1;
+        const int count = int(qMin(reply.size(), answer->size()));
+        std::copy(answer->begin(), answer->begin() + count, reply.begin());
+        return count;
+    }
+    bool printJob(const QByteArray&) override { return writes; }
+
+    QString id;
+    bool writes = true;
+    std::optional<QByteArray> answer;
+
+private:
+    FakeClock& clock_;
+};
+
+class Recorder : public testing::Test {
+protected:
+    QStringList lines() const {
+        QStringList out;
+        for (const QByteArray& line : written.split('\n'))
+            if (!line.isEmpty())
+                out << QString::fromLatin1(line);
+        return out;
+    }
+
+    FakeClock clock;
+    ScriptedTransport inner{clock};
+    QByteArray written;
+    TrafficRecorder recorder{clock, [this](const QByteArray& line) {
+                                 written += line;
+                                 return true;
+                             }};
+    RecordingTransport transport{inner, traffic::Port::Usb, recorder};
+};
+
+TEST_F(Recorder, NotesEachExchangeWithItsOutcomeAndTime) {
+    inner.id = QStringLiteral("MFG:Tarvelin;S:0380;");
+    EXPECT_EQ(transport.deviceId(), inner.id);
+    clock.advance(100);
+    EXPECT_TRUE(transport.write(QByteArray("fm.push_value 10;\0junk", 22)));
+    inner.writes = false;
+    EXPECT_FALSE(transport.write("fm.flow 451;"));
+    inner.answer = QByteArray("1234;");
+    QByteArray room(3, '\0');
+    EXPECT_EQ(transport.exchange("fm.get_variable 343;", room, 3), 3);
+    inner.answer.reset();
+    QByteArray more(8, '\0');
+    EXPECT_EQ(transport.exchange("ds2.get 70197;", more, 8), -1);
+    EXPECT_FALSE(transport.printJob("abc"));
+    inner.writes = true;
+    inner.id.clear();
+    EXPECT_EQ(transport.deviceId(), QString());
+
+    EXPECT_EQ(lines(), (QStringList{
+                           "      0 usb id MFG:Tarvelin;S:0380;",
+                           "    100 usb cmd fm.push_value 10;", // the text as far as the printer reads it
+                           "    105 usb cmd-failed fm.flow 451;",
+                           "    110 usb query fm.get_variable 343;",
+                           "    140 usb reply 123", // what the room held
+                           "    140 usb query ds2.get 70197;",
+                           "    170 usb no-reply",
+                           "    170 usb job-failed 3 sha256:"
+                           "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad",
+                           "    170 usb id",
+                       }));
+    EXPECT_EQ(traffic::parse(written).error, QString());
+}
+
+TEST_F(Recorder, ASecretNeverReachesTheRecording) {
+    recorder.addSecret("s3cret!");
+    recorder.addSecret(QByteArray()); // nothing to hide: nothing hidden
+    inner.answer = QByteArray("s3cret!;");
+    QByteArray room(16, '\0');
+    transport.exchange("ds2.set 1,\"s3cret!\";", room, 16);
+    transport.write("x s3cret! y s3cret!;");
+    recorder.comment(QStringLiteral("entered: s3cret!"));
+    EXPECT_FALSE(written.contains("s3cret")) << written.toStdString();
+    EXPECT_EQ(written.count(TrafficRecorder::Masked), 5);
+}
+
+TEST_F(Recorder, TheFileHasTheHeaderEachLineAtOnceAndAFailureIsNamed) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("site.rec"));
+    QString error;
+    std::unique_ptr<TrafficRecorder> file =
+        TrafficRecorder::toFile(clock, path, QStringLiteral("recorded by a test\nsecond line"), &error);
+    ASSERT_TRUE(file) << error.toStdString();
+    RecordingTransport onLan(inner, traffic::Port::Lan, *file);
+    inner.id = QStringLiteral("MFG:Tarvelin;");
+    onLan.deviceId();
+    // Flushed: readable while the session still runs.
+    QFile reading(path);
+    ASSERT_TRUE(reading.open(QIODevice::ReadOnly));
+    const QByteArray text = reading.readAll();
+    EXPECT_TRUE(text.startsWith(traffic::header() + "# recorded by a test\n# second line\n"));
+    EXPECT_TRUE(text.endsWith("      0 lan id MFG:Tarvelin;\n"));
+
+    const std::unique_ptr<TrafficRecorder> none =
+        TrafficRecorder::toFile(clock, folder.filePath(QStringLiteral("missing/site.rec")), QString(), &error);
+    EXPECT_FALSE(none);
+    EXPECT_TRUE(error.startsWith(folder.filePath(QStringLiteral("missing/site.rec")) + QStringLiteral(": ")));
+
+    // A sink that stops keeping lines ends the recording and says so; the session goes on.
+    int offered = 0;
+    TrafficRecorder full(clock, [&offered](const QByteArray&) { return ++offered < 2; });
+    RecordingTransport broken(inner, traffic::Port::Usb, full);
+    EXPECT_EQ(broken.deviceId(), inner.id);
+    EXPECT_TRUE(broken.write("fm.pop;"));
+    EXPECT_TRUE(full.failed());
+    EXPECT_TRUE(broken.write("fm.pop;"));
+    EXPECT_EQ(offered, 2) << "nothing more is offered after the first failure";
+}
+
+TEST(ConnectionRecording, TheChosenPortIsRecordedAndNothingOnceTheRecorderIsGone) {
+    SessionHarness harness;
+    harness.saveUsbPortSetting();
+    QByteArray written;
+    TrafficRecorder recorder(harness.clock, [&written](const QByteArray& line) {
+        written += line;
+        return true;
+    });
+    PrinterSession& session = harness.session();
+    session.connection.setRecorder(&recorder);
+    harness.start();
+    QString reply;
+    session.channel.Printer_GetResponse(reply, 64, "udw.get_fw_rev;");
+    EXPECT_EQ(reply, QStringLiteral("WR84.2611.B3;"));
+    EXPECT_TRUE(written.contains(" usb query udw.get_fw_rev;\n")) << written.toStdString();
+    EXPECT_TRUE(written.contains(" usb reply WR84.2611.B3;\n"));
+
+    session.connection.setRecorder(nullptr);
+    const QByteArray before = written;
+    session.channel.Printer_GetResponse(reply, 64, "udw.get_fw_rev;");
+    EXPECT_EQ(written, before);
+}
+
+} // namespace
