@@ -20,12 +20,13 @@ Form1::Form1(const Platform& platform_, PrinterSession& session_, QWidget* paren
             [this] { PreConfiguredPrintersDropDown_SelectedIndexChanged(); });
     platform.usb.setDeviceChangeHandler([this] { WndProc_DeviceChange(); });
 
-    // Icon and logo, both carried in the program.
-    QIcon icon;
+    // The icon, carried in the program, is drawn at the sizes the desktop asks for when it asks.
+    QList<QSize> iconSizes;
     for (int side : {16, 24, 32, 48, 64, 128})
-        icon.addPixmap(svgPixmap(QStringLiteral(":/images/favicon.svg"), QSize(side, side)));
-    setWindowIcon(icon);
-    pictureBox1->setPixmap(svgPixmap(QStringLiteral(":/images/Logo.svg"), pictureBox1->size()));
+        iconSizes << QSize(side, side);
+    setWindowIcon(svgIcon(QStringLiteral(":/images/favicon.svg"), iconSizes));
+    // The pictures of pages not shown yet follow the first paint, one per turn of the loop.
+    drawPicturesAfterFirstPaint(this);
 
     PreConfiguredPrinterList.clear();
 

@@ -20,7 +20,7 @@ const QList<ProgramOption> options = {
                     "DIR/RZN4000Ref/pw.txt. Without it: the working folder when it holds one of "
                     "them, else $XDG_CONFIG_HOME/wrt84-servokit (~/.config/wrt84-servokit)")},
     {QStringLiteral("--record"), QStringLiteral("FILE"),
-     QStringLiteral("write the traffic with the printer into FILE, one event a line, for\n"
+     QStringLiteral("write the traffic with the printer into FILE, one event a line, for "
                     "wrt84-virtual-printer --replay FILE; the administrator password is never in it")},
 };
 
@@ -70,11 +70,12 @@ int main(int argc, char** argv) {
     std::unique_ptr<TrafficRecorder> recorder;
     if (command.has(QStringLiteral("--record"))) {
         QString error;
-        recorder = TrafficRecorder::toFile(linuxPlatform.platform().clock, command.value(QStringLiteral("--record")),
-                                           QStringLiteral("recorded by ") + programVersionText(programName).trimmed(),
-                                           &error);
+        recorder = TrafficRecorder::toFile(
+            linuxPlatform.platform().clock, command.value(QStringLiteral("--record")),
+            QStringLiteral("recorded by ") + programVersionText(programName).trimmed(), &error);
         if (!recorder) {
-            print(stderr, QStringLiteral("%1: the recording cannot be written: %2\n").arg(programName, error));
+            print(stderr,
+                  QStringLiteral("%1: the recording cannot be written: %2\n").arg(programName, error));
             return 2;
         }
     }

@@ -704,7 +704,8 @@ Exit Run::startRecording() {
     QString error;
     recorder_ = TrafficRecorder::toFile(
         clock_, inv.recordFile,
-        QStringLiteral("recorded by %1: %2").arg(CliRunner::versionText().trimmed(), inv.commandText), &error);
+        QStringLiteral("recorded by %1: %2").arg(CliRunner::versionText().trimmed(), inv.commandText),
+        &error);
     if (!recorder_)
         return failWith(Exit::Failed, Msg::RecordNotOpened, error);
     session->connection.setRecorder(recorder_.get());

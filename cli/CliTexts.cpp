@@ -91,7 +91,8 @@ constexpr Pair Table[] = {
     {Msg::LabelState, "State", "Zustand"},
     {Msg::LabelMedia, "Media", "Medien"},
     {Msg::BadAddress, "\"%1\" is not an IPv4 address", "\"%1\" ist keine IPv4-Adresse"},
-    {Msg::RecordNotOpened, "the recording cannot be written: %1", "die Aufzeichnung kann nicht geschrieben werden: %1"},
+    {Msg::RecordNotOpened, "the recording cannot be written: %1",
+     "die Aufzeichnung kann nicht geschrieben werden: %1"},
     {Msg::RecordStopped, "the recording stopped early: %1", "die Aufzeichnung brach vorzeitig ab: %1"},
 };
 

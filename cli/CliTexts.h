@@ -58,8 +58,8 @@ enum class Msg {
     LabelModel,
     LabelState,
     LabelMedia,
-    RecordNotOpened,  // %1 file and reason
-    RecordStopped,    // %1 file and reason
+    RecordNotOpened, // %1 file and reason
+    RecordStopped,   // %1 file and reason
 };
 
 QString text(Msg key, int language);

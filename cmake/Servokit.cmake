@@ -16,4 +16,12 @@ function(servokit_add_test)
     list(APPEND _properties LABELS "${T_LABELS}")
   endif()
   gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60 PROPERTIES ${_properties})
+  # The in-process tests alone, for a build that needs nothing else (the sanitizer build of
+  # scripts/run-tests.sh); the lab's tests run in the main build only.
+  if(NOT "lab" IN_LIST T_LABELS)
+    if(NOT TARGET servokit_in_process_tests)
+      add_custom_target(servokit_in_process_tests)
+    endif()
+    add_dependencies(servokit_in_process_tests ${T_NAME})
+  endif()
 endfunction()

@@ -100,9 +100,11 @@ QWidget* FrontPanel::inkGroup() {
         grid->addWidget(percent, row, 2);
         // Faults the printer reports for a cartridge, shown in the window's error box.
         int column = 3;
-        for (auto [text, flag] :
+        for (const auto& [text, field] :
              {std::pair{"not approved", &cartridge.wrongInk}, std::pair{"expired", &cartridge.expired},
               std::pair{"refilled", &cartridge.refilled}}) {
+            // A variable of its own: clang before 16 cannot capture a structured binding.
+            bool* const flag = field;
             auto* fault = new QCheckBox(QString::fromLatin1(text));
             fault->setChecked(*flag);
             connect(fault, &QCheckBox::toggled, this, guarded([flag](bool on) { *flag = on; }));

@@ -55,10 +55,12 @@ bool Margins::readFile(const QString& path, QByteArray& content) {
     return false;
 }
 
-void Margins::writeFile(const QString& path, const QByteArray& content) {
+bool Margins::writeFile(const QString& path, const QByteArray& content) {
     QString error;
-    if (!saveSettingsFile(path, content, error))
-        showFileError(path + QStringLiteral(": ") + error);
+    if (saveSettingsFile(path, content, error))
+        return true;
+    showFileError(path + QStringLiteral(": ") + error);
+    return false;
 }
 
 void Margins::showFileError(const QString& description) {
@@ -290,13 +292,33 @@ void Margins::App_LoadAppListFromFile() {
     if (capped)
         context_.App_ShowMessage(context_.Text("String_ListFileCapped").arg(path).arg(ListFileReadLimit / 1024),
                                  context_.Text("ExceptionError"), MessageIcon::Warning);
+    // The lines beyond the cap were never read; a save must carry them over, not drop them.
+    appListUnreadFrom_ = capped ? content.size() : -1;
     const QStringList names = margins::readAppList(content);
     applications_.append(names);
     emit applicationsAdded(names);
 }
 
 void Margins::App_SaveAppListToFile() {
-    writeFile(context_.settingsPath + AppListFileName, margins::writeLines(editableApplications()));
+    const QString path = context_.settingsPath + AppListFileName;
+    QByteArray content = margins::writeLines(editableApplications());
+    const qint64 headSize = content.size();
+    if (appListUnreadFrom_ >= 0) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly) || !file.seek(appListUnreadFrom_)) {
+            // Without the unread lines the save would lose them: the file stays as it is.
+            showFileError(path + QStringLiteral(": ") + file.errorString());
+            return;
+        }
+        QByteArray unread = file.readAll();
+        // A cut between the CR and the LF of one line end leaves the LF at the unread part's start.
+        if (unread.startsWith('\n') && appListUnreadFrom_ > 0 && file.seek(appListUnreadFrom_ - 1) &&
+            file.read(1) == "\r")
+            unread.remove(0, 1);
+        content += unread;
+    }
+    if (writeFile(path, content) && appListUnreadFrom_ >= 0)
+        appListUnreadFrom_ = headSize; // the unread lines now follow the entries just written
 }
 
 bool Margins::App_AppListComboAddItem(const QString& name) {

@@ -94,7 +94,7 @@ private:
     QString marginsFilePath() const;
     QString fileErrorText(FileError error, const QString& detail) const;
     bool readFile(const QString& path, QByteArray& content);
-    void writeFile(const QString& path, const QByteArray& content);
+    bool writeFile(const QString& path, const QByteArray& content);
     void showFileError(const QString& description);
     void setLabels(const QString& left, const QString& top);
     void showReadMargins(qint32 leftTenths, qint32 topTenths, bool setFields);
@@ -106,6 +106,8 @@ private:
     FlowCommands& flows_;
     IdentificationPage& identification_;
     QStringList applications_;
+    // Where reading a list file larger than the cap stopped; -1 when it was read whole.
+    qint64 appListUnreadFrom_ = -1;
     qint32 fieldLimit_ = margins::FieldLimitTenths;
     bool marginRangeWarned_ = false;
 };

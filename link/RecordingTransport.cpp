@@ -14,9 +14,8 @@ std::unique_ptr<TrafficRecorder> TrafficRecorder::toFile(Clock& clock, const QSt
         return nullptr;
     }
     QFile* raw = file.get();
-    auto recorder = std::make_unique<TrafficRecorder>(clock, [raw](const QByteArray& line) {
-        return raw->write(line) == line.size() && raw->flush();
-    });
+    auto recorder = std::make_unique<TrafficRecorder>(
+        clock, [raw](const QByteArray& line) { return raw->write(line) == line.size() && raw->flush(); });
     recorder->file_ = std::move(file);
     recorder->put(traffic::header());
     if (!comment.isEmpty())

@@ -209,8 +209,9 @@ Parsed parse(QByteArrayView text) {
         event.line = lineNumber;
         const std::optional<qint64> ms = parseCount(msField, MaxMs);
         if (!ms) {
-            parsed.error = lineError(lineNumber, QStringLiteral("the time \"%1\" is not a count of milliseconds")
-                                                     .arg(QString::fromLatin1(msField.toByteArray())));
+            parsed.error =
+                lineError(lineNumber, QStringLiteral("the time \"%1\" is not a count of milliseconds")
+                                          .arg(QString::fromLatin1(msField.toByteArray())));
             return parsed;
         }
         event.ms = *ms;
@@ -231,9 +232,10 @@ Parsed parse(QByteArrayView text) {
             }
         }
         if (!known) {
-            parsed.error = lineError(lineNumber, QStringLiteral("\"%1\" is no kind of event (id, cmd, cmd-failed, "
-                                                                "query, reply, no-reply, job, job-failed)")
-                                                     .arg(QString::fromLatin1(kindField.toByteArray())));
+            parsed.error =
+                lineError(lineNumber, QStringLiteral("\"%1\" is no kind of event (id, cmd, cmd-failed, "
+                                                     "query, reply, no-reply, job, job-failed)")
+                                          .arg(QString::fromLatin1(kindField.toByteArray())));
             return parsed;
         }
 
@@ -267,11 +269,13 @@ Parsed parse(QByteArrayView text) {
 
         const bool isReply = event.kind == Kind::Reply || event.kind == Kind::NoReply;
         if (isReply && !afterQuery) {
-            parsed.error = lineError(lineNumber, QStringLiteral("a %1 must follow a query").arg(kindName(event.kind)));
+            parsed.error =
+                lineError(lineNumber, QStringLiteral("a %1 must follow a query").arg(kindName(event.kind)));
             return parsed;
         }
         if (afterQuery && !isReply) {
-            parsed.error = lineError(lineNumber, QStringLiteral("a query must be followed by its reply or no-reply"));
+            parsed.error =
+                lineError(lineNumber, QStringLiteral("a query must be followed by its reply or no-reply"));
             return parsed;
         }
         afterQuery = event.kind == Kind::Query;

@@ -35,10 +35,10 @@ struct Event {
     qint64 ms = 0;
     Port port = Port::Usb;
     Kind kind = Kind::Command;
-    QByteArray text;      // id, cmd, query, reply
-    qint64 jobSize = 0;   // job
-    QByteArray jobHash;   // job: 64 lower-case hexadecimal digits of the SHA-256
-    int line = 0;         // where the parser found it (1-based); 0 for an event not read from a file
+    QByteArray text;    // id, cmd, query, reply
+    qint64 jobSize = 0; // job
+    QByteArray jobHash; // job: 64 lower-case hexadecimal digits of the SHA-256
+    int line = 0;       // where the parser found it (1-based); 0 for an event not read from a file
     bool operator==(const Event& other) const {
         return ms == other.ms && port == other.port && kind == other.kind && text == other.text &&
                jobSize == other.jobSize && jobHash == other.jobHash;

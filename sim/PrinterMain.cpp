@@ -47,11 +47,11 @@ const QList<ProgramOption> commandLineOptions = {
     {QStringLiteral("--no-broadcast"), QString(),
      QStringLiteral("do not listen on 0.0.0.0 (no broadcast or multicast probes)")},
     {QStringLiteral("--replay"), QStringLiteral("FILE"),
-     QStringLiteral("play a recording of a printer's traffic (wrt84-servokit --record): recorded\n"
-                    "replies and device-ID readings, in order; an unexpected command is logged\n"
+     QStringLiteral("play a recording of a printer's traffic (wrt84-servokit --record): recorded "
+                    "replies and device-ID readings, in order; an unexpected command is logged "
                     "and answered by the printer's own model")},
     {QStringLiteral("--keep-time"), QString(),
-     QStringLiteral("with --replay: each recorded state lasts as long as it did (counted from the\n"
+     QStringLiteral("with --replay: each recorded state lasts as long as it did (counted from the "
                     "last command that matched); without it the readings follow one another")},
 };
 
@@ -145,8 +145,9 @@ int main(int argc, char** argv) {
             return 2;
         }
         printer.play(std::move(replay));
-        logLine(address, QStringLiteral("replaying %1, %2")
-                             .arg(file, keepTime ? QStringLiteral("time kept") : QStringLiteral("time compressed")));
+        logLine(address,
+                QStringLiteral("replaying %1, %2")
+                    .arg(file, keepTime ? QStringLiteral("time kept") : QStringLiteral("time compressed")));
     }
     printer.onAddressChanged = [address](const QString& newAddress, const QString& mask) {
         logLine(address, QStringLiteral("the printer now reports %1/%2; it keeps serving on %3")

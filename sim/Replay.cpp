@@ -58,7 +58,8 @@ Replay::Replay(const QList<traffic::Event>& events, bool keepTime) : keepTime_(k
                 command.failed = e.kind == Kind::CommandFailed;
                 // The printer answers a query's last command; its reply is on the next line.
                 const bool last = c + 1 == commands.size();
-                if (e.kind == Kind::Query && last && i + 1 < events.size() && events[i + 1].kind == Kind::Reply) {
+                if (e.kind == Kind::Query && last && i + 1 < events.size() &&
+                    events[i + 1].kind == Kind::Reply) {
                     command.replies = true;
                     command.reply = events[i + 1].text;
                 }
@@ -141,13 +142,16 @@ std::optional<Replay::Answer> Replay::command(const QByteArray& command, qint64 
                      .arg(step.line)
                      .arg(shown(command)));
         if (step.replies)
-            note(QStringLiteral("line %1: \"%2\" answered \"%3\"").arg(step.line).arg(shown(command), shown(step.reply)));
+            note(QStringLiteral("line %1: \"%2\" answered \"%3\"")
+                     .arg(step.line)
+                     .arg(shown(command), shown(step.reply)));
         consumed(next, now);
         return Answer{step.replies, step.reply};
     }
     ++unexpected_;
     if (next >= steps_.size())
-        endReached(QStringLiteral("unexpected command \"%1\" after the end of the recording").arg(shown(command)));
+        endReached(
+            QStringLiteral("unexpected command \"%1\" after the end of the recording").arg(shown(command)));
     else if (steps_[next].type == Step::Type::Job)
         note(QStringLiteral("unexpected command \"%1\": line %2 has a print job next; the model answers")
                  .arg(shown(command))
@@ -217,7 +221,9 @@ qsizetype Replay::jobBytes(const QByteArray& bytes, bool betweenFrames, qint64 n
         const int index = capture_->step;
         capture_.reset();
         if (same) {
-            note(QStringLiteral("line %1: print job of %2 bytes as recorded").arg(step.line).arg(step.jobSize));
+            note(QStringLiteral("line %1: print job of %2 bytes as recorded")
+                     .arg(step.line)
+                     .arg(step.jobSize));
         } else {
             ++differingJobs_;
             note(QStringLiteral("line %1: the print job's %2 bytes differ from the recorded job")

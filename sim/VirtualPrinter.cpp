@@ -69,8 +69,8 @@ void VirtualPrinter::receive(const QByteArray& bytes) {
     }
     if (jobOpen_)
         model_.noteJobData();
-    const qsizetype replayedJobEnd =
-        replay_ ? replay_->jobBytes(bytes, mode_ != Mode::Command && escape_ == Escape::None, model_.now()) : 0;
+    const bool betweenFrames = mode_ != Mode::Command && escape_ == Escape::None;
+    const qsizetype replayedJobEnd = replay_ ? replay_->jobBytes(bytes, betweenFrames, model_.now()) : 0;
     for (qsizetype i = 0; i < bytes.size(); ++i) {
         inReplayedJob_ = i < replayedJobEnd;
         if (skipData_ > 0) {

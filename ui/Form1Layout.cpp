@@ -29,7 +29,8 @@ QLabel* label(QWidget* parent, const char* name, const QString& text, int x, int
 QLabel* picture(QWidget* parent, const char* name, const char* image, int x, int y, int width, int height) {
     auto* widget = place(new QLabel(parent), name, x, y, width, height);
     widget->setAlignment(Qt::AlignCenter);
-    widget->setPixmap(svgPixmap(QStringLiteral(":/images/") + QLatin1String(image), QSize(width, height)));
+    // Most pictures sit on pages not shown at start: each is drawn when its page first shows.
+    setSvgPictureWhenShown(widget, QStringLiteral(":/images/") + QLatin1String(image), QSize(width, height));
     return widget;
 }
 
@@ -93,7 +94,7 @@ QToolButton* pictureButton(QWidget* parent, const char* name, const char* image,
                            int height) {
     auto* widget = place(new QToolButton(parent), name, x, y, width, height);
     const QSize iconSize(width - 6, height - 6);
-    widget->setIcon(QIcon(svgPixmap(QStringLiteral(":/images/") + QLatin1String(image), iconSize)));
+    widget->setIcon(svgIcon(QStringLiteral(":/images/") + QLatin1String(image)));
     widget->setIconSize(iconSize);
     widget->setAutoRaise(true);
     widget->setCursor(Qt::PointingHandCursor);
@@ -174,11 +175,11 @@ void Form1::buildControls() {
     // language button took the Tab stop from every radio group of the pages.
     QFrame* languagePanel = panel(this, "LanguagePanel", 0, 0, 190, 36);
     DERadioButton = radio(languagePanel, "DERadioButton", QStringLiteral("DE"), 11, 2, 74, 30);
-    DERadioButton->setIcon(QIcon(svgPixmap(QStringLiteral(":/images/flag-de.svg"), QSize(24, 15))));
+    DERadioButton->setIcon(svgIcon(QStringLiteral(":/images/flag-de.svg")));
     DERadioButton->setIconSize(QSize(24, 15));
     DERadioButton->setChecked(true);
     ENRadioButton = radio(languagePanel, "ENRadioButton", QStringLiteral("EN"), 97, 2, 74, 30);
-    ENRadioButton->setIcon(QIcon(svgPixmap(QStringLiteral(":/images/flag-en.svg"), QSize(24, 15))));
+    ENRadioButton->setIcon(svgIcon(QStringLiteral(":/images/flag-en.svg")));
     ENRadioButton->setIconSize(QSize(24, 15));
 
     auto* tabs = new MainTabWidget(*this, this);

@@ -1,3 +1,4 @@
+#include "link/SettingsFile.h"
 #include "tests/support/FormHarness.h"
 
 #include <QtWidgets>
@@ -79,6 +80,25 @@ TEST(StartUp, LoadRunsOnceWhenTheWindowIsShownAfterwards) {
     Form1& form = harness.load();
     form.show();
     EXPECT_EQ(form.PreConfiguredPrintersDropDown->count(), 1);
+}
+
+TEST(StartUp, AHugePrinterListIsReadUpToTheCapSaidOnceAndStartUpGoesOn) {
+    FormHarness harness(false);
+    // 15 bytes a line, about 3 MB: only the lines within the cap are taken, none cut.
+    QByteArray file;
+    const int lines = 200000;
+    file.reserve(lines * 15);
+    for (int i = 0; i < lines; ++i)
+        file += "10.0." + QByteArray::number(i / 250 % 250).rightJustified(3, '0') + '.' +
+                QByteArray::number(1 + i % 250).rightJustified(3, '0') + " P\n";
+    writeFile(harness.workDir() + "/wRT84Ref/printer.lst", file);
+    Form1& form = harness.load();
+    EXPECT_EQ(form.PreConfiguredPrinterList.size(), int(ListFileReadLimit / 15));
+    int capTold = 0;
+    for (const MessageRequest& box : harness.dialogs.shown)
+        capTold += box.text.contains("1024 KiB") && box.text.contains("printer.lst") ? 1 : 0;
+    EXPECT_EQ(capTold, 1);
+    EXPECT_TRUE(form.DevIDPollTimer->isActive());
 }
 
 TEST(StartUp, SettingsFolderThatCannotBeCreatedIsReportedAndStartUpGoesOn) {

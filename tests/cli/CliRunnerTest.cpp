@@ -457,4 +457,28 @@ TEST_F(CliRunnerTest, TraceLogsEveryFrameAndReplyWithItsTime) {
     EXPECT_FALSE(terminal.err.contains(QStringLiteral(" ms] ")));
 }
 
+// ------------------------------------------------------------------------------ --record
+
+TEST_F(CliRunnerTest, RecordWritesTheSessionsTrafficWithoutThePassword) {
+    writeFile(QStringLiteral("good.pw"), "wrt84admin\n");
+    ASSERT_EQ(run(QStringLiteral("--usb --record site.rec settings set --pps high --password-file good.pw")),
+              int(Exit::Ok))
+        << terminal.err.toStdString();
+    QFile file(QStringLiteral("site.rec"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray recording = file.readAll();
+    EXPECT_TRUE(recording.contains("# recorded by wrt84-servokit-cli ")) << recording.toStdString();
+    EXPECT_TRUE(recording.contains(" usb cmd fm.push_value 3;")) << "the settings write is in it";
+    EXPECT_TRUE(recording.contains(" usb id MFG:Tarvelin;"));
+    EXPECT_FALSE(recording.contains("wrt84admin"));
+
+    // A file that cannot be written: said, and nothing goes to the printer.
+    harness().printer->clearCommandsReceived();
+    EXPECT_EQ(run(QStringLiteral("--usb --record no/such/folder/site.rec page-count")), int(Exit::Failed));
+    EXPECT_TRUE(
+        terminal.err.contains(QStringLiteral("the recording cannot be written: no/such/folder/site.rec: ")))
+        << terminal.err.toStdString();
+    EXPECT_TRUE(harness().printer->commandsReceived().isEmpty());
+}
+
 } // namespace

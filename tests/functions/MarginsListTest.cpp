@@ -1,6 +1,7 @@
 // The margins files and the application list. No printer is needed: the printer's name and serial
 // number are set as a reading would set them.
 
+#include "link/SettingsFile.h"
 #include "tests/support/SessionHarness.h"
 
 #include <QDir>
@@ -175,6 +176,38 @@ TEST_F(MarginsList, ReadingFromTheListReportsEachKindOfFailure) {
         EXPECT_FALSE(fields) << c.name << ": the fields keep what they hold";
         EXPECT_FALSE(m().marginsRead) << c.name;
     }
+}
+
+TEST_F(MarginsList, AHugeApplicationListIsReadUpToTheCapSaidOnceAndTheProgramGoesOn) {
+    // Eleven bytes a line: the cap ends inside a line, which must not become a cut name.
+    QByteArray content;
+    const int lines = 120000; // about 1.3 MB
+    content.reserve(lines * 11);
+    for (int i = 0; i < lines; ++i)
+        content += QByteArray::number(i).rightJustified(8, '0').prepend('a') + "\r\n";
+    writeFile(AppListFile, content);
+    m().App_LoadAppListFromFile();
+    const int whole = int(ListFileReadLimit / 11);
+    ASSERT_EQ(m().applications().size(), whole);
+    EXPECT_EQ(m().applications().last(), QString::fromLatin1(content.mid((whole - 1) * 11, 9)));
+    ASSERT_EQ(h.op.shown.size(), 1) << "the cap is said once";
+    EXPECT_EQ(h.op.shown[0].icon, MessageIcon::Warning);
+    EXPECT_TRUE(h.op.shown[0].text.contains(QStringLiteral("1024 KiB"))) << h.op.shown[0].text.toStdString();
+    // The program goes on: the list works, and saving it loses none of the lines never read.
+    EXPECT_TRUE(m().App_AppListComboAddItem(QStringLiteral("Office")));
+    QFile saved(AppListFile);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QByteArray after = saved.readAll();
+    EXPECT_TRUE(after.endsWith(content.mid(whole * 11))) << "the unread lines follow the list";
+    EXPECT_EQ(after.count("\r\n"), lines + 1);
+    EXPECT_TRUE(after.contains("Office\r\n"));
+    saved.close();
+
+    // A second save does not carry them twice.
+    EXPECT_TRUE(m().App_AppListComboAddItem(QStringLiteral("Plotter")));
+    QFile again(AppListFile);
+    ASSERT_TRUE(again.open(QIODevice::ReadOnly));
+    EXPECT_EQ(again.readAll().count("\r\n"), lines + 2);
 }
 
 TEST_F(MarginsList, BuiltInApplicationsNeedNoFile) {

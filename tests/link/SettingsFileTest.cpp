@@ -16,6 +16,33 @@ QByteArray contentOf(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
+TEST(ListFile, ALongerFileIsReadUpToItsLastWholeLineWithinTheCapAndSaysSo) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("AppList.txt"));
+    const struct {
+        const char* content;
+        qint64 limit;
+        const char* read;
+        bool capped;
+    } cases[] = {
+        {"one\r\ntwo\r\n", 10, "one\r\ntwo\r\n", false}, // exactly the cap: all of it
+        {"one\r\ntwo\r\n", 8, "one\r\n", true},            // "two" would be cut
+        {"one\r\ntwo\r\n", 9, "one\r\ntwo\r", true},       // its CR already ends "two"
+        {"one\ntwo\nthree", 12, "one\ntwo\n", true},         // LF lines
+        {"one\rtwo\rthree", 12, "one\rtwo\r", true},         // CR lines
+        {"no line end at all", 5, "", true},
+    };
+    for (const auto& c : cases) {
+        QString error;
+        ASSERT_TRUE(saveSettingsFile(path, c.content, error));
+        QByteArray content;
+        bool capped = !c.capped;
+        ASSERT_TRUE(readListFile(path, content, error, c.limit, capped)) << error.toStdString();
+        EXPECT_EQ(content, QByteArray(c.read)) << c.content;
+        EXPECT_EQ(capped, c.capped) << c.content;
+    }
+}
+
 TEST(SettingsFile, WrittenWholeAndReadBackWithinTheLimit) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("PortSetting.txt"));

@@ -30,7 +30,8 @@ qint64 sentAt(const SessionRun& run, const QByteArray& text) {
 
 bool progressShowed(const SessionRun& run, const QString& state) {
     return std::any_of(run.shown.begin(), run.shown.end(), [&](const QString& line) {
-        return line.startsWith(QLatin1String("progress ")) && line.contains(QStringLiteral("Printer state: ") + state);
+        return line.startsWith(QLatin1String("progress ")) &&
+               line.contains(QStringLiteral("Printer state: ") + state);
     });
 }
 
@@ -75,8 +76,9 @@ TEST(OddPrinters, ACartridgePulledDuringTheCleaningIsShownAndTheMarginsWaitForTh
     EXPECT_TRUE(progressShowed(run, QStringLiteral("SUPPLY FAILURE")));
     EXPECT_TRUE(progressShowed(run, QStringLiteral("PRINTING JOB")));
     // Idle again at 93670 ms of the recording: the margins go back only then.
-    EXPECT_GE(sentAt(run, "fm.push_value 1;fm.push_value 30;fm.push_value 20;fm.push_value 3;fm.flow 451;fm.pop;"),
-              93670);
+    EXPECT_GE(
+        sentAt(run, "fm.push_value 1;fm.push_value 30;fm.push_value 20;fm.push_value 3;fm.flow 451;fm.pop;"),
+        93670);
     EXPECT_EQ(messages(run), QStringList()) << "a cleaning that ended tells nothing";
 }
 

@@ -124,8 +124,8 @@ TEST_F(Recorder, TheFileHasTheHeaderEachLineAtOnceAndAFailureIsNamed) {
     EXPECT_TRUE(text.startsWith(traffic::header() + "# recorded by a test\n# second line\n"));
     EXPECT_TRUE(text.endsWith("      0 lan id MFG:Tarvelin;\n"));
 
-    const std::unique_ptr<TrafficRecorder> none =
-        TrafficRecorder::toFile(clock, folder.filePath(QStringLiteral("missing/site.rec")), QString(), &error);
+    const std::unique_ptr<TrafficRecorder> none = TrafficRecorder::toFile(
+        clock, folder.filePath(QStringLiteral("missing/site.rec")), QString(), &error);
     EXPECT_FALSE(none);
     EXPECT_TRUE(error.startsWith(folder.filePath(QStringLiteral("missing/site.rec")) + QStringLiteral(": ")));
 

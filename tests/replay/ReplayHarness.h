@@ -24,8 +24,8 @@ inline void PrintTo(const QStringList& list, std::ostream* out) {
 struct SessionRun {
     QByteArray recording;
     QList<traffic::Event> events;
-    QStringList shown;  // every message and progress update, in order
-    QStringList log;    // the printer's
+    QStringList shown;   // every message and progress update, in order
+    QStringList log;     // the printer's
     int unexpected = -1; // of the replay, when one played
     int differingJobs = -1;
     bool finished = false;

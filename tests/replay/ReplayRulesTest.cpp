@@ -11,7 +11,9 @@
 namespace {
 
 QByteArray frame(const QByteArray& text) {
-    return "\x1b%P" + text + "udw.quit;\x1b" "E\x1b%-12345X";
+    return "\x1b%P" + text +
+           "udw.quit;\x1b"
+           "E\x1b%-12345X";
 }
 
 class ReplayRules : public testing::Test {
@@ -42,7 +44,8 @@ TEST_F(ReplayRules, SplitsWrittenTextsAsThePrinterDoes) {
         QList<QByteArray> commands;
     } cases[] = {
         {"fm.get_variable 343;", {"fm.get_variable 343;"}},
-        {"fm.push_value 1; fm.push_value 2 ;fm.flow 451;", {"fm.push_value 1;", "fm.push_value 2;", "fm.flow 451;"}},
+        {"fm.push_value 1; fm.push_value 2 ;fm.flow 451;",
+         {"fm.push_value 1;", "fm.push_value 2;", "fm.flow 451;"}},
         {QByteArray("fm.pop;\0fm.flow 451;", 20), {"fm.pop;"}}, // the text ends at its zero byte
         {"udw.quit;fm.pop;", {"fm.pop;"}},
         {"fm.pop", {"fm.popudw.quit;"}}, // an unended command runs into the frame's close
@@ -58,7 +61,8 @@ TEST_F(ReplayRules, AQueryGetsTheRecordedReplyAndOthersTheModelsWithALine) {
          "9 usb reply 4242;\n"
          "10 usb query ds2.get 70197;\n"
          "12 usb no-reply\n");
-    printer.receive(frame("fm.push_value 10;fm.push_value 0;fm.push_value 0;fm.push_value 0;fm.flow 451;fm.pop;"));
+    printer.receive(
+        frame("fm.push_value 10;fm.push_value 0;fm.push_value 0;fm.push_value 0;fm.flow 451;fm.pop;"));
     EXPECT_EQ(printer.takeReply(1024), QByteArray());
     EXPECT_EQ(ask("fm.get_variable 343;"), "4242;") << "the model's page count is 1234";
     // Not what the recording has next: the model answers, and the recording waits.
@@ -89,7 +93,8 @@ TEST_F(ReplayRules, DeviceIdReadingsFollowTheRecordingInOrder) {
     EXPECT_EQ(ask("fm.pop;"), QByteArray());
     EXPECT_EQ(id(), "S:third;");
     EXPECT_TRUE(id().startsWith("MFG:Tarvelin;")) << "after the recording's last event, the model's";
-    EXPECT_EQ(log.last(), "replay: device-ID reading after the end of the recording: the model answers from now on");
+    EXPECT_EQ(log.last(),
+              "replay: device-ID reading after the end of the recording: the model answers from now on");
 }
 
 TEST_F(ReplayRules, ACommandPassesOverReadingsTheProgramDidNotMake) {
@@ -134,16 +139,20 @@ TEST_F(ReplayRules, AReadingBeforeTheFirstRecordedOneShowsItAndARecordingWithout
 }
 
 TEST_F(ReplayRules, APrintJobIsComparedWithItsHashAndItsOwnCommandsAreNotMatched) {
-    const QByteArray job = frame("fm.multiple_logical_pages_on;") + "\x1b%-12345X@PJL ENTER LANGUAGE=PCL3GUI\r\n" +
-                           QByteArray(3000, 'x') + "\f\x1b" "E\x1b%-12345X" +
+    const QByteArray job = frame("fm.multiple_logical_pages_on;") +
+                           "\x1b%-12345X@PJL ENTER LANGUAGE=PCL3GUI\r\n" + QByteArray(3000, 'x') +
+                           "\f\x1b"
+                           "E\x1b%-12345X" +
                            frame("fm.multiple_logical_pages_off;");
     QByteArray other = job;
     other[job.size() / 2] = 'y';
     for (const QByteArray& sent : {job, other}) {
         log.clear();
         sim::VirtualPrinter fresh{clock};
-        const QByteArray recording = "0 usb cmd fm.pop;\n" + traffic::formatEvent(traffic::jobEvent(1, traffic::Port::Usb, job, true)) +
-                                     "2 usb query fm.get_variable 343;\n3 usb reply 77;\n";
+        const QByteArray recording =
+            "0 usb cmd fm.pop;\n" +
+            traffic::formatEvent(traffic::jobEvent(1, traffic::Port::Usb, job, true)) +
+            "2 usb query fm.get_variable 343;\n3 usb reply 77;\n";
         fresh.log = [this](const QString& line) {
             if (line.startsWith(QLatin1String("replay: ")))
                 log << line;
@@ -159,10 +168,11 @@ TEST_F(ReplayRules, APrintJobIsComparedWithItsHashAndItsOwnCommandsAreNotMatched
         EXPECT_EQ(fresh.jobsPrinted(), 1);
         const bool same = sent == job;
         EXPECT_EQ(fresh.replay()->differingJobs(), same ? 0 : 1);
-        EXPECT_TRUE(log.contains(same ? QStringLiteral("replay: line 2: print job of %1 bytes as recorded").arg(job.size())
-                                      : QStringLiteral("replay: line 2: the print job's %1 bytes differ from the "
-                                                       "recorded job")
-                                            .arg(job.size())))
+        EXPECT_TRUE(log.contains(
+            same ? QStringLiteral("replay: line 2: print job of %1 bytes as recorded").arg(job.size())
+                 : QStringLiteral("replay: line 2: the print job's %1 bytes differ from the "
+                                  "recorded job")
+                       .arg(job.size())))
             << log.join('\n').toStdString();
     }
 }

@@ -3,9 +3,14 @@
 // program saw came from the recording.
 
 #include "functions/ServiceRules.h"
+#include "sim/LanServer.h"
+#include "tests/link/LoopbackPeers.h"
 #include "tests/replay/ReplayHarness.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -75,9 +80,6 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ------------------------------------------------------------------------ a discovery on the LAN
 
-#include "sim/LanServer.h"
-#include "tests/link/LoopbackPeers.h"
-
 namespace {
 
 // The printer found at an address typed by hand, chosen, polled and asked for its page count,
@@ -121,6 +123,13 @@ SessionRun lanSession(const PrinterSetUp& setUp, std::unique_ptr<sim::Replay> re
     harness.poll(2);
     session.service.App_ExecuteServiceCommands(service::PageCount);
     session.connection.setRecorder(nullptr);
+    if (playing) {
+        // The last command's bytes may still be on their way to the server's thread.
+        for (int i = 0;
+             i < 500 && !server.withPrinter([](sim::VirtualPrinter& p) { return p.replay()->finished(); });
+             ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     server.stop();
     run.events = traffic::parse(run.recording).events;
     if (playing) {

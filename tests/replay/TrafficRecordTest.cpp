@@ -36,7 +36,8 @@ TEST(TrafficRecord, EveryKindOfEventComesBackFromItsLine) {
         {event(0, Port::Lan, Kind::DeviceId), "      0 lan id"},
         {event(12, Port::Usb, Kind::Command, "fm.push_value 10;fm.flow 451;"),
          "     12 usb cmd fm.push_value 10;fm.flow 451;"},
-        {event(13, Port::Lan, Kind::CommandFailed, "nca.reset_adaptors;"), "     13 lan cmd-failed nca.reset_adaptors;"},
+        {event(13, Port::Lan, Kind::CommandFailed, "nca.reset_adaptors;"),
+         "     13 lan cmd-failed nca.reset_adaptors;"},
         {event(1234567, Port::Usb, Kind::Query, "fm.get_variable 343;"),
          "1234567 usb query fm.get_variable 343;"},
         // Blanks at the ends, a backslash, control and high bytes: all visible and kept.
@@ -66,15 +67,16 @@ TEST(TrafficRecord, EveryKindOfEventComesBackFromItsLine) {
 }
 
 TEST(TrafficRecord, AHandEditedFileIsRead) {
-    const QByteArray text = traffic::header() +
-                            "\r\n"
-                            "   # a note of the technician\r\n"
-                            "0 usb id  MFG:Tarvelin;  \r\n"
-                            "\t10\tusb\tcmd\tfm.pop;\n"
-                            "15 usb query ds2.get 70197;\n"
-                            "15 usb reply \\x20 1;\n"
-                            "40 usb job 3 sha256:BA7816BF8F01CFEA414140DE5DAE2223B00361A396177A9CB410FF61F20015AD\n"
-                            "41 usb query fm.get_variable 343;"; // the recording ended inside the query
+    const QByteArray text =
+        traffic::header() +
+        "\r\n"
+        "   # a note of the technician\r\n"
+        "0 usb id  MFG:Tarvelin;  \r\n"
+        "\t10\tusb\tcmd\tfm.pop;\n"
+        "15 usb query ds2.get 70197;\n"
+        "15 usb reply \\x20 1;\n"
+        "40 usb job 3 sha256:BA7816BF8F01CFEA414140DE5DAE2223B00361A396177A9CB410FF61F20015AD\n"
+        "41 usb query fm.get_variable 343;"; // the recording ended inside the query
     const traffic::Parsed parsed = traffic::parse(text);
     ASSERT_EQ(parsed.error, QString());
     ASSERT_EQ(parsed.events.size(), 6);
@@ -93,11 +95,14 @@ TEST(TrafficRecord, ALineThatCannotBeReadIsNamedWithItsFault) {
     } cases[] = {
         {"x usb id", "line 1: the time \"x\" is not a count of milliseconds"},
         {"-5 usb id", "line 1: the time \"-5\" is not a count of milliseconds"},
-        {"99999999999999999999 usb id", "line 1: the time \"99999999999999999999\" is not a count of milliseconds"},
+        {"99999999999999999999 usb id",
+         "line 1: the time \"99999999999999999999\" is not a count of milliseconds"},
         {"# note\n0 usb id\n1 com1 id", "line 3: the port \"com1\" is neither usb nor lan"},
-        {"0 usb", "line 1: \"\" is no kind of event (id, cmd, cmd-failed, query, reply, no-reply, job, job-failed)"},
-        {"0 usb command fm.pop;", "line 1: \"command\" is no kind of event (id, cmd, cmd-failed, query, reply, "
-                                  "no-reply, job, job-failed)"},
+        {"0 usb",
+         "line 1: \"\" is no kind of event (id, cmd, cmd-failed, query, reply, no-reply, job, job-failed)"},
+        {"0 usb command fm.pop;",
+         "line 1: \"command\" is no kind of event (id, cmd, cmd-failed, query, reply, "
+         "no-reply, job, job-failed)"},
         {"0 usb cmd a\\qb", "line 1: column 2: a backslash starts \\\\ or \\xHH only"},
         {"0 usb cmd a\\x4", "line 1: column 2: a backslash starts \\\\ or \\xHH only"},
         {"0 usb cmd a\\xZZ", "line 1: column 2: a backslash starts \\\\ or \\xHH only"},
@@ -124,7 +129,8 @@ TEST(TrafficRecord, ALineThatCannotBeReadIsNamedWithItsFault) {
 
 TEST(TrafficRecord, AFileThatCannotBeReadIsNamed) {
     const traffic::Parsed missing = traffic::readFile(QStringLiteral("/nonexistent/recording.txt"));
-    EXPECT_TRUE(missing.error.startsWith(QStringLiteral("/nonexistent/recording.txt: "))) << missing.error.toStdString();
+    EXPECT_TRUE(missing.error.startsWith(QStringLiteral("/nonexistent/recording.txt: ")))
+        << missing.error.toStdString();
     EXPECT_TRUE(missing.events.isEmpty());
 }
 
