@@ -55,7 +55,9 @@ public:
     SessionThread* requests = &inlineRequests_;
     // Asked when the window closes, before it goes (app/WindowApp stops the session's thread).
     std::function<void()> closing;
-    Texts& texts; // the session's: one language for the window and the printer's messages
+    // The window's own copy of the session's texts: the language changes here at once and reaches
+    // the session's copy as a request, so that its thread never reads a value being written.
+    Texts texts;
 
     // Fixed values of the constructor
     QString CompanyName;

@@ -1,7 +1,7 @@
 #include "app/Login.h"
 
 #include "app/Form1.h"
-#include "app/Password.h"
+#include "functions/AdminPassword.h"
 #include "link/SettingsFile.h"
 #include "resources/SettingsFolder.h"
 #include "session/PrinterSession.h"
@@ -24,7 +24,6 @@ namespace {
 const QString fileErrorCaption = QStringLiteral("Veldmark RZN4000");
 
 // The password file is read up to this size: its first line is all that counts.
-constexpr qint64 maxPasswordFileRead = 64 * 1024;
 
 struct LoginTexts {
     const char* password;
@@ -230,56 +229,22 @@ void Login::CancelButton_Click() {
     reject();
 }
 
-QString Login::passwordFolder(const QString& settingsPath) {
-    return passwordFolderBeside(settingsPath);
-}
-
-QString Login::passwordFilePath(const QString& settingsPath) {
-    return passwordFolder(settingsPath) + QStringLiteral("/pw.txt");
-}
-
 void Login::showFileError(const QString& description) {
     form_.App_ShowMessage(description, fileErrorCaption, MessageIcon::Error);
 }
 
-Login::PasswordRead Login::Login_LoadPassword(QString& storedLine) {
-    QFile file(passwordFilePath(form_.session.context.settingsPath));
-    if (!file.exists())
-        return PasswordRead::Default;
-    const auto unreadable = [&] {
+PasswordRead Login::Login_LoadPassword(QString& storedLine) {
+    const QString& settingsPath = form_.session.context.settingsPath;
+    QString error;
+    const PasswordRead read = readPasswordFile(settingsPath, storedLine, error);
+    if (read == PasswordRead::Unreadable)
         showFileError(QString::fromUtf8(textsOf(form_.texts.SelectedLanguage).unreadable)
-                          .arg(passwordFilePath(form_.session.context.settingsPath), file.errorString()));
-        return PasswordRead::Unreadable;
-    };
-    if (!file.open(QIODevice::ReadOnly))
-        return unreadable();
-    const QByteArray contents = file.read(maxPasswordFileRead);
-    if (file.error() != QFileDevice::NoError)
-        return unreadable();
-    const QString line = firstLineOfPasswordFile(contents);
-    if (line.isEmpty())
-        return PasswordRead::Default;
-    storedLine = line;
-    return PasswordRead::Stored;
+                          .arg(passwordFilePath(settingsPath), error));
+    return read;
 }
 
 void Login::Login_SavePassword(const QString& text) {
-    QDir workDir = QDir::current();
-    const QString folder = passwordFolder(form_.session.context.settingsPath);
-    if (!workDir.exists(folder) && !workDir.mkdir(folder)) {
-        // Saying nothing would let the administrator believe the new password is in force.
-        showFileError(QStringLiteral("The folder \"%1\" cannot be created.").arg(folder));
-        return;
-    }
-    QString line;
-    if (!text.isEmpty()) {
-        line = hashPassword(text);
-        if (line.isEmpty()) {
-            showFileError(QStringLiteral("Not enough memory to protect the password; it was not changed."));
-            return;
-        }
-    }
     QString error;
-    if (!saveSettingsFile(passwordFilePath(form_.session.context.settingsPath), passwordFileContents(line), error, true))
+    if (!savePasswordFile(form_.session.context.settingsPath, text, error))
         showFileError(error);
 }

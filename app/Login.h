@@ -4,6 +4,8 @@
 // stored password); after a successful check with "Change" ticked it turns into set mode, where
 // the entry becomes the new password. The two modes are told apart by PwLabel's text.
 
+#include "functions/AdminPassword.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -25,20 +27,14 @@ public:
     void Login_VerifyPassword();  // LoginButton
     void CancelButton_Click();
 
-    enum class PasswordRead {
-        Default,    // no file or an empty first line: the built-in default applies
-        Stored,     // the stored first line is in `storedLine`
-        Unreadable, // the file is there but cannot be read (told to the operator): nothing opens
-    };
+    // The password file's first line (functions/AdminPassword); an unreadable file is told to the
+    // operator, and then nothing opens.
     PasswordRead Login_LoadPassword(QString& storedLine);
     // Stores the hash of `text`; an empty text stores an empty line (the default applies again).
     void Login_SavePassword(const QString& text);
 
     bool inSetMode() const;
 
-    // Beside the session's settings folder: "RZN4000Ref" next to "wRT84Ref/".
-    static QString passwordFolder(const QString& settingsPath = QStringLiteral("wRT84Ref/"));
-    static QString passwordFilePath(const QString& settingsPath = QStringLiteral("wRT84Ref/"));
 
     QFrame* PWChangePanel = nullptr;
     QFrame* panel1 = nullptr;

@@ -10,7 +10,12 @@
 #include "session/SessionThread.h"
 #include "ui/WindowOperator.h"
 
+#include <QByteArray>
 #include <QString>
+
+#include <memory>
+
+class TrafficRecorder;
 
 class WindowApp {
 public:
@@ -27,10 +32,26 @@ public:
     // queued printer operations are dropped, settings changes still run, and the thread ends.
     void closeSession();
 
+    // The logging setting: a line "record=PATH" in the settings folder's Recording.txt records
+    // every run (what --record FILE does for one). Each run writes PATH with its start time
+    // before the extension, so that the next run does not overwrite the one with the fault; a
+    // relative PATH is in the settings folder. Empty when no recording is asked or it runs,
+    // else the reason it does not. Call before the window is shown.
+    QString recordAsTheSettingsAsk(const QString& comment);
+    static constexpr char RecordingSettingFile[] = "Recording.txt";
+    // The PATH of the setting's text; empty: recording is off.
+    static QString recordingSettingPath(const QByteArray& content);
+
     Texts texts;
     WindowOperator op;
+    // Before the session: the connection notes into it until the session is gone.
+    std::unique_ptr<TrafficRecorder> settingRecorder;
     HomeThreadPump sessionEvents; // the session's waits let the window's events through only on its thread
     PrinterSession session;
     Form1 window;
     SessionThread sessionThread; // last: stopped before anything it calls on goes
+
+private:
+    Clock& clock_;
+    QString settingsPath_;
 };

@@ -68,11 +68,11 @@ int main(int argc, char** argv) {
     const SettingsFolderChoice settings = chooseSettingsFolder(command.value(QStringLiteral("--settings-dir")));
     LinuxPlatform linuxPlatform;
     std::unique_ptr<TrafficRecorder> recorder;
+    const QString recordedBy = QStringLiteral("recorded by ") + programVersionText(programName).trimmed();
     if (command.has(QStringLiteral("--record"))) {
         QString error;
-        recorder = TrafficRecorder::toFile(
-            linuxPlatform.platform().clock, command.value(QStringLiteral("--record")),
-            QStringLiteral("recorded by ") + programVersionText(programName).trimmed(), &error);
+        recorder = TrafficRecorder::toFile(linuxPlatform.platform().clock, command.value(QStringLiteral("--record")),
+                                           recordedBy, &error);
         if (!recorder) {
             print(stderr,
                   QStringLiteral("%1: the recording cannot be written: %2\n").arg(programName, error));
@@ -81,11 +81,20 @@ int main(int argc, char** argv) {
     }
     try {
         WindowApp app(linuxPlatform.platform(), settingsPathIn(settings.folder));
-        app.session.connection.setRecorder(recorder.get());
+        if (recorder) {
+            app.session.connection.setRecorder(recorder.get());
+        } else if (const QString refused = app.recordAsTheSettingsAsk(recordedBy); !refused.isEmpty()) {
+            // The setting is for every run: the window still starts, the technician is told why
+            // there is no recording.
+            print(stderr, QStringLiteral("%1: %2\n").arg(programName, refused));
+        }
         // The printer's answers never hold up the window.
         app.runSessionOnOwnThread();
         app.window.show();
         application.exec();
+        if (app.settingRecorder && app.settingRecorder->failed())
+            print(stderr, QStringLiteral("%1: the recording stopped early: %2\n")
+                              .arg(programName, app.settingRecorder->error()));
     } catch (const std::exception& error) {
         // A window that cannot be built is released and the program does not start.
         std::fprintf(stderr, "wrt84-servokit: the main window could not be created: %s\n", error.what());

@@ -50,16 +50,22 @@ public:
         clock_.start();
         last_ = 0;
         longest_ = 0;
+        longestAt_ = 0;
         turns_ = 0;
         timer_.start();
     }
     double longestMs() const { return longest_ / 1e6; }
+    // When the longest gap began, from start().
+    double longestAtMs() const { return longestAt_ / 1e6; }
     qint64 turns() const { return turns_; }
 
 private:
     void turn() {
         const qint64 now = clock_.nsecsElapsed();
-        longest_ = std::max(longest_, now - last_);
+        if (now - last_ > longest_) {
+            longest_ = now - last_;
+            longestAt_ = last_;
+        }
         last_ = now;
         ++turns_;
     }
@@ -67,6 +73,7 @@ private:
     QElapsedTimer clock_;
     qint64 last_ = 0;
     qint64 longest_ = 0;
+    qint64 longestAt_ = 0;
     qint64 turns_ = 0;
 };
 
@@ -166,8 +173,9 @@ int startupStallBench(const QString& address, bool threaded) {
     monitor.start();
     app->window.show();
     runUntil({}, 5000);
-    std::printf("start-up with the saved LAN printer %s off, %s: longest stall %.1f ms in the first 5 s\n",
-                qPrintable(address), modeName(threaded), monitor.longestMs());
+    std::printf("start-up with the saved LAN printer %s off, %s: longest stall %.1f ms in the first 5 s "
+                "(from %.1f ms after the show)\n",
+                qPrintable(address), modeName(threaded), monitor.longestMs(), monitor.longestAtMs());
     std::fflush(stdout);
     _exit(0);
 }

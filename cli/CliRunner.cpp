@@ -1,13 +1,13 @@
 #include "cli/CliRunner.h"
 
-#include "cli/AdminPassword.h"
+#include "functions/AdminPassword.h"
 #include "cli/CliTexts.h"
 #include "cli/TerminalOperator.h"
-#include "cli/TraceUsbBus.h"
 #include "functions/FlowRequest.h"
 #include "functions/MarginWord.h"
 #include "functions/ServiceRules.h"
 #include "link/RecordingTransport.h"
+#include "link/TrafficTrace.h"
 #include "net/DiscoveryProbe.h"
 #include "net/IpTextRules.h"
 #include "platform/ProgramOptions.h"
@@ -102,14 +102,10 @@ public:
         texts.SelectedLanguage = invocation.language;
         op.assumeYes = invocation.yes;
         if (invocation.trace) {
-            trace_ = std::make_unique<TraceUsbBus>(
-                platform.usb, platform.clock, [&terminal](const QString& line) { terminal.writeErr(line); });
+            trace_ = std::make_unique<TrafficTrace>(
+                [&terminal](const QByteArray& line) { terminal.writeErr(QString::fromLatin1(line + '\n')); });
         }
-        UsbBus& usb = trace_ ? static_cast<UsbBus&>(*trace_) : platform.usb;
-        session =
-            std::make_unique<PrinterSession>(DevicePlatform{platform.clock, platform.events, platform.sounds,
-                                                            usb, platform.pinger, platform.net},
-                                             op, texts, settingsPath);
+        session = std::make_unique<PrinterSession>(platform, op, texts, settingsPath);
         QObject::connect(&session->status, &PrinterStatus::machineStateShown,
                          [this](const QString&, StatusLook) {
                              statesSeen.insert(session->status.state.Printer_MachineState);
@@ -171,7 +167,7 @@ private:
 
     Terminal& terminal_;
     Clock& clock_;
-    std::unique_ptr<TraceUsbBus> trace_;
+    std::unique_ptr<TrafficTrace> trace_;
     std::unique_ptr<TrafficRecorder> recorder_;
     QString errorMessage_;
     QByteArray job_;
@@ -699,15 +695,22 @@ Exit Run::sendJob() {
 }
 
 Exit Run::startRecording() {
-    if (inv.recordFile.isEmpty())
+    if (!inv.recordFile.isEmpty()) {
+        QString error;
+        recorder_ = TrafficRecorder::toFile(
+            clock_, inv.recordFile,
+            QStringLiteral("recorded by %1: %2").arg(CliRunner::versionText().trimmed(), inv.commandText),
+            &error);
+        if (!recorder_)
+            return failWith(Exit::Failed, Msg::RecordNotOpened, error);
+    } else if (trace_) {
+        // The trace alone: a recorder that keeps no lines feeds it, masking the password as a
+        // recording does.
+        recorder_ = std::make_unique<TrafficRecorder>(clock_, TrafficRecorder::Sink());
+    } else {
         return Exit::Ok;
-    QString error;
-    recorder_ = TrafficRecorder::toFile(
-        clock_, inv.recordFile,
-        QStringLiteral("recorded by %1: %2").arg(CliRunner::versionText().trimmed(), inv.commandText),
-        &error);
-    if (!recorder_)
-        return failWith(Exit::Failed, Msg::RecordNotOpened, error);
+    }
+    recorder_->addObserver(trace_.get());
     session->connection.setRecorder(recorder_.get());
     return Exit::Ok;
 }

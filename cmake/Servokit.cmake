@@ -16,12 +16,10 @@ function(servokit_add_test)
     list(APPEND _properties LABELS "${T_LABELS}")
   endif()
   gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60 PROPERTIES ${_properties})
-  # The in-process tests alone, for a build that needs nothing else (the sanitizer build of
-  # scripts/run-tests.sh); the lab's tests run in the main build only.
-  if(NOT "lab" IN_LIST T_LABELS)
-    if(NOT TARGET servokit_in_process_tests)
-      add_custom_target(servokit_in_process_tests)
-    endif()
-    add_dependencies(servokit_in_process_tests ${T_NAME})
+  # The test executables alone, for a build that needs nothing else (the sanitizer build of
+  # scripts/run-tests.sh). The lab's are built too: ctest would list them as not built otherwise.
+  if(NOT TARGET servokit_test_executables)
+    add_custom_target(servokit_test_executables)
   endif()
+  add_dependencies(servokit_test_executables ${T_NAME})
 endfunction()

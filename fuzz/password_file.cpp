@@ -1,6 +1,6 @@
 // libFuzzer target: the password file as it lies on disc: its first line and the line's kind.
 
-#include "app/Password.h"
+#include "functions/AdminPassword.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -20,7 +20,19 @@ QString portSettingPath(const QString& settingsPath) {
 
 Connection::Connection(SessionContext& context, UsbTransport& usb, TcpTransport& tcp, PrinterStatus& status,
                        QObject* parent)
-    : QObject(parent), context_(context), usb_(usb), tcp_(tcp), status_(status) {}
+    : QObject(parent), context_(context), usb_(usb), tcp_(tcp), status_(status) {
+    if (TrafficTrace::logEnabled()) {
+        logRecorder_ = std::make_unique<TrafficRecorder>(context.platform.clock, TrafficRecorder::Sink());
+        logRecorder_->addObserver(&logTrace_);
+        setRecorder(nullptr);
+    }
+}
+
+Connection::~Connection() {
+    // A front end's recorder may outlive the session: it must not tell a log that is gone.
+    if (recorder_)
+        recorder_->removeObserver(&logTrace_);
+}
 
 void Connection::choosePort(PortKind kind) {
     port = kind;
@@ -28,6 +40,13 @@ void Connection::choosePort(PortKind kind) {
 }
 
 void Connection::setRecorder(TrafficRecorder* recorder) {
+    if (recorder_ && recorder_ != logRecorder_.get())
+        recorder_->removeObserver(&logTrace_);
+    if (!recorder)
+        recorder = logRecorder_.get();
+    else if (logRecorder_)
+        recorder->addObserver(&logTrace_);
+    recorder_ = recorder;
     recordedUsb_.reset(recorder ? new RecordingTransport(usb_, traffic::Port::Usb, *recorder) : nullptr);
     recordedLan_.reset(recorder ? new RecordingTransport(tcp_, traffic::Port::Lan, *recorder) : nullptr);
 }

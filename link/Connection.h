@@ -5,6 +5,7 @@
 // link/SettingsFile.h.
 
 #include "link/RecordingTransport.h"
+#include "link/TrafficTrace.h"
 #include "link/Transport.h"
 #include "platform/SessionContext.h"
 #include "state/DeviceIdSource.h"
@@ -25,6 +26,7 @@ class Connection : public QObject, public DeviceIdSource {
 public:
     Connection(SessionContext& context, UsbTransport& usb, TcpTransport& tcp, PrinterStatus& status,
                QObject* parent = nullptr);
+    ~Connection() override;
 
     // Set by the front end from its port choice and by App_LoadPortSettingsFromDisc. USB until
     // then, as the window's choice starts.
@@ -34,8 +36,13 @@ public:
     // The transport of the chosen port, asked at each operation; nullptr when none is chosen.
     Transport* transport();
     // While a recorder is set, transport() hands out the chosen port's transport behind it, so
-    // that every reading, command and job is noted; nullptr ends the recording.
+    // that every reading, command and job is noted; nullptr ends the recording. While the
+    // logging category lcLinkTrace is on (when the connection is built), the recorder set also
+    // feeds that log, and a recorder of the connection's own, keeping no lines, does while none is.
     void setRecorder(TrafficRecorder* recorder);
+    // The recorder the transports note into (the front end's or the protocol log's), for the LAN
+    // exchanges that pass no transport; nullptr when there is none.
+    TrafficRecorder* recorder() const { return recorder_; }
 
     bool App_RefreshPrinterPort();
     // Emits portLogoShown for the chosen port (nothing when none is chosen), then lets the front
@@ -88,6 +95,9 @@ signals:
 private:
     void App_SetConnected(bool connected);
     int silentReadings_ = 0;
+    TrafficRecorder* recorder_ = nullptr;
+    TrafficTrace logTrace_ = TrafficTrace::toLog();
+    std::unique_ptr<TrafficRecorder> logRecorder_;
     std::unique_ptr<RecordingTransport> recordedUsb_;
     std::unique_ptr<RecordingTransport> recordedLan_;
 

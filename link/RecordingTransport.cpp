@@ -46,7 +46,19 @@ qint64 TrafficRecorder::elapsed() const {
 void TrafficRecorder::note(const traffic::Event& event) {
     traffic::Event kept = event;
     kept.text = masked(kept.text);
-    put(traffic::formatEvent(kept));
+    if (sink_)
+        put(traffic::formatEvent(kept));
+    for (TrafficObserver* observer : observers_)
+        observer->observe(kept);
+}
+
+void TrafficRecorder::addObserver(TrafficObserver* observer) {
+    if (observer && !observers_.contains(observer))
+        observers_.append(observer);
+}
+
+void TrafficRecorder::removeObserver(TrafficObserver* observer) {
+    observers_.removeAll(observer);
 }
 
 void TrafficRecorder::comment(const QString& text) {
@@ -57,7 +69,7 @@ void TrafficRecorder::comment(const QString& text) {
 }
 
 void TrafficRecorder::put(const QByteArray& line) {
-    if (failed())
+    if (failed() || !sink_)
         return;
     if (!sink_(line))
         error_ = file_ ? file_->errorString() : QStringLiteral("the recording could not be written");

@@ -18,9 +18,18 @@
 #include <functional>
 #include <memory>
 
+// Told every event the recorder notes, secrets already masked: the protocol log (link/TrafficTrace.h)
+// reads the traffic this way, beside the recording's file or without one.
+class TrafficObserver {
+public:
+    virtual ~TrafficObserver() = default;
+    virtual void observe(const traffic::Event& event) = 0;
+};
+
 class TrafficRecorder {
 public:
     using Sink = std::function<bool(const QByteArray& line)>; // false: the line was not kept
+    // An empty sink keeps no lines: a recorder that only tells its observers.
     TrafficRecorder(Clock& clock, Sink sink);
 
     // A recorder that writes `path` anew, header first, each line flushed as it comes so that a
@@ -38,6 +47,10 @@ public:
     void note(const traffic::Event& event);
     void comment(const QString& text);
 
+    // Observers are told each event after its line; a recording that failed still tells them.
+    void addObserver(TrafficObserver* observer);
+    void removeObserver(TrafficObserver* observer);
+
     // The first line that could not be kept ends the recording; its reason stays here.
     bool failed() const { return !error_.isEmpty(); }
     QString error() const { return error_; }
@@ -50,6 +63,7 @@ private:
     Sink sink_;
     quint32 start_;
     QList<QByteArray> secrets_;
+    QList<TrafficObserver*> observers_;
     QString error_;
     std::unique_ptr<QFile> file_;
 };

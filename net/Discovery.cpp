@@ -145,6 +145,7 @@ int Discovery::Eth_SNMPDiscoverPrinterBroadcast(QStringList& str_SrvlocReplyIPAr
             break;
         }
 
+        const qint64 probeMs = connection_.recorder() ? connection_.recorder()->elapsed() : 0;
         lan::ResponderList responders;
         lan::ScanProgress progress;
         const QString probeText = context_.Text("String_ScanProgressProbe");
@@ -167,11 +168,30 @@ int Discovery::Eth_SNMPDiscoverPrinterBroadcast(QStringList& str_SrvlocReplyIPAr
                 QStringLiteral("Error = %1 Exception:%2").arg(error->number).arg(error->description),
                 QString(), MessageIcon::Error);
         str_SrvlocReplyIPArray = responders.addresses();
+        noteProbe(probeMs, enum_AddressType, str_SrvlocReplyIPArray);
         return int(str_SrvlocReplyIPArray.size());
     } catch (const std::exception& fault) {
         context_.App_ShowMessage(faultText(fault), context_.MessageBoxCaption, MessageIcon::Error);
         str_SrvlocReplyIPArray.clear();
         return 0;
+    }
+}
+
+void Discovery::noteProbe(qint64 ms, int addressType, const QStringList& answers) {
+    TrafficRecorder* recorder = connection_.recorder();
+    if (!recorder)
+        return;
+    traffic::Event event;
+    event.ms = ms;
+    event.port = traffic::Port::Lan;
+    event.kind = traffic::Kind::Probe;
+    event.text = addressType == lan::AddressTypeMulticast ? "multicast" : "broadcast";
+    recorder->note(event);
+    event.kind = traffic::Kind::ProbeAnswer;
+    event.text.clear();
+    for (const QString& address : answers) {
+        event.address = address.toLatin1();
+        recorder->note(event);
     }
 }
 

@@ -65,6 +65,8 @@ private:
     class PollPause;
     bool showScanProgress(const QString& text, int value, int maximum);
     void hideScanProgress();
+    // The probe and its answers, in the recording when one is made (they pass no transport).
+    void noteProbe(qint64 ms, int addressType, const QStringList& answers);
     void setList(const QStringList& entries, int selectedIndex);
     // Selects the first entry; the choice is taken once.
     void selectFirstDiscoveredEntry();

@@ -9,6 +9,7 @@
 #include <QString>
 
 struct SessionContext;
+class Connection;
 class TcpTransport;
 
 class LanAccess : public QObject, public LanPresence {
@@ -31,8 +32,12 @@ public:
     bool Socket_PingPrinter() override;
     // The family check of a LAN printer that need not be the active one: its own SNMP device ID,
     // so the active printer's string stays as it is. The serial number when it is of the family.
+    // The family check's answer (snmp-id or snmp-no-reply) is noted in the recording of
+    // `recordingOf`, when one is set.
     bool Printer_EthReadPrinterNameAndCheckForRZN4000(const QString& str_PrinterIPAddrStr,
                                                       QString& str_PrinterSerialNumParam);
+    // The connection whose recorder notes the family checks (its transport notes the rest).
+    const Connection* recordingOf = nullptr;
 
     // The "System IP" caption followed by the adapter an exchange goes out on, or by the "no
     // active adapter" text. Set, and emitted, by every device-ID query and discovery probe.

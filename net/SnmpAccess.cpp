@@ -1,4 +1,5 @@
 #include "BuildSettings.h"
+#include "link/Connection.h"
 #include "link/TcpTransport.h"
 #include "net/IpAddress.h"
 #include "net/LanAccess.h"
@@ -101,7 +102,18 @@ int LanAccess::SNMP_GetDeviceID(QString& DevIDBufferStr, const QString& str_Devi
 bool LanAccess::Printer_EthReadPrinterNameAndCheckForRZN4000(const QString& str_PrinterIPAddrStr,
                                                              QString& str_PrinterSerialNumParam) {
     QString deviceId;
-    SNMP_GetDeviceID(deviceId, str_PrinterIPAddrStr);
+    const qint64 ms = recordingOf && recordingOf->recorder() ? recordingOf->recorder()->elapsed() : 0;
+    const int answered = SNMP_GetDeviceID(deviceId, str_PrinterIPAddrStr);
+    // Asked again after the wait: the recording may have ended meanwhile.
+    if (TrafficRecorder* recorder = recordingOf ? recordingOf->recorder() : nullptr) {
+        traffic::Event event;
+        event.ms = ms;
+        event.port = traffic::Port::Lan;
+        event.kind = answered ? traffic::Kind::SnmpId : traffic::Kind::SnmpNoReply;
+        event.address = str_PrinterIPAddrStr.toLatin1();
+        event.text = answered ? deviceId.toLatin1() : QByteArray();
+        recorder->note(event);
+    }
     if (deviceId.isEmpty())
         return false;
     const auto serial = devid::familySerialNumber(deviceId);

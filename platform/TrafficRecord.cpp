@@ -10,7 +10,7 @@ namespace traffic {
 
 namespace {
 
-constexpr std::array<std::pair<Kind, const char*>, 8> kindNames{{
+constexpr std::array<std::pair<Kind, const char*>, 12> kindNames{{
     {Kind::DeviceId, "id"},
     {Kind::Command, "cmd"},
     {Kind::CommandFailed, "cmd-failed"},
@@ -19,13 +19,31 @@ constexpr std::array<std::pair<Kind, const char*>, 8> kindNames{{
     {Kind::NoReply, "no-reply"},
     {Kind::Job, "job"},
     {Kind::JobFailed, "job-failed"},
+    {Kind::Probe, "probe"},
+    {Kind::ProbeAnswer, "probe-answer"},
+    {Kind::SnmpId, "snmp-id"},
+    {Kind::SnmpNoReply, "snmp-no-reply"},
 }};
+
+bool isDottedAddress(QByteArrayView text) {
+    if (text.isEmpty() || text.size() > 15)
+        return false;
+    for (const char c : text) {
+        if (c != '.' && (c < '0' || c > '9'))
+            return false;
+    }
+    return true;
+}
 
 // Far beyond any session, and within what a double keeps exactly.
 constexpr qint64 MaxMs = qint64(1) << 50;
 
 bool isJob(Kind kind) {
     return kind == Kind::Job || kind == Kind::JobFailed;
+}
+
+bool isTextless(Kind kind) {
+    return kind == Kind::NoReply || kind == Kind::ProbeAnswer || kind == Kind::SnmpNoReply;
 }
 
 bool isBlank(char c) {
@@ -75,6 +93,10 @@ QString lineError(int line, const QString& what) {
 
 } // namespace
 
+bool hasAddress(Kind kind) {
+    return kind == Kind::ProbeAnswer || kind == Kind::SnmpId || kind == Kind::SnmpNoReply;
+}
+
 QString kindName(Kind kind) {
     for (const auto& [k, name] : kindNames) {
         if (k == kind)
@@ -91,7 +113,9 @@ QByteArray header() {
     return "# wrt84-servokit traffic recording, format 1\n"
            "# MS PORT KIND TEXT: milliseconds since the start, usb or lan, then one of\n"
            "#   id (device-ID string), cmd, cmd-failed, query, reply, no-reply,\n"
-           "#   job and job-failed (SIZE sha256:HASH; the job's bytes are not kept).\n"
+           "#   job and job-failed (SIZE sha256:HASH; the job's bytes are not kept);\n"
+           "#   on the lan also probe (broadcast or multicast), probe-answer ADDRESS,\n"
+           "#   snmp-id ADDRESS TEXT and snmp-no-reply ADDRESS.\n"
            "# In TEXT \\\\ is a backslash and \\xHH any byte; blanks at either end are written \\x20.\n";
 }
 
@@ -163,9 +187,13 @@ QByteArray formatEvent(const Event& event) {
     line += portName(event.port).toLatin1();
     line += ' ';
     line += kindName(event.kind).toLatin1();
+    if (hasAddress(event.kind)) {
+        line += ' ';
+        line += event.address;
+    }
     if (isJob(event.kind)) {
         line += ' ' + QByteArray::number(event.jobSize) + " sha256:" + event.jobHash;
-    } else if (event.kind != Kind::NoReply && !event.text.isEmpty()) {
+    } else if (!isTextless(event.kind) && !event.text.isEmpty()) {
         line += ' ';
         line += escapeText(event.text);
     }
@@ -234,9 +262,28 @@ Parsed parse(QByteArrayView text) {
         if (!known) {
             parsed.error =
                 lineError(lineNumber, QStringLiteral("\"%1\" is no kind of event (id, cmd, cmd-failed, "
-                                                     "query, reply, no-reply, job, job-failed)")
+                                                     "query, reply, no-reply, job, job-failed, probe, "
+                                                     "probe-answer, snmp-id, snmp-no-reply)")
                                           .arg(QString::fromLatin1(kindField.toByteArray())));
             return parsed;
+        }
+        const bool discovery = hasAddress(event.kind) || event.kind == Kind::Probe;
+        if (discovery && event.port != Port::Lan) {
+            parsed.error = lineError(lineNumber, QStringLiteral("%1 is an exchange on the lan only")
+                                                     .arg(kindName(event.kind)));
+            return parsed;
+        }
+        if (hasAddress(event.kind)) {
+            const QByteArrayView addressField = takeField(rest);
+            if (!isDottedAddress(addressField)) {
+                parsed.error =
+                    lineError(lineNumber, QStringLiteral("%1 takes the agent's address first (digits and "
+                                                         "dots), not \"%2\"")
+                                              .arg(kindName(event.kind),
+                                                   QString::fromLatin1(addressField.toByteArray())));
+                return parsed;
+            }
+            event.address = addressField.toByteArray();
         }
 
         if (isJob(event.kind)) {
@@ -261,8 +308,12 @@ Parsed parse(QByteArrayView text) {
                 return parsed;
             }
             event.text = *bytes;
-            if (event.kind == Kind::NoReply && !event.text.isEmpty()) {
-                parsed.error = lineError(lineNumber, QStringLiteral("no-reply takes no text"));
+            if (isTextless(event.kind) && !event.text.isEmpty()) {
+                parsed.error = lineError(lineNumber, QStringLiteral("%1 takes no text").arg(kindName(event.kind)));
+                return parsed;
+            }
+            if (event.kind == Kind::Probe && event.text != "broadcast" && event.text != "multicast") {
+                parsed.error = lineError(lineNumber, QStringLiteral("a probe goes to broadcast or multicast"));
                 return parsed;
             }
         }

@@ -14,6 +14,12 @@
 //   reply       the reply bytes stored      no-reply     nothing could be read (no text)
 //   job         SIZE sha256:HEX, a print job (its bytes are not kept)
 //   job-failed  SIZE sha256:HEX, a print job that did not go out whole
+// and, on the lan only, the SNMP exchanges of a discovery or a family check, which do not go
+// through the chosen port:
+//   probe          broadcast or multicast: the discovery probe went out
+//   probe-answer   ADDRESS that answered it (each once, in order of first answer)
+//   snmp-id        ADDRESS [TEXT]: the device-ID string that address's agent gave
+//   snmp-no-reply  ADDRESS: its agent did not answer
 // TEXT is bytes: "\\" is a backslash, "\xHH" any byte; the writer escapes every byte outside
 // printable ASCII and the blanks at either end, so that an editor cannot lose them. Unescaped
 // blanks at either end are layout and are dropped.
@@ -29,18 +35,35 @@
 namespace traffic {
 
 enum class Port { Usb, Lan };
-enum class Kind { DeviceId, Command, CommandFailed, Query, Reply, NoReply, Job, JobFailed };
+enum class Kind {
+    DeviceId,
+    Command,
+    CommandFailed,
+    Query,
+    Reply,
+    NoReply,
+    Job,
+    JobFailed,
+    Probe,
+    ProbeAnswer,
+    SnmpId,
+    SnmpNoReply,
+};
+// The kinds that name the agent's address.
+bool hasAddress(Kind kind);
 
 struct Event {
     qint64 ms = 0;
     Port port = Port::Usb;
     Kind kind = Kind::Command;
-    QByteArray text;    // id, cmd, query, reply
+    QByteArray text;    // id, cmd, query, reply, snmp-id; probe: broadcast or multicast
+    QByteArray address; // probe-answer, snmp-id, snmp-no-reply: dotted IPv4
     qint64 jobSize = 0; // job
     QByteArray jobHash; // job: 64 lower-case hexadecimal digits of the SHA-256
     int line = 0;       // where the parser found it (1-based); 0 for an event not read from a file
     bool operator==(const Event& other) const {
         return ms == other.ms && port == other.port && kind == other.kind && text == other.text &&
+               address == other.address &&
                jobSize == other.jobSize && jobHash == other.jobHash;
     }
 };

@@ -10,6 +10,19 @@ cmake --build build -j"$(nproc)"
 # VM) use real time and short time-outs, so they run one at a time, away from that load.
 (cd build && ctest --output-on-failure -j"$(nproc)" -LE '^lab$')
 (cd build && ctest --output-on-failure -L '^lab$')
+# The in-process tests again, built by clang with the address and undefined-behaviour sanitizers
+# (GCC 12's give a false report on a member-function pointer through a fixture field). Only the test
+# executables are built. Not run there: the lab (as above), the layer probes (they build targets
+# of the tree they run in, already checked above), and the tests that run built programs
+# (packaging, --help and --version, the command-line tool's shell tests): those are not built.
+echo "== sanitizer build (clang-14, address and undefined behaviour) in build-asan"
+cmake -S . -B build-asan -G Ninja -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=ON \
+  -DCMAKE_CXX_FLAGS="-O1 -fno-omit-frame-pointer -fsanitize=address,undefined -fno-sanitize-recover=undefined"
+cmake --build build-asan -j"$(nproc)" --target servokit_test_executables
+(cd build-asan && UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j"$(nproc)" -LE '^lab$' \
+  -E '^(layers_device_probe_.*|packaging_files|executables_help_version|cli_shell|cli_shell_loopback)$') ||
+  { echo "== sanitizer build: a test failed or a sanitizer reported (see above)" >&2; exit 1; }
+echo "== sanitizer build: every in-process test passed, no sanitizer report"
 # 77: skipped (no root or sudo, or an installation of the user's own that stays untouched).
 status=0
 bash tests/packaging/check-installed-package.sh build "$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/CMakeCache.txt)" ||

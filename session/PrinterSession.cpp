@@ -16,6 +16,7 @@ PrinterSession::PrinterSession(const DevicePlatform& platform, Operator& op, Tex
       margins(context, status, flows, identification),
       media(context, flows),
       service(context, channel, connection, status, flows, margins) {
+    lan.recordingOf = &connection;
     // Margins shown were those of the former printer, whichever front end shows them.
     QObject::connect(&usb, &UsbTransport::usbPrinterChanged, &margins, [this] { margins.App_ResetMarginLabels(); });
     QObject::connect(&discovery, &Discovery::lanPrinterChosen, &margins,

@@ -139,7 +139,7 @@ int main(int argc, char** argv) {
         const QString file = command.value(QStringLiteral("--replay"));
         const bool keepTime = command.has(QStringLiteral("--keep-time"));
         QString error;
-        std::unique_ptr<sim::Replay> replay = sim::Replay::fromFile(file, keepTime, &error);
+        std::unique_ptr<sim::Replay> replay = sim::Replay::fromFile(file, keepTime, &error, address);
         if (!replay) {
             std::fprintf(stderr, "wrt84-virtual-printer: %s\n", error.toLocal8Bit().constData());
             return 2;

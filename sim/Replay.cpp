@@ -35,7 +35,8 @@ QList<QByteArray> splitCommands(const QByteArray& text) {
     return commands;
 }
 
-Replay::Replay(const QList<traffic::Event>& events, bool keepTime) : keepTime_(keepTime) {
+Replay::Replay(const QList<traffic::Event>& events, bool keepTime, const QString& address)
+    : keepTime_(keepTime) {
     using traffic::Kind;
     for (qsizetype i = 0; i < events.size(); ++i) {
         const traffic::Event& e = events[i];
@@ -70,6 +71,17 @@ Replay::Replay(const QList<traffic::Event>& events, bool keepTime) : keepTime_(k
         case Kind::Reply:
         case Kind::NoReply:
             break; // taken with its query
+        case Kind::SnmpId:
+        case Kind::SnmpNoReply:
+            if (!address.isEmpty() && e.address != address.toLatin1())
+                break; // another printer's
+            step.type = Step::Type::DeviceId;
+            step.text = e.text;
+            steps_.append(step);
+            break;
+        case Kind::Probe:
+        case Kind::ProbeAnswer:
+            break; // answered by the model, or by sim/ReplayAgents for a whole scan
         case Kind::Job:
         case Kind::JobFailed:
             step.type = Step::Type::Job;
@@ -83,14 +95,15 @@ Replay::Replay(const QList<traffic::Event>& events, bool keepTime) : keepTime_(k
     }
 }
 
-std::unique_ptr<Replay> Replay::fromFile(const QString& path, bool keepTime, QString* error) {
+std::unique_ptr<Replay> Replay::fromFile(const QString& path, bool keepTime, QString* error,
+                                         const QString& address) {
     const traffic::Parsed parsed = traffic::readFile(path);
     if (!parsed.error.isEmpty()) {
         if (error)
             *error = parsed.error;
         return nullptr;
     }
-    return std::make_unique<Replay>(parsed.events, keepTime);
+    return std::make_unique<Replay>(parsed.events, keepTime, address);
 }
 
 void Replay::note(const QString& line) {

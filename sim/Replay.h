@@ -12,6 +12,11 @@
 // matched, so that a state lasts as long as it did at the site. After its last event the model
 // answers everything, readings included. Replies come at once either
 // way: a recorded reply's time includes the program's own read silence.
+//
+// A discovery: the family checks (snmp-id, snmp-no-reply) of the printer's own address are
+// device-ID readings like the others, in their place; with no address given every one is. An
+// agent that did not answer is played as one that gives an empty string: the check fails
+// alike. The printer answers a probe as the model does (a whole scan: sim/ReplayAgents.h).
 
 #include "platform/TrafficRecord.h"
 
@@ -28,9 +33,12 @@ namespace sim {
 
 class Replay {
 public:
-    Replay(const QList<traffic::Event>& events, bool keepTime);
+    // `address`: the printer's own on the LAN, whose family checks it plays.
+    Replay(const QList<traffic::Event>& events, bool keepTime, const QString& address = QString());
     // nullptr and the reason when the file cannot be read or is no recording.
-    static std::unique_ptr<Replay> fromFile(const QString& path, bool keepTime, QString* error);
+    static std::unique_ptr<Replay> fromFile(const QString& path, bool keepTime, QString* error,
+                                            const QString& address = QString());
+
 
     struct Answer {
         bool replies = false; // the recorded query had a reply

@@ -71,6 +71,10 @@ void Form1::App_LanguageChange() {
         texts.SelectedLanguage = 0;
     else if (DERadioButton->isChecked())
         texts.SelectedLanguage = 1;
+    // The session's copy is written on its own thread only, between its requests.
+    PrinterSession* s = &session;
+    const int language = texts.SelectedLanguage;
+    toSession([s, language] { s->context.texts.SelectedLanguage = language; }, SessionThread::AtStop::Run);
 
     const auto pageCaption = [this](QWidget* tabPage, const char* key) {
         MainTabControl->setTabText(MainTabControl->indexOf(tabPage), Text(key));

@@ -26,17 +26,8 @@ void MainTabBar::paintEvent(QPaintEvent*) {
     QStylePainter painter(this);
     for (int index = 0; index < count(); ++index) {
         const QRect bounds = tabRect(index);
-        // A plain tab first, so that the strip reads even where the owner drawing paints nothing;
-        // the owner drawing then paints the whole item over it, background first.
-        QStyleOptionTab option;
-        initStyleOption(&option, index);
-        painter.drawControl(QStyle::CE_TabBarTabShape, option);
-        painter.save();
-        painter.setPen(palette().color(isTabEnabled(index) ? QPalette::Active : QPalette::Disabled,
-                                       QPalette::ButtonText));
-        painter.drawText(bounds.adjusted(3, 6, -3, -6), Qt::AlignCenter | Qt::TextWordWrap, tabText(index));
-        painter.restore();
-
+        // The owner drawing fills the whole item: a tab of the style's below it would never be
+        // seen, and drawing one cost most of the first paint.
         painter.save();
         painter.setClipRect(bounds);
         form_.MainTabControl_DrawItem(painter, index, bounds, index == currentIndex());

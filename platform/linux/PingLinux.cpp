@@ -106,24 +106,28 @@ PingResult PingLinux::ping(const QString& ipv4Address, int timeoutMilliseconds) 
                                      reinterpret_cast<sockaddr*>(&sender), &senderSize);
         if (n < 0)
             continue;
-        const unsigned char* icmp = reply;
-        ssize_t size = n;
-        if (raw) {
-            // A raw socket sees every ICMP message of the host, behind its IP header.
-            if (size < 20)
-                continue;
-            const int headerSize = (reply[0] & 0x0F) * 4;
-            if (size < headerSize + 8)
-                continue;
-            icmp = reply + headerSize;
-            size -= headerSize;
-        }
-        if (size < 8 || sender.sin_addr.s_addr != peer.sin_addr.s_addr || icmp[0] != echoReply)
-            continue;
-        const quint16 replySequence = quint16(icmp[6] << 8 | icmp[7]);
-        const quint16 replyIdentifier = quint16(icmp[4] << 8 | icmp[5]);
-        if (replySequence != sequence || (raw && replyIdentifier != identifier))
+        if (sender.sin_addr.s_addr != peer.sin_addr.s_addr ||
+            !isEchoReplyTo(QByteArrayView(reply, n), raw, identifier, sequence))
             continue;
         return PingResult::Reply;
     }
+}
+
+bool PingLinux::isEchoReplyTo(QByteArrayView datagram, bool raw, quint16 identifier, quint16 sequence) {
+    const auto byte = [&](qsizetype i) { return quint8(datagram[i]); };
+    qsizetype icmp = 0;
+    if (raw) {
+        // The header's length is in 32-bit words, 5 at least.
+        if (datagram.size() < 20)
+            return false;
+        const int headerSize = (byte(0) & 0x0F) * 4;
+        if (headerSize < 20)
+            return false;
+        icmp = headerSize;
+    }
+    if (datagram.size() - icmp < 8 || byte(icmp) != echoReply)
+        return false;
+    const quint16 replyIdentifier = quint16(byte(icmp + 4) << 8 | byte(icmp + 5));
+    const quint16 replySequence = quint16(byte(icmp + 6) << 8 | byte(icmp + 7));
+    return replySequence == sequence && (!raw || replyIdentifier == identifier);
 }

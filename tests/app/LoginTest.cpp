@@ -2,7 +2,7 @@
 
 #include "app/Form1.h"
 #include "app/Login.h"
-#include "app/Password.h"
+#include "functions/AdminPassword.h"
 #include "tests/support/FormHarness.h"
 
 #include <BuildSettings.h>
@@ -33,13 +33,13 @@ void enterAndPressLogin(Login& login, const QString& entry) {
 }
 
 QByteArray readPasswordFile() {
-    QFile file(Login::passwordFilePath());
+    QFile file(passwordFilePath(QStringLiteral("wRT84Ref/")));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 void writePasswordFile(const QByteArray& contents) {
-    QDir().mkpath(Login::passwordFolder());
-    QFile file(Login::passwordFilePath());
+    QDir().mkpath(passwordFolderPath(QStringLiteral("wRT84Ref/")));
+    QFile file(passwordFilePath(QStringLiteral("wRT84Ref/")));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(contents);
 }
@@ -76,7 +76,7 @@ TEST_F(LoginTest, WithoutPasswordFileOnlyTheDefaultOpens) {
     }
     EXPECT_TRUE(loginWith(defaultPassword));
     EXPECT_TRUE(form().AdvancedTabPage->isEnabled());
-    EXPECT_FALSE(QFile::exists(Login::passwordFilePath()));
+    EXPECT_FALSE(QFile::exists(passwordFilePath(QStringLiteral("wRT84Ref/"))));
     EXPECT_TRUE(harness.dialogs.shown.isEmpty());
 }
 
@@ -164,7 +164,7 @@ TEST_F(LoginTest, WrongPasswordWithChangeTickedStaysInCheckMode) {
     });
     EXPECT_FALSE(form().LoginSuccess);
     EXPECT_EQ(form().MainTabControl->currentWidget(), form().StatusTabPage);
-    EXPECT_FALSE(QFile::exists(Login::passwordFilePath()));
+    EXPECT_FALSE(QFile::exists(passwordFilePath(QStringLiteral("wRT84Ref/"))));
 }
 
 TEST_F(LoginTest, CancelAfterTheCheckOpensThePageAndKeepsThePassword) {
@@ -199,7 +199,7 @@ TEST_F(LoginTest, LegacyClearLineIsAcceptedOnceAndRewrittenAsHash) {
 TEST_F(LoginTest, UnreadablePasswordFileSaysWhyAndKeepsTheLoginClosed) {
     // A folder where the file should be: there, but unreadable (also for root). A stored password
     // may be in force, so neither the default nor anything else may open the page.
-    QDir().mkpath(Login::passwordFilePath());
+    QDir().mkpath(passwordFilePath(QStringLiteral("wRT84Ref/")));
     for (const int language : {0, 1}) {
         harness.dialogs.shown.clear();
         form().texts.SelectedLanguage = language;
@@ -208,7 +208,7 @@ TEST_F(LoginTest, UnreadablePasswordFileSaysWhyAndKeepsTheLoginClosed) {
         ASSERT_EQ(harness.dialogs.shown.size(), 1);
         EXPECT_EQ(harness.dialogs.shown[0].caption, QStringLiteral("Veldmark RZN4000"));
         EXPECT_EQ(harness.dialogs.shown[0].icon, MessageIcon::Error);
-        EXPECT_TRUE(harness.dialogs.shown[0].text.contains(Login::passwordFilePath()));
+        EXPECT_TRUE(harness.dialogs.shown[0].text.contains(passwordFilePath(QStringLiteral("wRT84Ref/"))));
         EXPECT_TRUE(harness.dialogs.shown[0].text.contains(
             language == 0 ? QStringLiteral("stays closed") : QStringLiteral("bleibt geschlossen")));
     }
@@ -219,21 +219,21 @@ TEST_F(LoginTest, PasswordFileIsForItsOwnerOnlyAlsoWhenAnOlderOneWasOpenToAll) {
     const auto othersOrGroup = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther |
                                QFileDevice::WriteOther | QFileDevice::ExeGroup | QFileDevice::ExeOther;
     for (const bool olderFileOpenToAll : {false, true}) {
-        QFile::remove(Login::passwordFilePath());
+        QFile::remove(passwordFilePath(QStringLiteral("wRT84Ref/")));
         if (olderFileOpenToAll) {
             writePasswordFile("\r\n");
-            QFile(Login::passwordFilePath()).setPermissions(ownerOnly | othersOrGroup);
+            QFile(passwordFilePath(QStringLiteral("wRT84Ref/"))).setPermissions(ownerOnly | othersOrGroup);
         }
         Login(form()).Login_SavePassword(QStringLiteral("geheim-42"));
-        ASSERT_TRUE(QFile::exists(Login::passwordFilePath()));
-        EXPECT_EQ(QFile(Login::passwordFilePath()).permissions() & othersOrGroup, QFileDevice::Permissions())
+        ASSERT_TRUE(QFile::exists(passwordFilePath(QStringLiteral("wRT84Ref/"))));
+        EXPECT_EQ(QFile(passwordFilePath(QStringLiteral("wRT84Ref/"))).permissions() & othersOrGroup, QFileDevice::Permissions())
             << "older file open to all " << olderFileOpenToAll;
         EXPECT_TRUE(harness.dialogs.shown.isEmpty());
     }
 }
 
 TEST_F(LoginTest, UnwritablePasswordFileShowsItsErrorAndNoPassword) {
-    QFile blocker(Login::passwordFolder());  // a file where the folder should be
+    QFile blocker(passwordFolderPath(QStringLiteral("wRT84Ref/")));  // a file where the folder should be
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     login([](Login& dialog) {

@@ -1,6 +1,5 @@
 #include "cli/CliCommand.h"
 #include "cli/TerminalOperator.h"
-#include "cli/TraceUsbBus.h"
 #include "functions/ServiceRules.h"
 #include "net/DiscoveryProbe.h"
 #include "tests/cli/ScriptTerminal.h"
@@ -292,21 +291,6 @@ TEST(CliOperatorTest, ProgressIsOneLineOnATerminalAndNothingElsewhere) {
         }
         EXPECT_TRUE(terminal.out.isEmpty());
     }
-}
-
-TEST(CliOperatorTest, TraceShowsPrintableBytesAsTextAndTheRestInHex) {
-    struct Case {
-        QByteArray bytes;
-        const char* text;
-    } cases[] = {
-        {"udw.get_fw_rev;", "udw.get_fw_rev;"},
-        {QByteArray("\x1b%-12345X@PJL\r\n", 15), "<1B>%-12345X@PJL<0D><0A>"},
-        {QByteArray("a\0b", 3), "a<00>b"},
-        {"<tag>", "<3C>tag>"}, // "<" itself is escaped, so every <HH> is a byte
-        {"\xff\x7f", "<FF><7F>"},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(traceBytes(c.bytes), QLatin1String(c.text)) << c.text;
 }
 
 } // namespace

@@ -448,13 +448,33 @@ TEST_F(CliRunnerTest, SetAddressSendsAValidAddressOnlyAndSendJobSendsTheFileWhol
 
 TEST_F(CliRunnerTest, TraceLogsEveryFrameAndReplyWithItsTime) {
     ASSERT_EQ(run(QStringLiteral("--usb margins get --trace --json")), int(Exit::Ok));
-    EXPECT_TRUE(terminal.err.contains(QStringLiteral("usb /dev/usb/lp0 < device ID: MFG:Tarvelin;")));
-    EXPECT_TRUE(terminal.err.contains(QStringLiteral("fm.push_value 2;")));
-    EXPECT_TRUE(terminal.err.contains(QStringLiteral(" ms] usb /dev/usb/lp0 < ")));
+    const QString& err = terminal.err;
+    EXPECT_TRUE(err.contains(QStringLiteral(" ms] usb < id MFG:Tarvelin;"))) << err.toStdString();
+    // The margins read as the frames that went out, then the reply to the query.
+    const qsizetype flow = err.indexOf(QStringLiteral(" ms] usb > cmd \\x1B%Pfm.push_value 2;"));
+    ASSERT_GE(flow, 0) << err.toStdString();
+    const qsizetype query =
+        err.indexOf(QStringLiteral(" ms] usb > query \\x1B%Pfm.get_variable 343;udw.quit;\\x1BE\\x1B%-12345X\n"), flow);
+    ASSERT_GT(query, flow) << err.toStdString();
+    EXPECT_GT(err.indexOf(QStringLiteral(" ms] usb < reply "), query), query);
     // Standard output stays one JSON document.
     EXPECT_EQ(json().value(QStringLiteral("left_mm")).toDouble(), 3.0);
     EXPECT_EQ(run(QStringLiteral("--usb margins get")), int(Exit::Ok));
     EXPECT_FALSE(terminal.err.contains(QStringLiteral(" ms] ")));
+}
+
+TEST_F(CliRunnerTest, TraceBesideARecordingShowsTheWriteAndNeverThePassword) {
+    writeFile(QStringLiteral("good.pw"), "wrt84admin\n");
+    for (const char* line : {"--usb --trace settings set --pps high --password-file good.pw",
+                             "--usb --trace --record both.rec settings set --pps high --password-file good.pw"}) {
+        ASSERT_EQ(run(QString::fromLatin1(line)), int(Exit::Ok)) << line << terminal.err.toStdString();
+        EXPECT_TRUE(terminal.err.contains(QStringLiteral(" ms] usb > cmd \\x1B%Pfm.push_value 3;"))) << line;
+        EXPECT_FALSE(terminal.err.contains(QStringLiteral("wrt84admin"))) << line;
+        EXPECT_FALSE(terminal.out.contains(QStringLiteral("wrt84admin"))) << line;
+    }
+    QFile file(QStringLiteral("both.rec"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().contains(" usb cmd fm.push_value 3;")) << "the recording is kept beside the trace";
 }
 
 // ------------------------------------------------------------------------------ --record

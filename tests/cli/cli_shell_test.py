@@ -203,6 +203,28 @@ def local_with_printers(cli, printer_binary, workdir):
         wrong = cli.run(*lan, "settings", "set", "--pps", "low", "--password-file", "-", input="not-the-password\n")
         check("wrong password: exit 6", wrong.returncode == 6, wrong.stderr)
 
+        # The protocol log over the LAN: the frames in their blocks, the replies, the SNMP reading,
+        # and never the password; standard output stays one JSON document.
+        traced = cli.run(*lan, "--trace", "--json", "settings", "set", "--pps", "high", "--password-file", pw.name)
+        check("--trace: exit 0", traced.returncode == 0, traced.stderr)
+        trace = [line for line in traced.stderr.splitlines() if line.startswith("[") and " ms] lan " in line]
+        check("--trace: the device-ID reading", any(" ms] lan < id MFG:Tarvelin;" in line for line in trace),
+              traced.stderr)
+        check("--trace: a query as its frame in the block",
+              any(" ms] lan > query \\x1B%P" in line and "udw.quit;\\x1BE\\x1B%-12345X (+" in line
+                  for line in trace), traced.stderr)
+        check("--trace: the settings written", any(" ms] lan > cmd \\x1B%Pfm.push_value 3;" in line
+                                                   for line in trace), traced.stderr)
+        check("--trace: the replies", any(" ms] lan < reply " in line for line in trace), traced.stderr)
+        check("--trace: every line stamped", all(line.split(" ms]")[0].strip("[ ").isdigit() for line in trace),
+              trace)
+        check("--trace: no password", "wrt84admin" not in traced.stderr + traced.stdout)
+        try:
+            json.loads(traced.stdout)
+            check("--trace: standard output is JSON", True)
+        except json.JSONDecodeError as error:
+            check("--trace: standard output is JSON", False, f"{error}: {traced.stdout!r}")
+
         other = cli.json("another make", "--lan", foreign.address, "status", code=3)
         check("another make: kind", other.get("error", {}).get("kind") == "not_found", other)
 

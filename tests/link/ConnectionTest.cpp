@@ -103,6 +103,8 @@ TEST(PortSettingFile, AListEntryWithControlsIsSavedAsOneLineThatSelectsItAgain) 
         {"TV0001", "USB:TarvelinwRT84_TV0001\r\n"},
         {"TV\r\nETH:10.0.0.1", "USB:TarvelinwRT84_TV\xE2\x90\x8D\xE2\x90\x8A" "ETH:10.0.0.1\r\n"},
         {"TV\t\x7f", "USB:TarvelinwRT84_TV\xE2\x90\x89\xE2\x90\xA1\r\n"},
+        // The line is read back trimmed.
+        {" TV1 \xC2\xA0", "USB:TarvelinwRT84_ TV1\r\n"},
     };
     for (const auto& c : cases) {
         const QString entry = UsbPrinterList::entryText(

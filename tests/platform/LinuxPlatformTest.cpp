@@ -123,4 +123,57 @@ TEST(PingLinux, AReplyAlreadyThereWhenTheBoundEndsCounts) {
     EXPECT_GT(replies, 0) << "a reply that had arrived was dropped";
 }
 
+// An ICMP message: type, code, checksum, identifier, sequence, payload; behind an IP header of
+// `headerWords` 32-bit words on a raw socket.
+QByteArray icmpMessage(int type, quint16 identifier, quint16 sequence, int headerWords = 0) {
+    QByteArray message(headerWords * 4, '\0');
+    if (headerWords)
+        message[0] = char(0x40 | headerWords);
+    const char icmp[] = {char(type), 0, 0, 0, char(identifier >> 8), char(identifier), char(sequence >> 8),
+                         char(sequence)};
+    message.append(icmp, sizeof icmp);
+    return message + QByteArray(16, 'p');
+}
+
+struct EchoCase {
+    const char* name;
+    QByteArray datagram;
+    bool raw;
+    bool isReply; // to identifier 0x1234, sequence 7
+};
+
+class PingEchoReply : public ::testing::TestWithParam<EchoCase> {};
+
+TEST_P(PingEchoReply, OnlyTheReplyToOurRequestCounts) {
+    EXPECT_EQ(PingLinux::isEchoReplyTo(GetParam().datagram, GetParam().raw, 0x1234, 7), GetParam().isReply);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Datagrams, PingEchoReply,
+    ::testing::Values(
+        EchoCase{"Reply", icmpMessage(0, 0x1234, 7), false, true},
+        // The unprivileged socket's kernel sets the identifier of its own.
+        EchoCase{"ReplyWithTheKernelsIdentifier", icmpMessage(0, 0x9999, 7), false, true},
+        EchoCase{"ReplyToAnEarlierRequest", icmpMessage(0, 0x1234, 6), false, false},
+        EchoCase{"OurOwnRequestOnLoopback", icmpMessage(8, 0x1234, 7), false, false},
+        EchoCase{"Unreachable", icmpMessage(3, 0x1234, 7), false, false},
+        EchoCase{"ShorterThanAnIcmpHeader", icmpMessage(0, 0x1234, 7).left(7), false, false},
+        EchoCase{"RawReply", icmpMessage(0, 0x1234, 7, 5), true, true},
+        EchoCase{"RawReplyBehindHeaderOptions", icmpMessage(0, 0x1234, 7, 6), true, true},
+        EchoCase{"RawReplyToAnotherProgram", icmpMessage(0, 0x4321, 7, 5), true, false},
+        EchoCase{"RawHeaderLongerThanTheDatagram", icmpMessage(0, 0x1234, 7, 5).left(27), true, false},
+        // A header length below 5 words would read the IP header as the ICMP message.
+        EchoCase{"RawHeaderLengthBelowItsMinimum",
+                 [] {
+                     QByteArray datagram = icmpMessage(0, 0x1234, 7, 5);
+                     datagram[0] = 0;
+                     datagram[4] = 0x12;
+                     datagram[5] = 0x34;
+                     datagram[6] = 0;
+                     datagram[7] = 7;
+                     return datagram;
+                 }(),
+                 true, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 } // namespace

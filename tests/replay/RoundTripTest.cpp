@@ -83,10 +83,10 @@ INSTANTIATE_TEST_SUITE_P(
 namespace {
 
 // The printer found at an address typed by hand, chosen, polled and asked for its page count,
-// with its agent and port 9100 on a loopback address. The discovery's own SNMP requests go
-// through the LAN access, not the transport: the recording has the readings of the poll and the
-// routine's traffic, and the replay answers the discovery's requests from the same readings.
-SessionRun lanSession(const PrinterSetUp& setUp, std::unique_ptr<sim::Replay> replay, bool* served) {
+// with its agent and port 9100 on a loopback address. The family check of the manual connection
+// is an snmp-id line, the poll's readings id lines; the replay answers both in their order.
+SessionRun lanSession(const PrinterSetUp& setUp, std::unique_ptr<sim::Replay> replay, bool* served,
+                      const QString& address) {
     SessionRun run;
     FakeClock printerClock;
     sim::VirtualPrinter printer{printerClock};
@@ -97,7 +97,7 @@ SessionRun lanSession(const PrinterSetUp& setUp, std::unique_ptr<sim::Replay> re
         printer.play(std::move(replay));
     printer.log = [&run](const QString& line) { run.log << line; };
     sim::LanOptions options;
-    options.address = loopback::uniqueAddress();
+    options.address = address;
     options.hearBroadcast = false;
     options.multicastGroup.clear();
     sim::LanServer server{printer, options};
@@ -141,7 +141,9 @@ SessionRun lanSession(const PrinterSetUp& setUp, std::unique_ptr<sim::Replay> re
 
 TEST(RoundTripLan, ADiscoveredPrinterReplaysWithItsSerialReadingsAndCount) {
     bool served = false;
-    const SessionRun recorded = lanSession(nullptr, nullptr, &served);
+    // The replay serves where the printer was: the family check names its address.
+    const QString address = loopback::uniqueAddress();
+    const SessionRun recorded = lanSession(nullptr, nullptr, &served, address);
     if (!served)
         GTEST_SKIP() << "no agent on port 161 of a loopback address here (needs root)";
     ASSERT_FALSE(recorded.events.isEmpty());
@@ -150,7 +152,7 @@ TEST(RoundTripLan, ADiscoveredPrinterReplaysWithItsSerialReadingsAndCount) {
         << recorded.shown.join('\n').toStdString();
     EXPECT_TRUE(recorded.shown.first().startsWith(QStringLiteral("TV84A0012345 > ")));
 
-    const SessionRun replayed = lanSession(unlikeTheDefault, replayOf(recorded), &served);
+    const SessionRun replayed = lanSession(unlikeTheDefault, replayOf(recorded), &served, address);
     EXPECT_EQ(replayed.traffic(), recorded.traffic());
     EXPECT_EQ(replayed.shown.mid(1), recorded.shown.mid(1));
     EXPECT_TRUE(replayed.shown.first().startsWith(QStringLiteral("TV84A0012345 > ")))

@@ -17,6 +17,7 @@
 #include <QDirIterator>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QThread>
 #include <QTimer>
 
@@ -245,6 +246,25 @@ TEST_F(ThreadedWindow, CancelDuringAWaitEndsTheRoutineAtTheWaitsNextStep) {
     EXPECT_EQ(runningChanges, (QList<bool>{true, false}));
     EXPECT_TRUE(app->window.StrongCleanButton->isEnabled());
     EXPECT_EQ(cursor.depth, 0);
+}
+
+TEST_F(ThreadedWindow, ALanguageSwitchDuringAnOperationReachesTheSessionOnlyAfterIt) {
+    // The window's texts switch at once; the session's copy is written on its own thread between
+    // requests, never while the running routine reads it.
+    const int before = app->window.texts.SelectedLanguage;
+    ASSERT_EQ(app->session.context.texts.SelectedLanguage, before);
+    model().timings.strongCleaning = 20 * 60000;
+    clock.shut();
+    app->window.StrongCleanButton_Click();
+    holdWhen([&] { return progressShown() && time.tickCount() > 60000; });
+    (before == 1 ? app->window.ENRadioButton : app->window.DERadioButton)->setChecked(true);
+    EXPECT_EQ(app->window.texts.SelectedLanguage, 1 - before);
+    EXPECT_EQ(app->session.context.texts.SelectedLanguage, before) << "written inside the running routine";
+
+    progress()->cancelButton->click();
+    clock.open();
+    ASSERT_TRUE(idle());
+    EXPECT_EQ(app->session.context.texts.SelectedLanguage, 1 - before);
 }
 
 TEST_F(ThreadedWindow, RequestsMadeDuringAnOperationRunAfterItNeverInsideIt) {

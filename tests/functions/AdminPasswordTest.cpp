@@ -1,4 +1,10 @@
-#include "app/Password.h"
+#include "functions/AdminPassword.h"
+
+#include "BuildSettings.h"
+#include "tests/support/ScratchFolder.h"
+
+#include <QDir>
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -76,6 +82,65 @@ TEST(PasswordFile, OneLineWithCrLf) {
     EXPECT_EQ(passwordFileContents(QStringLiteral("line")), QByteArray("line\r\n"));
     EXPECT_EQ(passwordFileContents(QString()), QByteArray("\r\n"));
     EXPECT_EQ(firstLineOfPasswordFile(passwordFileContents(QStringLiteral("x y"))), QStringLiteral("x y"));
+}
+
+// The whole check both front ends use, in a scratch folder with the password folder beside
+// "wRT84Ref/".
+class AdminPasswordCheck : public ::testing::Test {
+protected:
+    static void writePasswordFile(const QByteArray& bytes) {
+        QDir().mkpath(passwordFolderPath(settings));
+        QFile file(passwordFilePath(settings));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    static QString firstLine() {
+        QFile file(passwordFilePath(settings));
+        return file.open(QIODevice::ReadOnly) ? firstLineOfPasswordFile(file.readAll()) : QString();
+    }
+    static inline const QString settings = QStringLiteral("wRT84Ref/");
+    ScratchFolder folder;
+    QString error;
+};
+
+TEST_F(AdminPasswordCheck, DefaultAppliesWithoutAFileOrWithAnEmptyLine) {
+    const QString builtIn = QString::fromUtf8(BuildSettings::adminDefaultPassword);
+    EXPECT_EQ(checkAdminPassword(builtIn, settings, error), PasswordCheck::Match);
+    EXPECT_EQ(checkAdminPassword(QStringLiteral("guess"), settings, error), PasswordCheck::NoMatch);
+    writePasswordFile("\r\n");
+    EXPECT_EQ(checkAdminPassword(builtIn, settings, error), PasswordCheck::Match);
+}
+
+TEST_F(AdminPasswordCheck, AClearLineThatMatchedIsReplacedByItsHashForTheOwnerOnly) {
+    writePasswordFile("old-secret\r\n");
+    EXPECT_EQ(checkAdminPassword(QStringLiteral("wrong"), settings, error), PasswordCheck::NoMatch);
+    EXPECT_EQ(firstLine(), QStringLiteral("old-secret")) << "a wrong entry changes nothing";
+
+    EXPECT_EQ(checkAdminPassword(QStringLiteral("old-secret"), settings, error), PasswordCheck::Match);
+    EXPECT_EQ(storedPasswordKind(firstLine()), StoredPasswordKind::Hash);
+    EXPECT_EQ(QFile(passwordFilePath(settings)).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
+              QFileDevice::Permissions());
+    EXPECT_EQ(checkAdminPassword(QStringLiteral("old-secret"), settings, error), PasswordCheck::Match);
+    EXPECT_EQ(checkAdminPassword(QString::fromUtf8(BuildSettings::adminDefaultPassword), settings, error),
+              PasswordCheck::NoMatch)
+        << "a stored password replaces the default";
+}
+
+TEST_F(AdminPasswordCheck, AFileThatCannotBeReadOpensNothing) {
+    // A folder where the file should be cannot be read as a file, even by root.
+    QDir().mkpath(passwordFilePath(settings));
+    EXPECT_EQ(checkAdminPassword(QString::fromUtf8(BuildSettings::adminDefaultPassword), settings, error),
+              PasswordCheck::FileError);
+    EXPECT_FALSE(error.isEmpty());
+}
+
+TEST_F(AdminPasswordCheck, SavedPasswordIsHashedAndAnEmptyOneBringsTheDefaultBack) {
+    ASSERT_TRUE(savePasswordFile(settings, QStringLiteral("n3w"), error)) << error.toStdString();
+    EXPECT_EQ(storedPasswordKind(firstLine()), StoredPasswordKind::Hash);
+    EXPECT_EQ(checkAdminPassword(QStringLiteral("n3w"), settings, error), PasswordCheck::Match);
+    ASSERT_TRUE(savePasswordFile(settings, QString(), error));
+    EXPECT_EQ(checkAdminPassword(QString::fromUtf8(BuildSettings::adminDefaultPassword), settings, error),
+              PasswordCheck::Match);
 }
 
 }  // namespace

@@ -1,6 +1,12 @@
-#include "app/Password.h"
+#include "functions/AdminPassword.h"
 
+#include "BuildSettings.h"
+#include "link/SettingsFile.h"
+#include "resources/SettingsFolder.h"
 #include "resources/TextLines.h"
+
+#include <QDir>
+#include <QFile>
 
 #include <sodium.h>
 
@@ -80,4 +86,76 @@ QString firstLineOfPasswordFile(const QByteArray& contents) {
 
 QByteArray passwordFileContents(const QString& line) {
     return line.toUtf8() + "\r\n";
+}
+
+namespace {
+// The first line is all that counts; a larger file is no password file of ours.
+constexpr qint64 maxPasswordFileRead = 64 * 1024;
+} // namespace
+
+QString passwordFolderPath(const QString& settingsPath) {
+    return passwordFolderBeside(settingsPath);
+}
+
+QString passwordFilePath(const QString& settingsPath) {
+    return passwordFolderPath(settingsPath) + QStringLiteral("/pw.txt");
+}
+
+PasswordRead readPasswordFile(const QString& settingsPath, QString& storedLine, QString& error) {
+    QFile file(passwordFilePath(settingsPath));
+    if (!file.exists())
+        return PasswordRead::Default;
+    if (!file.open(QIODevice::ReadOnly)) {
+        error = file.errorString();
+        return PasswordRead::Unreadable;
+    }
+    const QByteArray contents = file.read(maxPasswordFileRead);
+    if (file.error() != QFileDevice::NoError) {
+        error = file.errorString();
+        return PasswordRead::Unreadable;
+    }
+    const QString line = firstLineOfPasswordFile(contents);
+    if (line.isEmpty())
+        return PasswordRead::Default;
+    storedLine = line;
+    return PasswordRead::Stored;
+}
+
+bool savePasswordFile(const QString& settingsPath, const QString& password, QString& error) {
+    const QString folder = passwordFolderPath(settingsPath);
+    if (!QDir().mkpath(folder)) {
+        // Saying nothing would let the administrator believe the new password is in force.
+        error = QStringLiteral("The folder \"%1\" cannot be created.").arg(folder);
+        return false;
+    }
+    QString line;
+    if (!password.isEmpty()) {
+        line = hashPassword(password);
+        if (line.isEmpty()) {
+            error = QStringLiteral("Not enough memory to protect the password; it was not changed.");
+            return false;
+        }
+    }
+    return saveSettingsFile(passwordFilePath(settingsPath), passwordFileContents(line), error, true);
+}
+
+PasswordCheck checkAdminPassword(const QString& entry, const QString& settingsPath, QString& error) {
+    QString storedLine;
+    switch (readPasswordFile(settingsPath, storedLine, error)) {
+    case PasswordRead::Unreadable:
+        return PasswordCheck::FileError;
+    case PasswordRead::Default:
+        return passwordsEqual(entry, QString::fromUtf8(BuildSettings::adminDefaultPassword)) ? PasswordCheck::Match
+                                                                                             : PasswordCheck::NoMatch;
+    case PasswordRead::Stored:
+        break;
+    }
+    if (!passwordMatchesStoredLine(entry, storedLine))
+        return PasswordCheck::NoMatch;
+    // A password in the clear from an older version does not stay on disk once it is known.
+    if (storedPasswordKind(storedLine) == StoredPasswordKind::Clear) {
+        QString ignored;
+        savePasswordFile(settingsPath, entry, ignored);
+    }
+    return PasswordCheck::Match;
 }
