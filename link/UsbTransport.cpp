@@ -1,6 +1,5 @@
 #include "link/UsbTransport.h"
 #include "link/CommandFrame.h"
-#include "link/Connection.h"
 #include "link/UsbPrinterList.h"
 
 namespace {
@@ -14,8 +13,8 @@ constexpr quint32 silenceLimitMs = 500;
 
 } // namespace
 
-UsbTransport::UsbTransport(SessionContext& context, Connection& connection, QObject* parent)
-    : QObject(parent), context_(context), connection_(connection) {}
+UsbTransport::UsbTransport(SessionContext& context, QObject* parent)
+    : QObject(parent), context_(context) {}
 
 std::unique_ptr<UsbDevice> UsbTransport::openUsbPath(const QString& path) {
     if (path.isEmpty() || path.size() > UsbPrinterList::MaxPathLength)
@@ -202,7 +201,6 @@ void UsbTransport::USB_PrinterSelectionChanged(int index, const QString& entry) 
     UserSelectedUSBPrinterStr = entry;
     if (index < UsbPathSlots)
         PrinterDevFilePath = KVTSeriesUSBDevFilePathArray[index];
-    connection_.App_SavePortSettingsToDisc();
     emit usbPrinterChanged();
 }
 

@@ -15,14 +15,12 @@
 #include <array>
 #include <memory>
 
-class Connection;
 
 class UsbTransport : public QObject, public Transport {
     Q_OBJECT
 
 public:
-    // The connection saves the port setting when the operator chooses another printer.
-    UsbTransport(SessionContext& context, Connection& connection, QObject* parent = nullptr);
+    explicit UsbTransport(SessionContext& context, QObject* parent = nullptr);
 
     void EnumerateMultiUSBPorts(bool AutoUpdateList);
     void UpdateUSBDevPathForKVTSeries(int NumDevices, bool AutoUpdateList);
@@ -33,8 +31,8 @@ public:
     bool USB_WritePCLFileBytes(const QByteArray& DataBuff, qsizetype DataByteSize);
     bool USB_GetDeviceID(QString& DevIDBufferStr);
     // The window calls it whenever the printer list's chosen entry changes (index -1: none). A
-    // different printer becomes the chosen one, the port setting is saved and usbPrinterChanged
-    // emitted; the same entry again changes nothing.
+    // different printer becomes the chosen one and usbPrinterChanged is emitted (the session saves
+    // the port setting on it); the same entry again changes nothing.
     void USB_PrinterSelectionChanged(int index, const QString& entry);
     // The platform reported that the set of attached devices changed: the next presence test
     // re-reads the list.
@@ -80,10 +78,10 @@ signals:
     void usbListChanged(const QStringList& entries, int reselectedIndex, bool showSelectLabel);
     // The hint alone, at the start of each enumeration (the list stays as it is).
     void usbSelectLabelShown(bool shown);
-    // Another printer was chosen: margins read from the former one no longer apply.
+    // Another printer was chosen: the port setting is saved, and margins read from the former
+    // one no longer apply.
     void usbPrinterChanged();
 
 private:
     SessionContext& context_;
-    Connection& connection_;
 };

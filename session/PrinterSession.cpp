@@ -4,7 +4,7 @@ PrinterSession::PrinterSession(const DevicePlatform& platform, Operator& op, Tex
                                const QString& settingsPath)
     : context{platform, op, texts, settingsPath},
       status(context, connection),
-      usb(context, connection),
+      usb(context),
       lan(context, tcp),
       tcp(context, lan),
       connection(context, usb, tcp, status),
@@ -17,7 +17,10 @@ PrinterSession::PrinterSession(const DevicePlatform& platform, Operator& op, Tex
       media(context, flows),
       service(context, channel, connection, status, flows, margins) {
     lan.recordingOf = &connection;
-    // Margins shown were those of the former printer, whichever front end shows them.
+    // Another USB printer chosen: its port setting is saved first. Margins shown were those of the
+    // former printer, whichever front end shows them.
+    QObject::connect(&usb, &UsbTransport::usbPrinterChanged, &connection,
+                     [this] { connection.App_SavePortSettingsToDisc(); });
     QObject::connect(&usb, &UsbTransport::usbPrinterChanged, &margins, [this] { margins.App_ResetMarginLabels(); });
     QObject::connect(&discovery, &Discovery::lanPrinterChosen, &margins,
                      [this] { margins.App_ResetMarginLabels(); });
