@@ -1,7 +1,7 @@
 #include "app/WindowApp.h"
 #include "link/RecordingTransport.h"
-#include "platform/linux/LinuxPlatform.h"
 #include "platform/ProgramOptions.h"
+#include "platform/linux/LinuxPlatform.h"
 #include "resources/SettingsFolder.h"
 
 #include <QApplication>
@@ -26,34 +26,19 @@ const QList<ProgramOption> options = {
 
 QString helpText() {
     return programHelpText(
-        programName + QStringLiteral(" [--settings-dir DIR] [--record FILE] [Qt options such as -platform NAME]"),
+        programName +
+            QStringLiteral(" [--settings-dir DIR] [--record FILE] [Qt options such as -platform NAME]"),
         QStringLiteral("Opens the service tool's window for printers of the Tarvelin wRT84 family, on USB\n"
                        "or the local network. The administrator's page (the last tab) asks for the\n"
                        "administrator password."),
         options);
 }
 
-void print(FILE* stream, const QString& text) {
-    std::fputs(text.toLocal8Bit().constData(), stream);
-}
-
-// --help and --version print without a display: before the application object, which needs one.
-// Qt's own options are still in the list then, so only these two count in this pass.
-int printedBeforeStart(int argc, char** argv) {
-    QStringList arguments;
-    for (int i = 1; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
-    switch (parseCommandLine(arguments, options, ForeignArguments::Skip).action) {
-    case ParsedCommandLine::Action::Help: print(stdout, helpText()); return 0;
-    case ParsedCommandLine::Action::Version: print(stdout, programVersionText(programName)); return 0;
-    default: return -1;
-    }
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
-    if (const int status = printedBeforeStart(argc, argv); status >= 0)
+    if (const int status = printHelpOrVersionBeforeStart(argc, argv, options, programName, helpText());
+        status >= 0)
         return status;
     QApplication application(argc, argv);
     QApplication::setApplicationName(programName);
@@ -62,20 +47,21 @@ int main(int argc, char** argv) {
     // Qt has taken its own options away: what is left is ours alone.
     const ParsedCommandLine command = parseCommandLine(application.arguments().mid(1), options);
     if (command.action == ParsedCommandLine::Action::Error) {
-        print(stderr, QStringLiteral("%1: %2 (see --help)\n").arg(programName, command.error));
+        printText(stderr, QStringLiteral("%1: %2 (see --help)\n").arg(programName, command.error));
         return 2;
     }
-    const SettingsFolderChoice settings = chooseSettingsFolder(command.value(QStringLiteral("--settings-dir")));
+    const SettingsFolderChoice settings =
+        chooseSettingsFolder(command.value(QStringLiteral("--settings-dir")));
     LinuxPlatform linuxPlatform;
     std::unique_ptr<TrafficRecorder> recorder;
     const QString recordedBy = QStringLiteral("recorded by ") + programVersionText(programName).trimmed();
     if (command.has(QStringLiteral("--record"))) {
         QString error;
-        recorder = TrafficRecorder::toFile(linuxPlatform.platform().clock, command.value(QStringLiteral("--record")),
-                                           recordedBy, &error);
+        recorder = TrafficRecorder::toFile(linuxPlatform.platform().clock,
+                                           command.value(QStringLiteral("--record")), recordedBy, &error);
         if (!recorder) {
-            print(stderr,
-                  QStringLiteral("%1: the recording cannot be written: %2\n").arg(programName, error));
+            printText(stderr,
+                      QStringLiteral("%1: the recording cannot be written: %2\n").arg(programName, error));
             return 2;
         }
     }
@@ -86,21 +72,23 @@ int main(int argc, char** argv) {
         } else if (const QString refused = app.recordAsTheSettingsAsk(recordedBy); !refused.isEmpty()) {
             // The setting is for every run: the window still starts, the technician is told why
             // there is no recording.
-            print(stderr, QStringLiteral("%1: %2\n").arg(programName, refused));
+            printText(stderr, QStringLiteral("%1: %2\n").arg(programName, refused));
         }
         // The printer's answers never hold up the window.
         app.runSessionOnOwnThread();
         app.window.show();
         application.exec();
         if (app.settingRecorder && app.settingRecorder->failed())
-            print(stderr, QStringLiteral("%1: the recording stopped early: %2\n")
-                              .arg(programName, app.settingRecorder->error()));
+            printText(stderr, QStringLiteral("%1: the recording stopped early: %2\n")
+                                  .arg(programName, app.settingRecorder->error()));
     } catch (const std::exception& error) {
         // A window that cannot be built is released and the program does not start.
         std::fprintf(stderr, "wrt84-servokit: the main window could not be created: %s\n", error.what());
         return 1;
     }
     if (recorder && recorder->failed())
-        print(stderr, QStringLiteral("%1: the recording stopped early: %2\n").arg(programName, recorder->error()));
+        printText(
+            stderr,
+            QStringLiteral("%1: the recording stopped early: %2\n").arg(programName, recorder->error()));
     return 0;
 }

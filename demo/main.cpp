@@ -5,10 +5,10 @@
 #include "demo/FrontPanel.h"
 #include "link/PortSettings.h"
 #include "link/UsbPrinterList.h"
+#include "platform/ProgramOptions.h"
 #include "platform/linux/NetInterfacesLinux.h"
 #include "platform/linux/PingLinux.h"
 #include "platform/linux/QtDesktop.h"
-#include "platform/ProgramOptions.h"
 #include "resources/SettingsFolder.h"
 #include "sim/VirtualUsbBus.h"
 
@@ -27,7 +27,8 @@ const QString printerPath = QStringLiteral("/dev/usb/lp0");
 // the front panel on the window's thread, both under one lock.
 class LockedDevice final : public UsbDevice {
 public:
-    LockedDevice(std::unique_ptr<UsbDevice> device, std::mutex& lock) : device_(std::move(device)), lock_(lock) {}
+    LockedDevice(std::unique_ptr<UsbDevice> device, std::mutex& lock)
+        : device_(std::move(device)), lock_(lock) {}
     ~LockedDevice() override {
         const std::lock_guard held(lock_);
         device_.reset();
@@ -80,25 +81,12 @@ const QList<ProgramOption> options = {
                     "working folder")},
 };
 
-void print(FILE* stream, const QString& text) {
-    std::fputs(text.toLocal8Bit().constData(), stream);
-}
-
-// --help and --version print without a display, before the application object that needs one.
-int printedBeforeStart(int argc, char** argv) {
-    QStringList arguments;
-    for (int i = 1; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
-    switch (parseCommandLine(arguments, options, ForeignArguments::Skip).action) {
-    case ParsedCommandLine::Action::Help:
-        print(stdout, programHelpText(programName + QStringLiteral(" [--settings-dir DIR] [Qt options]"),
-                                      QStringLiteral("The window with a virtual printer of the family on a virtual USB bus,\n"
-                                                     "and the printer's front panel beside it."),
-                                      options));
-        return 0;
-    case ParsedCommandLine::Action::Version: print(stdout, programVersionText(programName)); return 0;
-    default: return -1;
-    }
+QString helpText() {
+    return programHelpText(
+        programName + QStringLiteral(" [--settings-dir DIR] [Qt options]"),
+        QStringLiteral("The window with a virtual printer of the family on a virtual USB bus,\n"
+                       "and the printer's front panel beside it."),
+        options);
 }
 
 // On the demo's first run the virtual printer is the chosen one, as if the operator had picked
@@ -118,18 +106,20 @@ void chooseVirtualPrinterOnFirstRun(sim::VirtualPrinter& printer, const QString&
 } // namespace
 
 int main(int argc, char** argv) {
-    if (const int status = printedBeforeStart(argc, argv); status >= 0)
+    if (const int status = printHelpOrVersionBeforeStart(argc, argv, options, programName, helpText());
+        status >= 0)
         return status;
     QApplication application(argc, argv);
     QApplication::setApplicationName(programName);
     QGuiApplication::setDesktopFileName(QStringLiteral("de.tarvelin.Wrt84Servokit"));
     const ParsedCommandLine command = parseCommandLine(application.arguments().mid(1), options);
     if (command.action == ParsedCommandLine::Action::Error) {
-        print(stderr, QStringLiteral("%1: %2 (see --help)\n").arg(programName, command.error));
+        printText(stderr, QStringLiteral("%1: %2 (see --help)\n").arg(programName, command.error));
         return 2;
     }
     const QString named = command.value(QStringLiteral("--settings-dir"));
-    const QString settingsPath = settingsPathIn(named.isEmpty() ? QDir::currentPath() : QDir().absoluteFilePath(named));
+    const QString settingsPath =
+        settingsPathIn(named.isEmpty() ? QDir::currentPath() : QDir().absoluteFilePath(named));
 
     QtClock clock;
     QtEventPump events;
@@ -145,7 +135,8 @@ int main(int argc, char** argv) {
 
     std::mutex printerLock;
     LockedUsbBus lockedUsb(usb, printerLock);
-    WindowApp app(Platform{clock, events, dialogs, sounds, cursor, browser, lockedUsb, pinger, net}, settingsPath);
+    WindowApp app(Platform{clock, events, dialogs, sounds, cursor, browser, lockedUsb, pinger, net},
+                  settingsPath);
     // The printer's answers never hold up the window.
     app.runSessionOnOwnThread();
     Form1& window = app.window;

@@ -81,7 +81,8 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments, const QList<Pro
     return result;
 }
 
-QString programHelpText(const QString& usage, const QString& description, const QList<ProgramOption>& options) {
+QString programHelpText(const QString& usage, const QString& description,
+                        const QList<ProgramOption>& options) {
     QList<ProgramOption> all = options;
     all.append({QStringLiteral("-h, --help"), QString(), QStringLiteral("print this text and exit")});
     all.append({versionName, QString(), QStringLiteral("print the version and exit")});
@@ -89,7 +90,8 @@ QString programHelpText(const QString& usage, const QString& description, const 
     QStringList heads;
     qsizetype width = 0;
     for (const ProgramOption& option : all) {
-        heads.append(option.valueName.isEmpty() ? option.name : option.name + QLatin1Char(' ') + option.valueName);
+        heads.append(option.valueName.isEmpty() ? option.name
+                                                : option.name + QLatin1Char(' ') + option.valueName);
         width = qMax(width, heads.last().size());
     }
     QString text = QStringLiteral("Usage: ") + usage + QStringLiteral("\n\n");
@@ -121,5 +123,27 @@ QString programHelpText(const QString& usage, const QString& description, const 
 
 QString programVersionText(const QString& program) {
     return QStringLiteral("%1 %2 (revision %3)\n")
-        .arg(program, QLatin1String(BuildSettings::programVersion), QLatin1String(BuildSettings::sourceRevision));
+        .arg(program, QLatin1String(BuildSettings::programVersion),
+             QLatin1String(BuildSettings::sourceRevision));
+}
+
+void printText(FILE* stream, const QString& text) {
+    std::fputs(text.toLocal8Bit().constData(), stream);
+}
+
+int printHelpOrVersionBeforeStart(int argc, char** argv, const QList<ProgramOption>& options,
+                                  const QString& program, const QString& helpText) {
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    switch (parseCommandLine(arguments, options, ForeignArguments::Skip).action) {
+    case ParsedCommandLine::Action::Help:
+        printText(stdout, helpText);
+        return 0;
+    case ParsedCommandLine::Action::Version:
+        printText(stdout, programVersionText(program));
+        return 0;
+    default:
+        return -1;
+    }
 }

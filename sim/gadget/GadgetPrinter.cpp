@@ -33,12 +33,8 @@ const QList<ProgramOption> options = {
     {QStringLiteral("--print-device-id"), QString(), QStringLiteral("print the device-ID string and exit")},
 };
 
-void print(FILE* stream, const QString& text) {
-    std::fputs(text.toLocal8Bit().constData(), stream);
-}
-
 void usage(FILE* stream) {
-    print(stream, programHelpText(QStringLiteral("wrt84-gadget-printer --device PATH [--serial SN] [--record FILE] [--control FIFO] [--drain]\n"
+    printText(stream, programHelpText(QStringLiteral("wrt84-gadget-printer --device PATH [--serial SN] [--record FILE] [--control FIFO] [--drain]\n"
                                                  "       wrt84-gadget-printer --print-device-id [--serial SN]"),
                                   QStringLiteral("Plays a wRT84 printer on a USB printer gadget's device node; logs each\n"
                                                  "command to standard error."),
@@ -91,10 +87,10 @@ int main(int argc, char** argv) {
         usage(stdout);
         return 0;
     case ParsedCommandLine::Action::Version:
-        print(stdout, programVersionText(QStringLiteral("wrt84-gadget-printer")));
+        printText(stdout, programVersionText(QStringLiteral("wrt84-gadget-printer")));
         return 0;
     case ParsedCommandLine::Action::Error:
-        print(stderr, QStringLiteral("wrt84-gadget-printer: %1 (see --help)\n").arg(command.error));
+        printText(stderr, QStringLiteral("wrt84-gadget-printer: %1 (see --help)\n").arg(command.error));
         return 2;
     case ParsedCommandLine::Action::Run:
         break;
