@@ -48,6 +48,8 @@ LangRes::LangRes()
     : tables_{loadTable(QStringLiteral(":/strings/RZN4000.EN")),
               loadTable(QStringLiteral(":/strings/RZN4000.DE"))} {}
 
+LangRes::LangRes(StringTable english, StringTable german) : tables_{std::move(english), std::move(german)} {}
+
 const StringTable& LangRes::operator[](int language) const {
     return tables_[language == 1 ? 1 : 0];
 }

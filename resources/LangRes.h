@@ -19,11 +19,17 @@ private:
     QHash<QString, QString> texts_;
 };
 
+// The two languages of every text; the values are the tables' indexes.
+enum class Language { English = 0, German = 1 };
+
 // The two compiled-in tables: English at index 0, German at index 1.
 class LangRes {
 public:
     LangRes();
+    // Other tables in their place (a test's reworded texts).
+    LangRes(StringTable english, StringTable german);
     const StringTable& operator[](int language) const;
+    const StringTable& operator[](Language language) const { return (*this)[int(language)]; }
 
 private:
     std::array<StringTable, 2> tables_;
