@@ -49,6 +49,17 @@ bool skip(const QByteArray& datagram, qsizetype& position) {
     return true;
 }
 
+// The shortest two's-complement form, big-endian.
+QByteArray integerBytes(qint32 value) {
+    QByteArray bytes;
+    qint64 rest = value;
+    do {
+        bytes.prepend(char(rest & 0xFF));
+        rest >>= 8;
+    } while (!((rest == 0 && !(bytes[0] & 0x80)) || (rest == -1 && (bytes[0] & 0x80))));
+    return bytes;
+}
+
 } // namespace
 
 QByteArray deviceIdObject() {
@@ -59,16 +70,17 @@ QByteArray discoveryObject() {
     return QByteArray::fromHex("2B06010201 2B05010101 01");
 }
 
-QByteArray getRequest(const QByteArray& community, const QByteArray& encodedObject) {
+QByteArray getRequest(const QByteArray& community, const QByteArray& encodedObject, qint32 requestId) {
     const QByteArray zero = element(Integer, QByteArray(1, '\0'));
     const QByteArray binding =
         element(Sequence, element(ObjectIdentifier, encodedObject) + element(Null, {}));
-    const QByteArray pdu = element(Integer, QByteArray(1, '\x01')) + zero + zero + element(Sequence, binding);
+    const QByteArray pdu =
+        element(Integer, integerBytes(requestId)) + zero + zero + element(Sequence, binding);
     return element(Sequence, zero + element(OctetString, community) + element(GetRequestPdu, pdu));
 }
 
-QByteArray deviceIdRequest(const QByteArray& community) {
-    return getRequest(community, deviceIdObject());
+QByteArray deviceIdRequest(const QByteArray& community, qint32 requestId) {
+    return getRequest(community, deviceIdObject(), requestId);
 }
 
 QByteArray discoveryRequest(const QByteArray& community) {
@@ -119,6 +131,22 @@ std::optional<QByteArray> deviceIdValue(const QByteArray& datagram) {
     if (!length || *length > datagram.size() - p)
         return std::nullopt;
     return datagram.mid(p, *length);
+}
+
+std::optional<qint32> responseRequestId(const QByteArray& datagram) {
+    qsizetype p = 0;
+    if (!enter(datagram, p, Sequence) || !skip(datagram, p) || !skip(datagram, p))
+        return std::nullopt;
+    if (!enter(datagram, p, GetResponsePdu) || p >= datagram.size() || datagram[p] != Integer)
+        return std::nullopt;
+    ++p;
+    const std::optional<qsizetype> length = readLength(datagram, p);
+    if (!length || *length < 1 || *length > 4 || *length > datagram.size() - p)
+        return std::nullopt;
+    qint32 value = qint8(datagram[p]); // sign of the first byte
+    for (qsizetype i = 1; i < *length; ++i)
+        value = qint32(quint32(value) << 8 | quint8(datagram[p + i]));
+    return value;
 }
 
 QString deviceIdString(const QByteArray& datagram) {
