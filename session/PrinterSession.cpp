@@ -3,25 +3,20 @@
 PrinterSession::PrinterSession(const DevicePlatform& platform, Operator& op, Texts& texts,
                                const QString& settingsPath)
     : context{platform, op, texts, settingsPath},
-      status(context, connection),
-      usb(context),
-      lan(context, tcp),
-      tcp(context, lan),
-      connection(context, usb, tcp, status),
-      channel(context, connection, status),
-      discovery(context, lan, tcp, connection),
-      manual(context, lan, discovery, channel, status),
-      flows(context, channel),
+      outcomes([this] { return context.platform.clock.tickCount(); }), status(context, connection),
+      usb(context), lan(context, tcp), tcp(context, lan), connection(context, usb, tcp, status),
+      channel(context, connection, status), discovery(context, lan, tcp, connection),
+      manual(context, lan, discovery, channel, status), flows(context, channel),
       identification(context, channel, connection, status, flows, manual),
-      margins(context, status, flows, identification),
-      media(context, flows),
+      margins(context, status, flows, identification), media(context, flows),
       service(context, channel, connection, status, flows, margins) {
     lan.recordingOf = &connection;
     // Another USB printer chosen: its port setting is saved first. Margins shown were those of the
     // former printer, whichever front end shows them.
     QObject::connect(&usb, &UsbTransport::usbPrinterChanged, &connection,
                      [this] { connection.App_SavePortSettingsToDisc(); });
-    QObject::connect(&usb, &UsbTransport::usbPrinterChanged, &margins, [this] { margins.App_ResetMarginLabels(); });
+    QObject::connect(&usb, &UsbTransport::usbPrinterChanged, &margins,
+                     [this] { margins.App_ResetMarginLabels(); });
     QObject::connect(&discovery, &Discovery::lanPrinterChosen, &margins,
                      [this] { margins.App_ResetMarginLabels(); });
 }

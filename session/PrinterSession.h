@@ -15,6 +15,7 @@
 #include "functions/ServiceRoutines.h"
 #include "link/CommandChannel.h"
 #include "link/Connection.h"
+#include "link/Outcome.h"
 #include "link/TcpTransport.h"
 #include "link/UsbTransport.h"
 #include "net/Discovery.h"
@@ -32,6 +33,8 @@ public:
     ~PrinterSession();
 
     SessionContext context;
+    // What each operation did (link/Outcome.h), for the service report and the fleet.
+    OutcomeLog outcomes;
     // In the order of construction; a part may refer to one declared after it, and calls
     // nothing of it before the session is complete.
     PrinterStatus status;
