@@ -9,6 +9,7 @@
 #include "tests/replay/ReplayHarness.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 #include <net/if.h>
@@ -17,9 +18,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <list>
+#include <thread>
 
 namespace {
 
@@ -32,6 +35,22 @@ struct ScanRun : SessionRun {
     QStringList entries;
     bool served = false;
     QString why;
+};
+
+// The machine's time, five times as fast: the probe's fixed wait and the time-outs of a silent
+// family check pass in a fifth, while every printer here answers over the loopback within
+// milliseconds. Nothing is measured: the scan's waits only end sooner.
+class QuickClock final : public Clock {
+public:
+    static constexpr int Speed = 5;
+    QuickClock() { started_.start(); }
+    quint32 tickCount() override { return quint32(started_.elapsed() * Speed); }
+    void sleep(quint32 milliseconds) override {
+        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds / Speed));
+    }
+
+private:
+    QElapsedTimer started_;
 };
 
 // The recording's lines without their time: the family checks' waits are the machine's.
@@ -50,11 +69,15 @@ template <typename Serve> ScanRun scan(Serve&& serve) {
     SessionHarness harness{false};
     harness.net.list = {NetAdapter{QStringLiteral("test0"), true, false, false, {{0x7F000001, 0xFF000000}}}};
     harness.op.onMessage = [&run](const MessageRequest& m) { run.shown << m.caption + " | " + m.text; };
-    TrafficRecorder recorder(harness.clock, [&run](const QByteArray& line) {
+    QuickClock clock;
+    TrafficRecorder recorder(clock, [&run](const QByteArray& line) {
         run.recording += line;
         return true;
     });
-    PrinterSession& session = harness.session();
+    DevicePlatform platform = harness.platform();
+    PrinterSession session(
+        DevicePlatform{clock, platform.events, platform.sounds, platform.usb, platform.pinger, platform.net},
+        harness.op, harness.texts);
     session.connection.setRecorder(&recorder);
     session.connection.port = PortKind::Lan;
     run.served = serve(run.why, [&] { session.discovery.Eth_ScanPrinters(lan::AddressTypeBroadcast); });
@@ -157,12 +180,12 @@ INSTANTIATE_TEST_SUITE_P(
 // Edited by hand: an agent that went silent at its family check, and the recording's own lines
 // for one that is not there at all. The list follows the recording, not a printer.
 TEST(DiscoveryReplayEdited, ASilentAgentIsNotListedAndARecordedOneIsWithoutAnyPrinter) {
-    const traffic::Parsed parsed = traffic::parse(
-        "0 lan probe broadcast\n"
-        "0 lan probe-answer 127.0.0.7\n"
-        "0 lan probe-answer 127.0.0.6\n"
-        "5000 lan snmp-no-reply 127.0.0.7\n"
-        "7000 lan snmp-id 127.0.0.6 MFG:Tarvelin;MDL:wRT84;SN:TV84HAND0001;\n");
+    const traffic::Parsed parsed =
+        traffic::parse("0 lan probe broadcast\n"
+                       "0 lan probe-answer 127.0.0.7\n"
+                       "0 lan probe-answer 127.0.0.6\n"
+                       "5000 lan snmp-no-reply 127.0.0.7\n"
+                       "7000 lan snmp-id 127.0.0.6 MFG:Tarvelin;MDL:wRT84;SN:TV84HAND0001;\n");
     ASSERT_EQ(parsed.error, QString());
     QStringList agentLog;
     int unexpected = -1;
@@ -178,7 +201,8 @@ TEST(DiscoveryReplayEdited, ASilentAgentIsNotListedAndARecordedOneIsWithoutAnyPr
 // A network namespace of the test's own, its loopback up: the broadcast stays inside it.
 bool ownNetwork(QString* why) {
     if (::unshare(CLONE_NEWNET) != 0) {
-        *why = QStringLiteral("no network namespace of its own: ") + QString::fromLocal8Bit(std::strerror(errno));
+        *why = QStringLiteral("no network namespace of its own: ") +
+               QString::fromLocal8Bit(std::strerror(errno));
         return false;
     }
     const int s = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
@@ -187,7 +211,8 @@ bool ownNetwork(QString* why) {
     const bool up = s >= 0 && ::ioctl(s, SIOCGIFFLAGS, &request) == 0 &&
                     (request.ifr_flags |= IFF_UP, ::ioctl(s, SIOCSIFFLAGS, &request) == 0);
     if (!up)
-        *why = QStringLiteral("the loopback does not come up: ") + QString::fromLocal8Bit(std::strerror(errno));
+        *why =
+            QStringLiteral("the loopback does not come up: ") + QString::fromLocal8Bit(std::strerror(errno));
     if (s >= 0)
         ::close(s);
     return up;
@@ -195,10 +220,14 @@ bool ownNetwork(QString* why) {
 
 } // namespace
 
-// Before any thread starts: a new namespace is the calling thread's and its children's.
+// Before any thread starts: a new namespace is the calling thread's and its children's. Listing
+// the cases (for ctest, one entry each) needs none.
 int main(int argc, char** argv) {
+    bool listing = false;
+    for (int i = 1; i < argc; ++i)
+        listing = listing || std::strcmp(argv[i], "--gtest_list_tests") == 0;
     QString why;
-    if (!ownNetwork(&why)) {
+    if (!listing && !ownNetwork(&why)) {
         std::fprintf(stderr, "skipped: %s (needs root)\n", why.toLocal8Bit().constData());
         return 77;
     }
