@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -13,7 +14,9 @@ namespace cli {
 
 namespace {
 
-volatile std::sig_atomic_t cancelFlag = 0;
+// Set in the signal handler, on whichever thread the signal lands; read by the routine on its own.
+std::atomic<bool> cancelFlag{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "set in a signal handler");
 
 void onCancelSignal(int signal) {
     if (cancelFlag) {

@@ -12,13 +12,21 @@ MessageAnswer QtDialogs::showMessage(const MessageRequest& request) {
     QMessageBox box(QApplication::activeWindow());
     // A box without a caption: with an empty title the desktop shows the program's file name.
     box.setWindowTitle(request.caption.isEmpty() ? QStringLiteral(" ") : request.caption);
-    box.setTextFormat(Qt::PlainText);  // texts may come from a printer or a file
+    box.setTextFormat(Qt::PlainText); // texts may come from a printer or a file
     box.setText(QString(request.text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     switch (request.icon) {
-    case MessageIcon::None: box.setIcon(QMessageBox::NoIcon); break;
-    case MessageIcon::Information: box.setIcon(QMessageBox::Information); break;
-    case MessageIcon::Warning: box.setIcon(QMessageBox::Warning); break;
-    case MessageIcon::Error: box.setIcon(QMessageBox::Critical); break;
+    case MessageIcon::None:
+        box.setIcon(QMessageBox::NoIcon);
+        break;
+    case MessageIcon::Information:
+        box.setIcon(QMessageBox::Information);
+        break;
+    case MessageIcon::Warning:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case MessageIcon::Error:
+        box.setIcon(QMessageBox::Critical);
+        break;
     }
     QPushButton* ok = box.addButton(request.okText.isEmpty() ? QStringLiteral("OK") : request.okText,
                                     QMessageBox::AcceptRole);
@@ -34,15 +42,39 @@ MessageAnswer QtDialogs::showMessage(const MessageRequest& request) {
     return box.clickedButton() == ok ? MessageAnswer::Ok : MessageAnswer::Cancel;
 }
 
-int QtDialogs::execModal(QDialog& dialog) { return dialog.exec(); }
+int QtDialogs::execModal(QDialog& dialog) {
+    return dialog.exec();
+}
 
-void QtSounds::beep() { QApplication::beep(); }
+namespace {
+
+// The bell is the application's: asked for on the session's thread, it rings on the window's,
+// as the cursor changes do.
+void ringBell() {
+    if (QCoreApplication* application = QCoreApplication::instance())
+        QMetaObject::invokeMethod(
+            application, [] { QApplication::beep(); }, Qt::AutoConnection);
+}
+
+} // namespace
+
+void QtSounds::beep() {
+    ringBell();
+}
 
 // The desktop offers no separate notice sound through Qt; the bell is the closest.
-void QtSounds::informationSound() { QApplication::beep(); }
+void QtSounds::informationSound() {
+    ringBell();
+}
 
-void QtCursor::setWait() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+void QtCursor::setWait() {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+}
 
-void QtCursor::restore() { QApplication::restoreOverrideCursor(); }
+void QtCursor::restore() {
+    QApplication::restoreOverrideCursor();
+}
 
-bool QtBrowser::openUrl(const QString& address) { return QDesktopServices::openUrl(QUrl(address)); }
+bool QtBrowser::openUrl(const QString& address) {
+    return QDesktopServices::openUrl(QUrl(address));
+}

@@ -74,7 +74,14 @@ public:
         // A child of fork() has no watchdog thread: it starts its own.
         if (startedIn_ != ::getpid()) {
             watchdogSignal();
+            // The process's signals (a terminal's SIGINT, SIGTERM) are for the program's own
+            // threads: the watchdog starts with every signal blocked and keeps them so.
+            sigset_t all;
+            sigset_t before;
+            sigfillset(&all);
+            ::pthread_sigmask(SIG_SETMASK, &all, &before);
             std::thread([this] { run(); }).detach();
+            ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
             startedIn_ = ::getpid();
         }
         watches_.push_back(watch);
@@ -97,6 +104,7 @@ public:
 
 private:
     void run() {
+        ::pthread_setname_np(::pthread_self(), UsbLinuxLp::WatchdogThreadName);
         std::unique_lock lock(mutex_);
         for (;;) {
             if (watches_.empty())
@@ -235,9 +243,13 @@ QByteArray UsbLinuxLp::deviceIdFromReply(const QByteArray& reply) {
 }
 
 std::optional<QStringList> UsbLinuxLp::presentPrinterPaths() {
-    if (!udev_)
+    // libudev lets one thread use an object for its whole life: the listing (the session's
+    // thread) has a context of its own for each call, the monitor (the window's) keeps udev_.
+    udev* context = udev_new();
+    if (!context)
         return std::nullopt;
-    udev_enumerate* enumeration = udev_enumerate_new(udev_);
+    const std::unique_ptr<udev, udev* (*)(udev*)> owned(context, udev_unref);
+    udev_enumerate* enumeration = udev_enumerate_new(context);
     if (!enumeration)
         return std::nullopt;
     udev_enumerate_add_match_subsystem(enumeration, "usbmisc");
@@ -249,7 +261,7 @@ std::optional<QStringList> UsbLinuxLp::presentPrinterPaths() {
     QStringList paths;
     udev_list_entry* entry;
     udev_list_entry_foreach(entry, udev_enumerate_get_list_entry(enumeration)) {
-        udev_device* device = udev_device_new_from_syspath(udev_, udev_list_entry_get_name(entry));
+        udev_device* device = udev_device_new_from_syspath(context, udev_list_entry_get_name(entry));
         if (!device)
             continue; // gone meanwhile, or unreadable: the enumeration moves on
         if (const char* node = udev_device_get_devnode(device))

@@ -31,11 +31,14 @@ public:
     // A write to a device opened afterwards fails when the printer has not taken it within this
     // bound (a printer that stopped reading).
     int writeLimitMs = 10000;
+    // The thread that watches the writes (started at the first write): it holds every signal
+    // blocked, so that a terminal's Ctrl+C or a SIGTERM reaches the program's own threads.
+    static constexpr char WatchdogThreadName[] = "usb-watchdog";
 
 private:
     void deviceChanged();
 
-    udev* udev_ = nullptr;
+    udev* udev_ = nullptr; // the monitor's, on the thread that sets the handler
     udev_monitor* monitor_ = nullptr;
     std::unique_ptr<QSocketNotifier> notifier_;
     std::function<void()> handler_;

@@ -5,11 +5,17 @@
 #include "platform/linux/PingLinux.h"
 #include "platform/linux/UsbLinuxLp.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <optional>
+#include <pthread.h>
 #include <sys/stat.h>
+#include <thread>
 
 namespace {
 
@@ -87,6 +93,51 @@ TEST(UsbLinuxLpWrite, AWriteNobodyTakesEndsAtTheBoundWithTheCountTaken) {
     }
 }
 
+// The signal mask of this process's thread named `name`, from /proc; nullopt when there is none.
+std::optional<quint64> blockedSignalsOfThread(const QByteArray& name) {
+    for (const QString& task :
+         QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(QStringLiteral("/proc/self/task/%1/comm").arg(task));
+        if (!comm.open(QIODevice::ReadOnly) || comm.readAll().trimmed() != name)
+            continue;
+        QFile status(QStringLiteral("/proc/self/task/%1/status").arg(task));
+        if (!status.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith("SigBlk:"))
+                return line.mid(7).trimmed().toULongLong(nullptr, 16);
+        }
+    }
+    return std::nullopt;
+}
+
+// Ctrl+C and SIGTERM go to a thread that does not block them: never to the watchdog, whose
+// wait would swallow them while the routine goes on.
+TEST(UsbLinuxLpWrite, TheWatchdogThreadBlocksTheTerminalsSignals) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("lp0"));
+    ASSERT_EQ(::mkfifo(path.toLocal8Bit().constData(), 0600), 0);
+    UsbLinuxLp bus;
+    std::unique_ptr<UsbDevice> lp = bus.open(path);
+    ASSERT_TRUE(lp);
+    qsizetype written = -1;
+    EXPECT_TRUE(lp->write(QByteArrayLiteral("job"), &written)); // the FIFO has room: the watchdog starts
+    std::optional<quint64> blocked;
+    for (int look = 0; look < 1000 && !blocked; ++look) { // it names itself as it starts
+        blocked = blockedSignalsOfThread(UsbLinuxLp::WatchdogThreadName);
+        if (!blocked)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_TRUE(blocked) << "no thread named " << UsbLinuxLp::WatchdogThreadName;
+    for (int signal : {SIGINT, SIGTERM})
+        EXPECT_TRUE(*blocked & (quint64(1) << (signal - 1))) << "signal " << signal;
+    // The thread that wrote keeps its mask.
+    sigset_t own;
+    ASSERT_EQ(::pthread_sigmask(SIG_BLOCK, nullptr, &own), 0);
+    EXPECT_FALSE(sigismember(&own, SIGINT));
+}
+
 TEST(NetInterfacesLinux, LoopbackIsListedAsSuchWithItsAddress) {
     NetInterfacesLinux net;
     const QList<NetAdapter> adapters = net.adapters();
@@ -129,7 +180,7 @@ QByteArray icmpMessage(int type, quint16 identifier, quint16 sequence, int heade
     QByteArray message(headerWords * 4, '\0');
     if (headerWords)
         message[0] = char(0x40 | headerWords);
-    const char icmp[] = {char(type), 0, 0, 0, char(identifier >> 8), char(identifier), char(sequence >> 8),
+    const char icmp[] = {char(type),    0, 0, 0, char(identifier >> 8), char(identifier), char(sequence >> 8),
                          char(sequence)};
     message.append(icmp, sizeof icmp);
     return message + QByteArray(16, 'p');
@@ -150,30 +201,30 @@ TEST_P(PingEchoReply, OnlyTheReplyToOurRequestCounts) {
 
 INSTANTIATE_TEST_SUITE_P(
     Datagrams, PingEchoReply,
-    ::testing::Values(
-        EchoCase{"Reply", icmpMessage(0, 0x1234, 7), false, true},
-        // The unprivileged socket's kernel sets the identifier of its own.
-        EchoCase{"ReplyWithTheKernelsIdentifier", icmpMessage(0, 0x9999, 7), false, true},
-        EchoCase{"ReplyToAnEarlierRequest", icmpMessage(0, 0x1234, 6), false, false},
-        EchoCase{"OurOwnRequestOnLoopback", icmpMessage(8, 0x1234, 7), false, false},
-        EchoCase{"Unreachable", icmpMessage(3, 0x1234, 7), false, false},
-        EchoCase{"ShorterThanAnIcmpHeader", icmpMessage(0, 0x1234, 7).left(7), false, false},
-        EchoCase{"RawReply", icmpMessage(0, 0x1234, 7, 5), true, true},
-        EchoCase{"RawReplyBehindHeaderOptions", icmpMessage(0, 0x1234, 7, 6), true, true},
-        EchoCase{"RawReplyToAnotherProgram", icmpMessage(0, 0x4321, 7, 5), true, false},
-        EchoCase{"RawHeaderLongerThanTheDatagram", icmpMessage(0, 0x1234, 7, 5).left(27), true, false},
-        // A header length below 5 words would read the IP header as the ICMP message.
-        EchoCase{"RawHeaderLengthBelowItsMinimum",
-                 [] {
-                     QByteArray datagram = icmpMessage(0, 0x1234, 7, 5);
-                     datagram[0] = 0;
-                     datagram[4] = 0x12;
-                     datagram[5] = 0x34;
-                     datagram[6] = 0;
-                     datagram[7] = 7;
-                     return datagram;
-                 }(),
-                 true, false}),
+    ::testing::Values(EchoCase{"Reply", icmpMessage(0, 0x1234, 7), false, true},
+                      // The unprivileged socket's kernel sets the identifier of its own.
+                      EchoCase{"ReplyWithTheKernelsIdentifier", icmpMessage(0, 0x9999, 7), false, true},
+                      EchoCase{"ReplyToAnEarlierRequest", icmpMessage(0, 0x1234, 6), false, false},
+                      EchoCase{"OurOwnRequestOnLoopback", icmpMessage(8, 0x1234, 7), false, false},
+                      EchoCase{"Unreachable", icmpMessage(3, 0x1234, 7), false, false},
+                      EchoCase{"ShorterThanAnIcmpHeader", icmpMessage(0, 0x1234, 7).left(7), false, false},
+                      EchoCase{"RawReply", icmpMessage(0, 0x1234, 7, 5), true, true},
+                      EchoCase{"RawReplyBehindHeaderOptions", icmpMessage(0, 0x1234, 7, 6), true, true},
+                      EchoCase{"RawReplyToAnotherProgram", icmpMessage(0, 0x4321, 7, 5), true, false},
+                      EchoCase{"RawHeaderLongerThanTheDatagram", icmpMessage(0, 0x1234, 7, 5).left(27), true,
+                               false},
+                      // A header length below 5 words would read the IP header as the ICMP message.
+                      EchoCase{"RawHeaderLengthBelowItsMinimum",
+                               [] {
+                                   QByteArray datagram = icmpMessage(0, 0x1234, 7, 5);
+                                   datagram[0] = 0;
+                                   datagram[4] = 0x12;
+                                   datagram[5] = 0x34;
+                                   datagram[6] = 0;
+                                   datagram[7] = 7;
+                                   return datagram;
+                               }(),
+                               true, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
