@@ -10,6 +10,7 @@ demo=(
   build-essential cmake ninja-build pkg-config git
   qt6-base-dev qt6-svg-dev libqt6svg6 qt6-qpa-plugins
   libsodium-dev libudev-dev
+  qt6-httpserver-dev qt6-websockets-dev
   fonts-dejavu-core fonts-liberation
 )
 test=(
@@ -21,6 +22,7 @@ test=(
   qemu-system-x86 busybox-static cpio
   desktop-file-utils appstream udev dpkg-dev man-db
   python3
+  prometheus
 )
 case $group in
   demo) packages=("${demo[@]}") ;;
@@ -49,5 +51,10 @@ export DEBIAN_FRONTEND=noninteractive
 if [[ " ${missing[*]} " == *" snmpd "* ]] && command -v systemctl >/dev/null && [ -d /run/systemd/system ]; then
   "${sudo[@]}" systemctl disable --now snmpd.service >/dev/null 2>&1 &&
     echo "install-deps: stopped and disabled the snmpd service that its package started (the tests run their own agent)"
+fi
+# Likewise the exporter's tests start a Prometheus of their own on a free loopback port.
+if [[ " ${missing[*]} " == *" prometheus "* ]] && command -v systemctl >/dev/null && [ -d /run/systemd/system ]; then
+  "${sudo[@]}" systemctl disable --now prometheus.service >/dev/null 2>&1 &&
+    echo "install-deps: stopped and disabled the prometheus service that its package started (the tests run their own)"
 fi
 exit 0
