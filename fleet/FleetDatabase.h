@@ -10,6 +10,8 @@
 #include <QDateTime>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
+#include <QVariant>
 
 #include <functional>
 #include <optional>
@@ -54,8 +56,9 @@ public:
     int schemaVersion() const; // of the open file
 
     // Runs `work` in one transaction: committed when it returns true and the commit succeeds,
-    // rolled back otherwise. A fault raised inside `work` (see fault()) or by the commit is
-    // returned; nothing of the transaction is then kept.
+    // rolled back otherwise. A fault raised inside `work` (a failed exec()) or by the commit is
+    // returned; nothing of the transaction is then kept. Called inside another transaction, the
+    // work becomes part of that one (its fault fails the outer one too).
     std::optional<DatabaseFault> transaction(const std::function<bool()>& work);
 
     // For statements inside transaction(): prepares and runs `query`, noting the first fault.
@@ -64,6 +67,7 @@ public:
     bool exec(const QString& statement);
     void noteFault(const class QSqlError& error);
     std::optional<DatabaseFault> takeFault();
+    bool hasFault() const { return fault_.has_value(); }
 
     // Compacts the file (after retention removed rows). Not inside a transaction.
     std::optional<DatabaseFault> vacuum();
@@ -79,11 +83,12 @@ private:
     QString file_;
     QString connectionName_;
     std::optional<DatabaseFault> fault_;
+    int depth_ = 0;
 };
 
 // Time stored as text in ISO 8601 with milliseconds, UTC ("2027-01-01T03:59:02.000Z"), so that
-// text order is time order and a person reading the file understands it.
-QString storedTime(const QDateTime& time);
+// text order is time order and a person reading the file understands it; NULL for a null time.
+QVariant storedTime(const QDateTime& time);
 QDateTime loadedTime(const QVariant& value);
 
 } // namespace fleet

@@ -42,6 +42,7 @@ struct FleetChange {
     enum class Kind {
         Joined,
         Moved,
+        NotFamily, // a pending address answered, but not as a printer of the family: dropped
         StateChanged,
         StoppedAnswering,
         AnswersAgain,
@@ -86,7 +87,8 @@ signals:
     void roundFinished(const fleet::FleetSnapshot& snapshot, const QList<fleet::FleetChange>& changes);
 
 private:
-    QList<FleetChange> evaluateAlerts(const FleetPrinter& printer, const QDateTime& now);
+    QList<FleetChange> evaluateAlerts(const FleetPrinter& printer, bool answered, const QList<Alert>& open,
+                                      const QDateTime& now);
 
     FleetDatabase& db_;
     Clock& clock_;

@@ -11,6 +11,7 @@ demo=(
   qt6-base-dev qt6-svg-dev libqt6svg6 qt6-qpa-plugins
   libsodium-dev libudev-dev
   qt6-httpserver-dev qt6-websockets-dev
+  libqt6sql6-sqlite
   fonts-dejavu-core fonts-liberation
 )
 test=(
