@@ -72,7 +72,21 @@ quint16 boundPort(int socket) {
 
 } // namespace
 
+QString addressAfter(const QString& first, int offset) {
+    in_addr address{};
+    if (inet_pton(AF_INET, first.toLatin1().constData(), &address) != 1 || offset < 0)
+        return {};
+    const quint64 value = quint64(ntohl(address.s_addr)) + quint64(offset);
+    if (value > 0xFFFFFFFFu)
+        return {};
+    address.s_addr = htonl(quint32(value));
+    char text[INET_ADDRSTRLEN] = {};
+    inet_ntop(AF_INET, &address, text, sizeof text);
+    return QString::fromLatin1(text);
+}
+
 struct LanServer::Connection {
+    VirtualPrinter* printer = nullptr;
     int socket = -1;
     QString peer;
     qint64 lastActivity = 0;
@@ -82,7 +96,15 @@ struct LanServer::Connection {
 };
 
 LanServer::LanServer(VirtualPrinter& printer, LanOptions options)
-    : printer_(printer), options_(std::move(options)) {}
+    : printers_{&printer}, options_(std::move(options)) {}
+
+LanServer::LanServer(std::vector<VirtualPrinter*> printers, LanOptions options)
+    : printers_(std::move(printers)), options_(std::move(options)) {}
+
+VirtualPrinter* LanServer::printerAt(quint32 hostOrderAddress) const {
+    const quint32 offset = hostOrderAddress - firstAddress_;
+    return offset < printers_.size() ? printers_[offset] : nullptr;
+}
 
 LanServer::~LanServer() {
     stop();
@@ -103,6 +125,18 @@ bool LanServer::open(QString* error) {
         *error = QStringLiteral("\"%1\" is not an IPv4 address").arg(options_.address);
         return false;
     }
+    firstAddress_ = ntohl(address.s_addr);
+    if (fleet()) {
+        if (quint64(firstAddress_) + printers_.size() - 1 > 0xFFFFFFFFu) {
+            *error = QStringLiteral("%1 printers from %2 run past the last IPv4 address")
+                         .arg(printers_.size())
+                         .arg(options_.address);
+            return false;
+        }
+        // One socket per protocol for all of them: the wildcard hears every address of the host,
+        // and the destination of each datagram (packet information) names the printer.
+        address.s_addr = htonl(INADDR_ANY);
+    }
     listenSocket_ = boundSocket(SOCK_STREAM, address, options_.tcpPort, true, &reason);
     if (listenSocket_ >= 0 && ::listen(listenSocket_, 16) != 0)
         reason = errorText();
@@ -117,7 +151,21 @@ bool LanServer::open(QString* error) {
         return false;
     }
     options_.snmpPort = boundPort(snmpSocket_);
-    if (options_.hearBroadcast) {
+    if (fleet()) {
+        const int on = 1;
+        const int queue = 8 * 1024 * 1024; // a round's requests of thousands of printers at once
+        setsockopt(snmpSocket_, IPPROTO_IP, IP_PKTINFO, &on, sizeof on);
+        if (setsockopt(snmpSocket_, SOL_SOCKET, SO_RCVBUFFORCE, &queue, sizeof queue) != 0)
+            setsockopt(snmpSocket_, SOL_SOCKET, SO_RCVBUF, &queue, sizeof queue);
+        if (options_.hearBroadcast && !options_.multicastGroup.isEmpty()) {
+            ip_mreqn group{};
+            group.imr_address.s_addr = htonl(firstAddress_);
+            if (inet_pton(AF_INET, options_.multicastGroup.toLatin1().constData(), &group.imr_multiaddr) !=
+                    1 ||
+                setsockopt(snmpSocket_, IPPROTO_IP, IP_ADD_MEMBERSHIP, &group, sizeof group) != 0)
+                note(QStringLiteral("could not join %1: %2").arg(options_.multicastGroup, errorText()));
+        }
+    } else if (options_.hearBroadcast) {
         // Datagrams to 255.255.255.255 and to a group reach only a socket bound to the wildcard.
         in_addr any{};
         any.s_addr = htonl(INADDR_ANY);
@@ -174,9 +222,11 @@ void LanServer::run() {
             std::lock_guard<std::mutex> guard(mutex_);
             if (!running_)
                 break;
-            const qint64 due = printer_.replyDueIn();
-            if (due >= 0 && !connections.empty())
-                timeout = static_cast<int>(std::min<qint64>(timeout, due + 1));
+            for (const Connection& c : connections) {
+                const qint64 due = c.printer->replyDueIn();
+                if (due >= 0)
+                    timeout = static_cast<int>(std::min<qint64>(timeout, due + 1));
+            }
         }
         fds.clear();
         fds.push_back({wakePipe_[0], POLLIN, 0});
@@ -197,19 +247,32 @@ void LanServer::run() {
             socklen_t size = sizeof peer;
             const int s = ::accept4(listenSocket_, reinterpret_cast<sockaddr*>(&peer), &size,
                                     SOCK_CLOEXEC | SOCK_NONBLOCK);
+            VirtualPrinter* printer = printers_.front();
+            if (s >= 0 && fleet()) {
+                sockaddr_in local{};
+                socklen_t localSize = sizeof local;
+                getsockname(s, reinterpret_cast<sockaddr*>(&local), &localSize);
+                printer = printerAt(ntohl(local.sin_addr.s_addr));
+                if (!printer) {
+                    ::close(s);
+                    continue;
+                }
+            }
             if (s >= 0) {
                 std::lock_guard<std::mutex> guard(mutex_);
-                if (!printer_.model().poweredOn()) {
+                if (!printer->model().poweredOn()) {
                     note(QStringLiteral("tcp %1: printer off, connection dropped").arg(peerText(peer)));
                     ::close(s);
                 } else {
-                    printer_.clearReplies(); // a reply nobody collected belongs to no one now
-                    connections.push_back({s, peerText(peer), steadyMs(), {}, false, false});
+                    printer->clearReplies(); // a reply nobody collected belongs to no one now
+                    connections.push_back({printer, s, peerText(peer), steadyMs(), {}, false, false});
                     note(QStringLiteral("tcp %1: connected").arg(peerText(peer)));
                 }
             }
         }
-        if (fds[2].revents & POLLIN)
+        if ((fds[2].revents & POLLIN) && fleet())
+            answerFleetDatagram();
+        else if (fds[2].revents & POLLIN)
             answerDatagram(snmpSocket_);
         if (fds[3].revents & POLLIN)
             answerDatagram(wildcardSocket_);
@@ -230,6 +293,7 @@ void LanServer::run() {
 
 bool LanServer::serviceConnection(Connection& c, bool readable) {
     std::lock_guard<std::mutex> guard(mutex_);
+    VirtualPrinter& printer_ = *c.printer;
     const qint64 now = steadyMs();
     if (readable && !c.peerClosed) {
         char buffer[65536];
@@ -295,7 +359,8 @@ void LanServer::answerDatagram(int socket) {
     if (n < 0)
         return;
     std::lock_guard<std::mutex> guard(mutex_);
-    const SnmpExchange exchange = answerSnmp(QByteArray(buffer, n), options_.community, printer_.model());
+    const SnmpExchange exchange =
+        answerSnmp(QByteArray(buffer, n), options_.community, printers_.front()->model());
     note(QStringLiteral("snmp %1%2, %3 bytes: %4")
              .arg(peerText(peer),
                   socket == wildcardSocket_ ? QStringLiteral(" (broadcast or multicast)") : QString())
@@ -305,6 +370,78 @@ void LanServer::answerDatagram(int socket) {
         // Always from the printer's own address, also for a probe that came to the wildcard.
         ::sendto(snmpSocket_, exchange.reply->constData(), exchange.reply->size(), 0,
                  reinterpret_cast<sockaddr*>(&peer), sizeof peer);
+    }
+}
+
+void LanServer::answerFleetDatagram() {
+    // Drains what waits: a round of the fleet poll brings thousands at once.
+    for (int taken = 0; taken < 256; ++taken) {
+        char buffer[65536];
+        sockaddr_in peer{};
+        char control[CMSG_SPACE(sizeof(in_pktinfo))] = {};
+        iovec piece{buffer, sizeof buffer};
+        msghdr message{};
+        message.msg_name = &peer;
+        message.msg_namelen = sizeof peer;
+        message.msg_iov = &piece;
+        message.msg_iovlen = 1;
+        message.msg_control = control;
+        message.msg_controllen = sizeof control;
+        const ssize_t n = ::recvmsg(snmpSocket_, &message, MSG_DONTWAIT);
+        if (n < 0)
+            return;
+        in_addr destination{};
+        bool known = false;
+        for (cmsghdr* c = CMSG_FIRSTHDR(&message); c; c = CMSG_NXTHDR(&message, c))
+            if (c->cmsg_level == IPPROTO_IP && c->cmsg_type == IP_PKTINFO) {
+                destination = reinterpret_cast<const in_pktinfo*>(CMSG_DATA(c))->ipi_addr;
+                known = true;
+            }
+        if (!known)
+            continue;
+        const quint32 to = ntohl(destination.s_addr);
+        // A probe to the broadcast or multicast address reaches every printer; any other
+        // datagram the one printer of its address, if it is one of ours.
+        const bool everyone = to == 0xFFFFFFFFu || (to >> 28) == 0xE;
+        if (everyone && !options_.hearBroadcast)
+            continue;
+        std::lock_guard<std::mutex> guard(mutex_);
+        for (std::size_t i = 0; i < printers_.size(); ++i) {
+            VirtualPrinter* printer = everyone ? printers_[i] : printerAt(to);
+            if (!printer)
+                break;
+            const SnmpExchange exchange =
+                answerSnmp(QByteArray(buffer, n), options_.community, printer->model());
+            const quint32 from = everyone ? firstAddress_ + quint32(i) : to;
+            if (log && (!everyone || i == 0))
+                note(QStringLiteral("snmp %1 to %2, %3 bytes: %4")
+                         .arg(peerText(peer), addressAfter(options_.address, int(from - firstAddress_)))
+                         .arg(n)
+                         .arg(exchange.summary));
+            if (exchange.reply) {
+                // From the printer's own address, whichever address the request went to.
+                char replyControl[CMSG_SPACE(sizeof(in_pktinfo))] = {};
+                iovec replyPiece{const_cast<char*>(exchange.reply->constData()),
+                                 size_t(exchange.reply->size())};
+                msghdr reply{};
+                reply.msg_name = &peer;
+                reply.msg_namelen = sizeof peer;
+                reply.msg_iov = &replyPiece;
+                reply.msg_iovlen = 1;
+                reply.msg_control = replyControl;
+                reply.msg_controllen = sizeof replyControl;
+                cmsghdr* c = CMSG_FIRSTHDR(&reply);
+                c->cmsg_level = IPPROTO_IP;
+                c->cmsg_type = IP_PKTINFO;
+                c->cmsg_len = CMSG_LEN(sizeof(in_pktinfo));
+                in_pktinfo info{};
+                info.ipi_spec_dst.s_addr = htonl(from);
+                std::memcpy(CMSG_DATA(c), &info, sizeof info);
+                ::sendmsg(snmpSocket_, &reply, MSG_DONTWAIT);
+            }
+            if (!everyone)
+                break;
+        }
     }
 }
 
