@@ -90,10 +90,11 @@ void Form1::Form1_Load() {
     PrinterMSLabel->clear();
     PrinterNameLabel->clear();
     SerialNumberLabel->clear();
-    App_CreateSettingsDirectory();
     DevIDPollTimer->stop();
     App_RestoreLanguage();
     App_LanguageChange();
+    // After the language, so that its box speaks the window's.
+    App_CreateSettingsDirectory();
     PrinterSession* s = &session;
     toSession([s] { s->loadSettings(); }, SessionThread::AtStop::Run);
     App_LoadPreConfiguredPrinters();
@@ -106,9 +107,9 @@ void Form1::Form1_Load() {
 
 void Form1::App_CreateSettingsDirectory() {
     // One message naming the folder; the program goes on without keeping its settings.
-    const QString problem = prepareSettingsFolder(session.context.settingsPath);
-    if (!problem.isEmpty())
-        App_ShowMessage(problem, Text("ExceptionError"), MessageIcon::Error);
+    if (const auto problem = prepareSettingsFolder(session.context.settingsPath))
+        App_ShowMessage(problem->text(Text("String_SettingsFolderUnwritable")), Text("ExceptionError"),
+                        MessageIcon::Error);
 }
 
 void Form1::App_LoadPreConfiguredPrinters() {

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 
 #include <sodium.h>
 
@@ -79,6 +80,18 @@ bool passwordMatchesStoredLine(const QString& entry, const QString& storedLine) 
     return false;
 }
 
+bool passwordLineDamaged(const QString& line) {
+    for (const QChar c : line) {
+        const char16_t u = c.unicode();
+        // Undecodable bytes, or control characters no one types into a password field.
+        if (u == 0xFFFD || (u < 0x20 && u != u'\t') || (u >= 0x7F && u < 0xA0))
+            return true;
+    }
+    // A hash of ours cut or changed on the disk: its full head, with the parameters, yet no hash.
+    static const QRegularExpression hashHead(QStringLiteral("^\\$argon2(id|i|d)\\$v=\\d+\\$m=\\d+,t=\\d+,p=\\d+\\$"));
+    return hashHead.match(line).hasMatch() && storedPasswordKind(line) != StoredPasswordKind::Hash;
+}
+
 QString firstLineOfPasswordFile(const QByteArray& contents) {
     // A clear line whose last character is cut must not turn into a shorter password.
     return textLines::firstLine(textLines::decodeText(contents, textLines::CutEnd::Replaced));
@@ -117,6 +130,13 @@ PasswordRead readPasswordFile(const QString& settingsPath, QString& storedLine, 
     const QString line = firstLineOfPasswordFile(contents);
     if (line.isEmpty())
         return PasswordRead::Default;
+    if (passwordLineDamaged(line)) {
+        // No password can open it, and "wrong password" would leave the administrator guessing.
+        error = QStringLiteral("the file is damaged (its first line is neither a password nor a password hash). "
+                               "To reset the password, remove the file: the build's default password then applies "
+                               "until a new one is set.");
+        return PasswordRead::Unreadable;
+    }
     storedLine = line;
     return PasswordRead::Stored;
 }
@@ -136,7 +156,14 @@ bool savePasswordFile(const QString& settingsPath, const QString& password, QStr
             return false;
         }
     }
-    return saveSettingsFile(passwordFilePath(settingsPath), passwordFileContents(line), error, true);
+    const QString path = passwordFilePath(settingsPath);
+    if (const std::optional<FileFault> fault = saveFileAtomically(path, passwordFileContents(line), true)) {
+        error = QStringLiteral("The password file %1 was not saved (%2): the password was not changed, the old "
+                               "one stays in force.")
+                    .arg(path, fault->reason());
+        return false;
+    }
+    return true;
 }
 
 PasswordCheck checkAdminPassword(const QString& entry, const QString& settingsPath, QString& error) {

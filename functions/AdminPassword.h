@@ -28,6 +28,10 @@ bool passwordMatchesStoredLine(const QString& entry, const QString& storedLine);
 // Exact comparison whose time does not depend on where the texts differ, nor on their lengths.
 bool passwordsEqual(const QString& entry, const QString& password);
 
+// A first line no version of the program wrote: undecodable bytes or control characters in it,
+// or the head of a hash of ours whose rest does not parse. Such a file opens nothing.
+bool passwordLineDamaged(const QString& line);
+
 // The first line of a password file's bytes, read as every text file (resources/TextLines.h).
 QString firstLineOfPasswordFile(const QByteArray& contents);
 
@@ -42,12 +46,14 @@ QString passwordFilePath(const QString& settingsPath);
 enum class PasswordRead {
     Default,    // no file, or an empty first line: the build's default password applies
     Stored,     // `storedLine` holds the file's first line
-    Unreadable, // the file exists but cannot be read (`error` says why): no password applies
+    Unreadable, // the file exists but cannot be read or is damaged (`error` says why and, for a
+                // damaged file, how to reset it): no password applies
 };
 PasswordRead readPasswordFile(const QString& settingsPath, QString& storedLine, QString& error);
 
 // Stores `password` hashed (empty: the default applies again), for the file's owner only. False,
-// with the reason in `error`, when the folder cannot be made, hashing fails or the write fails.
+// with a sentence naming the file or folder in `error`, when the folder cannot be made, hashing
+// fails or the save fails (a full disk too); the old file, and so the old password, then stays.
 bool savePasswordFile(const QString& settingsPath, const QString& password, QString& error);
 
 enum class PasswordCheck { Match, NoMatch, FileError };

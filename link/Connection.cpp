@@ -169,7 +169,8 @@ void Connection::App_LoadPortSettingsFromDisc() {
     QByteArray bytes;
     QString error;
     if (!readSettingsFile(path, bytes, error, portSettingReadLimit)) {
-        context_.App_ShowMessage(error, context_.Text("ExceptionError"), MessageIcon::Error);
+        context_.App_ShowMessage(context_.Text("String_FileNotRead").arg(path, error), context_.Text("ExceptionError"),
+                                 MessageIcon::Error);
         return;
     }
     const auto setting = parsePortSettingLine(portSettingFirstLine(bytes));
@@ -195,7 +196,8 @@ void Connection::App_SavePortSettingsToDisc() {
     else if (port == PortKind::Lan)
         bytes = portSettingFileBytes({PortSetting::Port::Eth, tcp_.SNMPAgentIPAddressStr});
 
-    QString error;
-    if (!saveSettingsFile(portSettingPath(context_.settingsPath), bytes, error))
-        context_.App_ShowMessage(error, context_.Text("ExceptionError"), MessageIcon::Error);
+    const QString path = portSettingPath(context_.settingsPath);
+    if (const std::optional<FileFault> fault = saveFileAtomically(path, bytes))
+        context_.App_ShowMessage(context_.Text("String_FileNotSaved").arg(path, fault->reason()),
+                                 context_.Text("ExceptionError"), MessageIcon::Error);
 }

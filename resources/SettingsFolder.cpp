@@ -2,7 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QStandardPaths>
+#include <QCoreApplication>
 
 #include <cerrno>
 #include <cstring>
@@ -26,10 +26,24 @@ SettingsFolderChoice chooseSettingsFolder(const QString& named, const QString& w
     return {QDir::cleanPath(userConfigFolder), Reason::UserConfig};
 }
 
+QString userConfigFolder(const QString& xdgConfigHome, const QString& home, const QString& applicationName) {
+    // A relative XDG_CONFIG_HOME is invalid and ignored: it would put the settings under
+    // whatever folder the program happens to start in.
+    QString base;
+    if (QDir::isAbsolutePath(xdgConfigHome))
+        base = xdgConfigHome;
+    else if (QDir::isAbsolutePath(home))
+        base = QDir(home).filePath(QStringLiteral(".config"));
+    if (base.isEmpty() || applicationName.isEmpty())
+        return QString();
+    return QDir::cleanPath(QDir(base).filePath(applicationName));
+}
+
 SettingsFolderChoice chooseSettingsFolder(const QString& named) {
     const QString working = QDir::currentPath();
     return chooseSettingsFolder(named, working, holdsSettings(working),
-                                QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation));
+                                userConfigFolder(qEnvironmentVariable("XDG_CONFIG_HOME"), QDir::homePath(),
+                                                 QCoreApplication::applicationName()));
 }
 
 bool holdsSettings(const QString& folder) {
@@ -51,7 +65,7 @@ QString passwordFolderBeside(const QString& settingsPath) {
     return folder.left(slash + 1) + passwordFolderName;
 }
 
-QString prepareSettingsFolder(const QString& folder) {
+std::optional<SettingsFolderProblem> prepareSettingsFolder(const QString& folder) {
     QString path = QDir::current().absoluteFilePath(folder);
     while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
         path.chop(1);
@@ -64,11 +78,12 @@ QString prepareSettingsFolder(const QString& folder) {
     if (!error && ::access(native.c_str(), W_OK | X_OK) != 0)
         error = std::error_code(errno, std::generic_category());
     if (!error)
-        return QString();
-    return QStringLiteral("The settings folder \"%1\" cannot be written (%2): the port, margins, password and "
-                          "language chosen now are not kept. Start the program with --settings-dir DIR to name "
-                          "another folder.")
-        .arg(path, QString::fromLocal8Bit(error.message().c_str()));
+        return std::nullopt;
+    return SettingsFolderProblem{path, QString::fromLocal8Bit(error.message().c_str())};
+}
+
+QString SettingsFolderProblem::text(const QString& textTemplate) const {
+    return textTemplate.arg(folder, reason);
 }
 
 QByteArray languageFileBytes(int selectedLanguage) {

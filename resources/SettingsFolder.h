@@ -7,6 +7,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
+
 struct SettingsFolderChoice {
     enum class Reason {
         Named,          // --settings-dir
@@ -22,8 +24,12 @@ struct SettingsFolderChoice {
 SettingsFolderChoice chooseSettingsFolder(const QString& named, const QString& workingFolder,
                                           bool workingFolderHoldsSettings, const QString& userConfigFolder);
 
-// The choice for this process: its working folder and the application's configuration folder
-// (QStandardPaths::AppConfigLocation, so the application's name must be set first).
+// Pure. The application's folder under $XDG_CONFIG_HOME, or under HOME/.config when that is
+// unset, empty or relative (the XDG rules ignore a relative one); empty without an absolute home.
+QString userConfigFolder(const QString& xdgConfigHome, const QString& home, const QString& applicationName);
+
+// The choice for this process: its working folder and userConfigFolder of its environment and
+// application name (which must be set first).
 SettingsFolderChoice chooseSettingsFolder(const QString& named);
 
 // True when `folder` holds a folder wRT84Ref or RZN4000Ref.
@@ -36,9 +42,18 @@ QString settingsPathIn(const QString& folder);
 // "RZN4000Ref", "/x/wRT84Ref/" gives "/x/RZN4000Ref").
 QString passwordFolderBeside(const QString& settingsPath);
 
-// Creates `folder` and its parents and checks that files can be made in it. Empty when it can be
-// used, else one sentence for the operator that names the folder.
-QString prepareSettingsFolder(const QString& folder);
+// A settings folder that cannot be used: the folder (absolute) and the system's reason.
+struct SettingsFolderProblem {
+    QString folder;
+    QString reason;
+    // The operator's sentence from a template of the string table ("String_SettingsFolderUnwritable":
+    // %1 the folder, %2 the reason), so it comes in the window's language.
+    QString text(const QString& textTemplate) const;
+};
+
+// Creates `folder` and its parents and checks that files can be made in it. Nothing when it can
+// be used.
+std::optional<SettingsFolderProblem> prepareSettingsFolder(const QString& folder);
 
 // The operator's language, remembered across runs in the settings folder: one line, "DE" or "EN".
 inline const char languageFileName[] = "Language.txt";

@@ -108,8 +108,9 @@ TEST(StartUp, SettingsFolderThatCannotBeCreatedIsReportedAndStartUpGoesOn) {
 
     ASSERT_FALSE(harness.dialogs.shown.isEmpty());
     const MessageRequest& box = harness.dialogs.shown.front();
-    // The folder comes before the language is applied: the caption is still English.
-    EXPECT_EQ(box.caption, "EXCEPTION ERROR");
+    // In the window's language (German at a first run), caption and text alike.
+    EXPECT_EQ(box.caption, "AUSNAHMEFEHLER");
+    EXPECT_TRUE(box.text.startsWith("In den Einstellungsordner")) << box.text.toStdString();
     EXPECT_EQ(box.icon, MessageIcon::Error);
     EXPECT_EQ(box.buttons, MessageButtons::Ok);
     EXPECT_TRUE(box.text.contains("wRT84Ref")) << box.text.toStdString();

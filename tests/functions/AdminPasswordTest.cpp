@@ -134,6 +134,37 @@ TEST_F(AdminPasswordCheck, AFileThatCannotBeReadOpensNothing) {
     EXPECT_FALSE(error.isEmpty());
 }
 
+TEST_F(AdminPasswordCheck, ADamagedFileIsToldAsDamagedWithItsNameAndHowToResetIt) {
+    const QByteArray hash = hashPassword(QStringLiteral("s3cret")).toUtf8();
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } damaged[] = {
+        {"RandomBytes", QByteArray::fromHex("8f00c3ff17e2a9") + "\r\n"},
+        {"ControlCharacters", "abc\x01\x02def\r\n"},
+        {"CutHash", hash.left(hash.size() - 5) + "\r\n"},
+        {"ChangedHash", hash.left(hash.size() - 1) + "!\r\n"},
+    };
+    for (const auto& c : damaged) {
+        SCOPED_TRACE(c.name);
+        writePasswordFile(c.bytes);
+        QString storedLine;
+        error.clear();
+        EXPECT_EQ(readPasswordFile(settings, storedLine, error), PasswordRead::Unreadable);
+        EXPECT_TRUE(error.contains(QStringLiteral("damaged"))) << error.toStdString();
+        EXPECT_TRUE(error.contains(QStringLiteral("remove the file"))) << error.toStdString();
+        EXPECT_EQ(checkAdminPassword(QString::fromUtf8(BuildSettings::adminDefaultPassword), settings, error),
+                  PasswordCheck::FileError)
+            << "the default must not open a damaged file";
+    }
+    // What older versions wrote stays a password: a clear line, a tab in it, a hash's bare start.
+    for (const QByteArray clear : {QByteArray("Pässwort 1\r\n"), QByteArray("a\tb\r\n"), QByteArray("$argon2id$v=19$\r\n")}) {
+        writePasswordFile(clear);
+        QString storedLine;
+        EXPECT_EQ(readPasswordFile(settings, storedLine, error), PasswordRead::Stored) << clear.toStdString();
+    }
+}
+
 TEST_F(AdminPasswordCheck, SavedPasswordIsHashedAndAnEmptyOneBringsTheDefaultBack) {
     ASSERT_TRUE(savePasswordFile(settings, QStringLiteral("n3w"), error)) << error.toStdString();
     EXPECT_EQ(storedPasswordKind(firstLine()), StoredPasswordKind::Hash);

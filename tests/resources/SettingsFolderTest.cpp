@@ -41,6 +41,26 @@ TEST(SettingsFolder, ChoiceOfFolder) {
     }
 }
 
+TEST(SettingsFolder, UserConfigFolderFollowsTheXdgRules) {
+    const struct {
+        const char* xdgConfigHome;
+        const char* home;
+        const char* folder;
+    } cases[] = {
+        {"/home/u/cfg", "/home/u", "/home/u/cfg/wrt84-servokit"},
+        {"", "/home/u", "/home/u/.config/wrt84-servokit"},
+        {"cfg", "/home/u", "/home/u/.config/wrt84-servokit"},    // relative: ignored
+        {"./cfg/", "/home/u", "/home/u/.config/wrt84-servokit"}, // relative: ignored
+        {"cfg", "", ""},                                         // no home either
+        {"/c//d/", "", "/c/d/wrt84-servokit"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(userConfigFolder(QString::fromUtf8(c.xdgConfigHome), QString::fromUtf8(c.home),
+                                   QStringLiteral("wrt84-servokit")),
+                  QString::fromUtf8(c.folder))
+            << c.xdgConfigHome << " " << c.home;
+}
+
 TEST(SettingsFolder, LayoutOfTheTwoFolders) {
     EXPECT_EQ(settingsPathIn(QStringLiteral("/home/u/.config/wrt84-servokit")),
               "/home/u/.config/wrt84-servokit/wRT84Ref/");
@@ -79,17 +99,19 @@ TEST(SettingsFolder, PrepareCreatesParentsAndNamesAFolderThatCannotBeUsed) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString deep = dir.filePath(QStringLiteral("a/b/wRT84Ref/"));
-    EXPECT_EQ(prepareSettingsFolder(deep), QString());
+    EXPECT_EQ(prepareSettingsFolder(deep), std::nullopt);
     EXPECT_TRUE(QFileInfo(deep).isDir());
-    EXPECT_EQ(prepareSettingsFolder(deep), QString());  // an existing folder is the normal case
+    EXPECT_EQ(prepareSettingsFolder(deep), std::nullopt);  // an existing folder is the normal case
 
     QFile blocker(dir.filePath(QStringLiteral("file")));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     for (const QString& folder : {dir.filePath(QStringLiteral("file")), dir.filePath(QStringLiteral("file/wRT84Ref/"))}) {
-        const QString problem = prepareSettingsFolder(folder);
-        EXPECT_TRUE(problem.contains(QStringLiteral("\"%1\"").arg(QDir::cleanPath(folder)))) << problem.toStdString();
-        EXPECT_TRUE(problem.contains(QStringLiteral("--settings-dir"))) << problem.toStdString();
+        const std::optional<SettingsFolderProblem> problem = prepareSettingsFolder(folder);
+        ASSERT_TRUE(problem);
+        EXPECT_EQ(problem->folder, QDir::cleanPath(folder));
+        EXPECT_FALSE(problem->reason.isEmpty());
+        EXPECT_EQ(problem->text(QStringLiteral("%1 | %2")), problem->folder + QStringLiteral(" | ") + problem->reason);
     }
 }
 
@@ -100,8 +122,8 @@ TEST(SettingsFolder, PrepareRefusesAFolderWithoutWriteAccess) {
     const QString locked = dir.filePath(QStringLiteral("locked"));
     ASSERT_TRUE(QDir().mkdir(locked));
     ASSERT_TRUE(QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
-    EXPECT_TRUE(prepareSettingsFolder(locked).contains(locked));
-    EXPECT_TRUE(prepareSettingsFolder(locked + QStringLiteral("/wRT84Ref")).contains(locked));
+    EXPECT_EQ(prepareSettingsFolder(locked).value_or(SettingsFolderProblem{}).folder, locked);
+    EXPECT_TRUE(prepareSettingsFolder(locked + QStringLiteral("/wRT84Ref")).value_or(SettingsFolderProblem{}).folder.startsWith(locked));
     QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
