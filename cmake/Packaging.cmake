@@ -14,6 +14,12 @@ install(FILES ${_packaging}/${SERVOKIT_APP_ID}.metainfo.xml DESTINATION ${CMAKE_
 # Relative to the prefix: Debian 12's udev reads /usr/lib/udev/rules.d and /usr/local/lib/udev/rules.d.
 install(FILES ${_packaging}/70-wrt84-servokit.rules DESTINATION lib/udev/rules.d)
 install(FILES ${_packaging}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The exporter's service (a user of its own, its database under /var/lib) and what a monitoring
+# set-up takes from us: an example Prometheus configuration, alert rules, a Grafana dashboard.
+install(FILES ${_packaging}/systemd/wrt84-servokit-exporter.service DESTINATION lib/systemd/system)
+install(FILES ${_packaging}/monitoring/prometheus.yml ${_packaging}/monitoring/wrt84-alerts.yml
+              ${_packaging}/monitoring/wrt84-fleet-dashboard.json
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/wrt84-servokit/monitoring)
 
 # The icon: the window's own SVG, and PNGs for the sizes menus and docks ask for, drawn at build
 # time by Qt's SVG renderer so that no other tool is needed.

@@ -19,6 +19,10 @@ namespace {
 // oversized request reads the answer instead of a reset.
 constexpr int LingerMs = 2000;
 
+QByteArray errorBody(int status, const QString& why) {
+    return QByteArray::number(status) + ' ' + reasonPhrase(status) + ": " + why.toUtf8() + '\n';
+}
+
 QByteArray headerValue(const QHttpServerRequest& request, const QByteArray& name) {
     for (const auto& [key, value] : request.headers()) {
         if (key.compare(name, Qt::CaseInsensitive) == 0)
@@ -95,7 +99,8 @@ private:
         requestTimer_.stop();
         idleTimer_.stop();
         socket_->readAll();
-        respondError(socket_, status, why);
+        // Closed by a half-close once written (see bytesWritten), not at once: see LingerMs.
+        socket_->write(httpResponse(status, "text/plain; charset=utf-8", errorBody(status, why), {}, true));
         lingerTimer_.start(LingerMs);
     }
 
@@ -135,9 +140,7 @@ void respond(QTcpSocket* socket, int status, const QByteArray& contentType, cons
 
 void respondError(QTcpSocket* socket, int status, const QString& why, const QList<QByteArray>& extraHeaders,
                   bool close) {
-    respond(socket, status, "text/plain; charset=utf-8",
-            QByteArray::number(status) + ' ' + reasonPhrase(status) + ": " + why.toUtf8() + '\n',
-            extraHeaders, close);
+    respond(socket, status, "text/plain; charset=utf-8", errorBody(status, why), extraHeaders, close);
 }
 
 ExporterServer::ExporterServer(ServerSettings settings, QObject* parent)

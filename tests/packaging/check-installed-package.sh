@@ -80,14 +80,39 @@ if appstreamcli validate --no-net --explain "/usr/share/metainfo/$app_id.metainf
 else
   fail "appstreamcli validate"
 fi
-for file in /usr/share/icons/hicolor/scalable/apps/$app_id.svg /usr/share/icons/hicolor/48x48/apps/$app_id.png \
+out=$(/usr/bin/wrt84-servokit-exporter --version 2>&1); status=$?
+echo "$ /usr/bin/wrt84-servokit-exporter --version"; echo "$out"
+[ $status -eq 0 ] && [[ $out == "wrt84-servokit-exporter $version "* ]] && pass "wrt84-servokit-exporter --version" ||
+  fail "/usr/bin/wrt84-servokit-exporter --version: exit $status"
+unit=/usr/lib/systemd/system/wrt84-servokit-exporter.service
+if command -v systemd-analyze >/dev/null; then
+  echo "$ systemd-analyze verify $unit"
+  if report=$(systemd-analyze verify "$unit" 2>&1) && [ -z "$report" ]; then
+    pass "systemd-analyze verify $unit"
+  else
+    echo "$report"; fail "systemd-analyze verify $unit"
+  fi
+else
+  echo "SKIP: systemd-analyze is not on this machine: the exporter's unit is not verified"
+fi
+monitoring=/usr/share/wrt84-servokit/monitoring
+if command -v promtool >/dev/null; then
+  # The example configuration names the installed rule file, which must exist and hold rules.
+  echo "$ promtool check config $monitoring/prometheus.yml"
+  promtool check config "$monitoring/prometheus.yml" && pass "promtool check config" || fail "promtool check config"
+else
+  echo "SKIP: promtool is not on this machine: the installed configuration is not checked"
+fi
+for file in $unit /usr/share/man/man1/wrt84-servokit-exporter.1.gz $monitoring/wrt84-fleet-dashboard.json \
+  /usr/share/icons/hicolor/scalable/apps/$app_id.svg /usr/share/icons/hicolor/48x48/apps/$app_id.png \
   /usr/lib/udev/rules.d/70-wrt84-servokit.rules /usr/share/man/man1/wrt84-servokit.1.gz \
   /usr/share/doc/wrt84-servokit/copyright; do
   [ -s "$file" ] && pass "$file" || fail "$file is not installed"
 done
 
 remove
-for program in /usr/bin/wrt84-servokit /usr/bin/wrt84-virtual-printer "/usr/share/applications/$app_id.desktop"; do
+for program in /usr/bin/wrt84-servokit /usr/bin/wrt84-virtual-printer /usr/bin/wrt84-servokit-exporter "$unit" \
+  "/usr/share/applications/$app_id.desktop"; do
   [ -e "$program" ] && fail "$program is still there after apt-get purge"
 done
 dpkg-query -W -f='${Status}' wrt84-servokit 2>/dev/null | grep -q "install ok installed" &&
