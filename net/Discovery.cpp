@@ -1,12 +1,16 @@
+#include "net/Discovery.h"
 #include "BuildSettings.h"
 #include "link/Connection.h"
 #include "link/TcpTransport.h"
-#include "net/Discovery.h"
 #include "net/IpTextRules.h"
 #include "net/LanAccess.h"
+#include "net/NetLogging.h"
 #include "net/SnmpMessage.h"
 #include "net/SnmpSocket.h"
 #include "platform/SessionContext.h"
+#include "state/DeviceId.h"
+
+#include <QMap>
 
 #include <exception>
 #include <optional>
@@ -14,6 +18,12 @@
 namespace {
 
 constexpr int probeReceiveTimeoutMs = 2000;
+constexpr int checkReceiveTimeoutMs = 500; // the device-ID query's
+// The family checks: requests sent at a time between two looks at the replies, the pause while
+// none waits, and how often the progress (and Cancel) is shown.
+constexpr int checkSendBurst = 256;
+constexpr quint32 checkPauseMs = 10;
+constexpr quint32 progressEveryMs = 200;
 
 QString faultText(const std::exception& fault) {
     return QString::fromLocal8Bit(fault.what());
@@ -50,8 +60,8 @@ void Discovery::setList(const QStringList& entries, int selectedIndex) {
 }
 
 bool Discovery::showScanProgress(const QString& text, int value, int maximum) {
-    context_.op.showProgress(ProgressRequest{context_.Text("String_ScanProgressCaption"), text, value, maximum,
-                                             context_.Text("String_CancelButton")});
+    context_.op.showProgress(ProgressRequest{context_.Text("String_ScanProgressCaption"), text, value,
+                                             maximum, context_.Text("String_CancelButton")});
     progressShown_ = true;
     context_.platform.events.processEvents();
     return !context_.op.cancelRequested();
@@ -79,24 +89,10 @@ void Discovery::Eth_ScanPrinters(int enum_AddressType) {
             QStringList responders;
             const int count = Eth_SNMPDiscoverPrinterBroadcast(responders, enum_AddressType);
 
-            lan::ScanProgress progress;
-            progress.phase = lan::ScanProgress::Phase::Checks;
-            progress.checksTotal = count;
-            const QString checkText = context_.Text("String_ScanProgressCheck");
             // A Cancel counts only for the progress of this scan.
             bool cancelled = progressShown_ && context_.op.cancelRequested();
-            for (int i = 0; i < count && !cancelled; ++i) {
-                progress.checksDone = i;
-                cancelled = !showScanProgress(progress.text(QString(), checkText), progress.value(),
-                                              progress.maximum());
-                if (cancelled)
-                    break;
-                QString serialNumber;
-                if (lan_.Printer_EthReadPrinterNameAndCheckForRZN4000(responders[i], serialNumber)) {
-                    // Listing never selects: the operator picks the printer.
-                    setList(EthEntries + QStringList{lan::discoveredEntry(serialNumber, responders[i])}, -1);
-                }
-            }
+            if (!cancelled && count > 0)
+                cancelled = checkFamily(responders);
             hideScanProgress();
 
             if (!EthEntries.isEmpty()) {
@@ -152,8 +148,12 @@ int Discovery::Eth_SNMPDiscoverPrinterBroadcast(QStringList& str_SrvlocReplyIPAr
         const std::optional<SnmpSocket::ReceiveError> error = socket.poll(
             context_.platform.clock, lan::ScanProgress::ProbeWaitMs,
             [&](const SnmpSocket::Datagram& datagram) {
-                return responders.noteDatagram(datagram.sender) ? SnmpSocket::Verdict::Continue
-                                                                : SnmpSocket::Verdict::Stop;
+                // Only an answer to this probe names a responder; the rest are counted and dropped.
+                if (SnmpMessage::responseRequestId(datagram.bytes) == SnmpMessage::SingleRequestId)
+                    responders.noteDatagram(datagram.sender);
+                else
+                    responders.noteForeign();
+                return SnmpSocket::Verdict::Continue;
             },
             [&](quint32 elapsedMs) {
                 progress.probeElapsedMs = elapsedMs;
@@ -168,6 +168,8 @@ int Discovery::Eth_SNMPDiscoverPrinterBroadcast(QStringList& str_SrvlocReplyIPAr
                 QStringLiteral("Error = %1 Exception:%2").arg(error->number).arg(error->description),
                 QString(), MessageIcon::Error);
         str_SrvlocReplyIPArray = responders.addresses();
+        probeForeign_ = responders.foreignDatagrams();
+        probeLeftOut_ = responders.sendersLeftOut();
         noteProbe(probeMs, enum_AddressType, str_SrvlocReplyIPArray);
         return int(str_SrvlocReplyIPArray.size());
     } catch (const std::exception& fault) {
@@ -175,6 +177,124 @@ int Discovery::Eth_SNMPDiscoverPrinterBroadcast(QStringList& str_SrvlocReplyIPAr
         str_SrvlocReplyIPArray.clear();
         return 0;
     }
+}
+
+bool Discovery::checkFamily(const QStringList& responders) {
+    const int count = int(responders.size());
+    lan::ScanProgress progress;
+    progress.phase = lan::ScanProgress::Phase::Checks;
+    progress.checksTotal = count;
+    const QString checkText = context_.Text("String_ScanProgressCheck");
+    if (!showScanProgress(progress.text(QString(), checkText), progress.value(), progress.maximum()))
+        return true;
+    const QString adapterText = lan_.takeLocalAdapterForExchange();
+    if (adapterText.isEmpty())
+        return false;
+    SnmpSocket::RequestSocket socket;
+    QString fault;
+    if (!socket.open(SnmpSocket::adapterAddress(adapterText), checkReceiveTimeoutMs, fault)) {
+        context_.App_ShowMessage(fault, context_.MessageBoxCaption, MessageIcon::Error);
+        return false;
+    }
+
+    Clock& clock = context_.platform.clock;
+    const quint32 start = clock.tickCount();
+    const qint64 recordedStart = connection_.recorder() ? connection_.recorder()->elapsed() : 0;
+    lan::FamilyChecks checks(responders);
+    std::vector<std::optional<QString>> deviceIds(static_cast<size_t>(count)); // the answered checks' strings
+    QMap<int, QString> entries;                                                // the family's, by responder
+    bool listChanged = false;
+    QMap<QString, int> sendFaults; // "sendto: Network is unreachable" and the like, with their count
+    const QByteArray community(BuildSettings::snmpCommunity);
+    const auto sendMore = [&] {
+        const quint32 now = clock.tickCount() - start;
+        checks.expire(now);
+        for (int burst = 0; burst < checkSendBurst; ++burst) {
+            const std::optional<int> index = checks.nextToSend();
+            if (!index)
+                break;
+            QString why;
+            const QByteArray request =
+                SnmpMessage::deviceIdRequest(community, lan::FamilyChecks::requestIdOf(*index));
+            if (socket.send(responders[*index], request, why) == SnmpSocket::SendOutcome::Sent) {
+                checks.sent(*index, now);
+            } else {
+                checks.sendFailed(*index);
+                ++sendFaults[why.isEmpty() ? QStringLiteral("sent short") : why];
+            }
+        }
+    };
+    bool cancelled = false;
+    quint32 lastShownMs = 0;
+    sendMore();
+    const quint32 bound = quint32((count + lan::FamilyChecks::Window - 1) / lan::FamilyChecks::Window + 1) *
+                          (lan::FamilyChecks::DeadlineMs + 500);
+    const std::optional<SnmpSocket::ReceiveError> error = socket.poll(
+        clock, bound,
+        [&](const SnmpSocket::Datagram& datagram) {
+            const std::optional<qint32> id = SnmpMessage::responseRequestId(datagram.bytes);
+            if (!id || datagram.senderPort != SnmpMessage::AgentPort) {
+                checks.drop();
+            } else if (const std::optional<int> index = checks.takeAnswer(*id, datagram.sender)) {
+                deviceIds[size_t(*index)] = SnmpMessage::deviceIdString(datagram.bytes);
+                if (const auto serial = devid::familySerialNumber(*deviceIds[size_t(*index)])) {
+                    entries.insert(*index, lan::discoveredEntry(*serial, responders[*index]));
+                    listChanged = true;
+                }
+            }
+            return checks.done() ? SnmpSocket::Verdict::Stop : SnmpSocket::Verdict::Continue;
+        },
+        [&](quint32 elapsedMs) {
+            sendMore();
+            // Listing never selects: the operator picks the printer. In the order of the answers
+            // to the probe, however the checks' replies came.
+            if (listChanged) {
+                listChanged = false;
+                setList(entries.values(), -1);
+            }
+            if (elapsedMs - lastShownMs >= progressEveryMs) {
+                lastShownMs = elapsedMs;
+                progress.checksDone = checks.finished();
+                cancelled = !showScanProgress(progress.text(QString(), checkText), progress.value(),
+                                              progress.maximum());
+            }
+            return cancelled || checks.done() ? SnmpSocket::Verdict::Stop : SnmpSocket::Verdict::Continue;
+        },
+        checkPauseMs);
+    if (listChanged || EthEntries.size() != entries.size())
+        setList(entries.values(), -1);
+    if (error)
+        context_.App_ShowMessage(
+            QStringLiteral("Error = %1 Exception:%2").arg(error->number).arg(error->description), QString(),
+            MessageIcon::Error);
+
+    // The recording has every check in the order of the responders, as a scan has always noted them.
+    if (TrafficRecorder* recorder = connection_.recorder()) {
+        for (int i = 0; i < count; ++i) {
+            traffic::Event event;
+            event.ms = recordedStart + checks.sentAtMs(i);
+            event.port = traffic::Port::Lan;
+            event.kind = deviceIds[size_t(i)] ? traffic::Kind::SnmpId : traffic::Kind::SnmpNoReply;
+            event.address = responders[i].toLatin1();
+            event.text = deviceIds[size_t(i)] ? deviceIds[size_t(i)]->toLatin1() : QByteArray();
+            recorder->note(event);
+        }
+    }
+
+    // What a flood cost, in one line, never a line a datagram.
+    const int silent = count - int(entries.size()) - checks.unsent();
+    if (checks.unsent() > 0 || checks.dropped() > 0 || probeForeign_ > 0 || probeLeftOut_ > 0) {
+        QStringList faults;
+        for (auto it = sendFaults.cbegin(); it != sendFaults.cend(); ++it)
+            faults << QStringLiteral("%1 x%2").arg(it.key()).arg(it.value());
+        qCWarning(
+            lcSnmp,
+            "scan: %d responders (%d more left out), %d of the family, %d not of it or silent, %d checks "
+            "not sent (%s), %d replies and %d probe answers dropped (another port, request id or sender)",
+            count, probeLeftOut_, int(entries.size()), silent, checks.unsent(),
+            qPrintable(faults.join(QStringLiteral(", "))), checks.dropped(), probeForeign_);
+    }
+    return cancelled;
 }
 
 void Discovery::noteProbe(qint64 ms, int addressType, const QStringList& answers) {

@@ -65,6 +65,9 @@ private:
     class PollPause;
     bool showScanProgress(const QString& text, int value, int maximum);
     void hideScanProgress();
+    // The family check of every responder, side by side on one socket; lists the family's
+    // printers in the order of the responders. True when the operator cancelled.
+    bool checkFamily(const QStringList& responders);
     // The probe and its answers, in the recording when one is made (they pass no transport).
     void noteProbe(qint64 ms, int addressType, const QStringList& answers);
     void setList(const QStringList& entries, int selectedIndex);
@@ -77,4 +80,7 @@ private:
     Connection& connection_;
     int pollPauses_ = 0;
     bool progressShown_ = false;
+    // What the last probe dropped: answers to no probe of ours, senders beyond the list's room.
+    int probeForeign_ = 0;
+    int probeLeftOut_ = 0;
 };

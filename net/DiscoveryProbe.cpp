@@ -17,14 +17,65 @@ QString discoveryNotice(int addressType) {
 }
 
 bool ResponderList::noteDatagram(const QString& senderAddress) {
-    if (full())
-        return false;
     ++datagrams_;
-    if (!seen_.contains(senderAddress)) {
-        seen_.insert(senderAddress);
-        addresses_.append(senderAddress);
+    if (seen_.contains(senderAddress))
+        return true;
+    if (full()) {
+        ++leftOut_;
+        return false;
     }
-    return !full();
+    seen_.insert(senderAddress);
+    addresses_.append(senderAddress);
+    return true;
+}
+
+FamilyChecks::FamilyChecks(QStringList addresses)
+    : addresses_(std::move(addresses)), checks_(size_t(addresses_.size())) {}
+
+std::optional<int> FamilyChecks::nextToSend() {
+    if (next_ >= int(addresses_.size()) || inFlight_ >= Window)
+        return std::nullopt;
+    return next_++;
+}
+
+void FamilyChecks::sent(int index, quint32 nowMs) {
+    checks_[size_t(index)] = {State::Asked, nowMs};
+    sendOrder_.append(index);
+    ++inFlight_;
+}
+
+void FamilyChecks::sendFailed(int index) {
+    checks_[size_t(index)].state = State::Unsent;
+    ++unsent_;
+    ++finished_;
+}
+
+std::optional<int> FamilyChecks::takeAnswer(qint32 requestId, const QString& sender) {
+    const qint64 index = qint64(requestId) - 1;
+    if (index < 0 || index >= qint64(checks_.size()) || checks_[size_t(index)].state != State::Asked ||
+        addresses_[qsizetype(index)] != sender) {
+        ++dropped_;
+        return std::nullopt;
+    }
+    checks_[size_t(index)].state = State::Answered;
+    --inFlight_;
+    ++finished_;
+    return int(index);
+}
+
+void FamilyChecks::expire(quint32 nowMs) {
+    while (oldest_ < sendOrder_.size()) {
+        Check& check = checks_[size_t(sendOrder_[oldest_])];
+        if (check.state == State::Asked) {
+            if (quint32(nowMs - check.sentAtMs) <= DeadlineMs)
+                return;
+            check.state = State::Silent;
+            --inFlight_;
+            ++finished_;
+            ++silent_;
+        }
+        ++oldest_;
+    }
 }
 
 int ScanProgress::maximum() const {
@@ -43,7 +94,8 @@ QString ScanProgress::text(const QString& probeTemplate, const QString& checkTem
         return probeTemplate.arg(QString::number(seconds), QString::number(ProbeWaitMs / 1000),
                                  QString::number(answered));
     }
-    return checkTemplate.arg(QString::number(std::min(checksDone + 1, checksTotal)), QString::number(checksTotal));
+    return checkTemplate.arg(QString::number(std::min(checksDone + 1, checksTotal)),
+                             QString::number(checksTotal));
 }
 
 } // namespace lan

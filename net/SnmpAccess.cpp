@@ -3,6 +3,7 @@
 #include "link/TcpTransport.h"
 #include "net/IpAddress.h"
 #include "net/LanAccess.h"
+#include "net/NetLogging.h"
 #include "net/SnmpMessage.h"
 #include "net/SnmpSocket.h"
 #include "platform/SessionContext.h"
@@ -70,12 +71,19 @@ int LanAccess::SNMP_GetDeviceID(QString& DevIDBufferStr, const QString& str_Devi
         break;
     }
     QByteArray reply;
+    int dropped = 0;
     const std::optional<SnmpSocket::ReceiveError> error = socket.poll(
         context_.platform.clock, deviceIdDeadlineMs,
         [&](const SnmpSocket::Datagram& datagram) {
-            // The sender's text must equal the address asked, exactly as written.
+            // The sender's text must equal the address asked, exactly as written. From its agent's
+            // port and with this request's id, or it is no answer to it (a rogue or late one).
             if (datagram.sender != str_DeviceIPAddr)
                 return SnmpSocket::Verdict::Continue;
+            if (!SnmpMessage::isAnswerFromAgent(datagram.bytes, datagram.senderPort,
+                                                SnmpMessage::SingleRequestId)) {
+                ++dropped;
+                return SnmpSocket::Verdict::Continue;
+            }
             reply = datagram.bytes;
             ++accepted;
             return SnmpSocket::Verdict::Stop;
@@ -87,6 +95,10 @@ int LanAccess::SNMP_GetDeviceID(QString& DevIDBufferStr, const QString& str_Devi
             return context_.op.cancelRequested() ? SnmpSocket::Verdict::Stop : SnmpSocket::Verdict::Continue;
         },
         EventPauseMs);
+    if (dropped > 0)
+        qCInfo(lcSnmp,
+               "device-ID query of %s: %d replies dropped (another port than 161 or another request id)",
+               qPrintable(str_DeviceIPAddr), dropped);
     if (error) {
         context_.App_ShowMessage(
             QStringLiteral("Error = %1\r\n Exception:%2").arg(error->number).arg(error->description),

@@ -149,6 +149,10 @@ std::optional<qint32> responseRequestId(const QByteArray& datagram) {
     return value;
 }
 
+bool isAnswerFromAgent(const QByteArray& datagram, quint16 senderPort, qint32 requestId) {
+    return senderPort == AgentPort && responseRequestId(datagram) == requestId;
+}
+
 QString deviceIdString(const QByteArray& datagram) {
     const std::optional<QByteArray> value = deviceIdValue(datagram);
     return value ? QString::fromUtf8(*value) : QString();

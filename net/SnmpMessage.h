@@ -37,6 +37,13 @@ std::optional<QByteArray> deviceIdValue(const QByteArray& datagram);
 // no such reply.
 std::optional<qint32> responseRequestId(const QByteArray& datagram);
 
+// The request id of the single requests (the device-ID query, the probe): one byte on the wire.
+inline constexpr qint32 SingleRequestId = 1;
+
+// True when `datagram`, received from UDP port `senderPort`, is a GetResponse to the request with
+// `requestId` from an agent's port (161).
+bool isAnswerFromAgent(const QByteArray& datagram, quint16 senderPort, qint32 requestId);
+
 // The device-ID string of a reply: the value decoded as UTF-8; empty when there is none.
 QString deviceIdString(const QByteArray& datagram);
 

@@ -190,7 +190,8 @@ std::optional<ReceiveError> RequestSocket::poll(Clock& clock, quint32 deadlineMs
                 char text[INET_ADDRSTRLEN] = {};
                 ::inet_ntop(AF_INET, &senders[i].sin_addr, text, sizeof text);
                 const QByteArray bytes(static_cast<const char*>(pieces[i].iov_base), n);
-                if (accept(Datagram{bytes, QString::fromLatin1(text)}) == Verdict::Stop)
+                if (accept(Datagram{bytes, QString::fromLatin1(text), ntohs(senders[i].sin_port)}) ==
+                    Verdict::Stop)
                     return std::nullopt;
             }
             // A host that never stops sending must not hold the poll beyond its deadline, nor

@@ -21,6 +21,7 @@ QString adapterAddress(const QString& localAdapterText);
 struct Datagram {
     QByteArray bytes;
     QString sender; // dotted-decimal IPv4 address
+    quint16 senderPort = 0;
 };
 
 enum class Verdict { Stop, Continue };

@@ -144,6 +144,7 @@ public:
     struct Datagram {
         QString from;
         QByteArray bytes;
+        quint16 fromPort = 0; // another port than the agent's (from its address unless `from` names one)
     };
 
     UdpAgent(const QString& address, QList<Datagram> script, quint16 port = 161)
@@ -189,9 +190,10 @@ private:
                 continue;
             for (const Datagram& datagram : script_) {
                 int from = socket_;
-                if (!datagram.from.isEmpty() && datagram.from != address_) {
+                if ((!datagram.from.isEmpty() && datagram.from != address_) || datagram.fromPort != 0) {
                     from = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-                    const sockaddr_in bound = socketAddress(datagram.from, 0);
+                    const sockaddr_in bound =
+                        socketAddress(datagram.from.isEmpty() ? address_ : datagram.from, datagram.fromPort);
                     ::bind(from, reinterpret_cast<const sockaddr*>(&bound), sizeof bound);
                 }
                 ::sendto(from, datagram.bytes.constData(), size_t(datagram.bytes.size()), 0,

@@ -69,11 +69,12 @@ protected:
     }
     int query(QString& id, const QString& target) { return lan.SNMP_GetDeviceID(id, target); }
 
-    static QByteArray reply(const QByteArray& value, char errorStatus = 0) {
+    static QByteArray reply(const QByteArray& value, char errorStatus = 0, char requestId = 1) {
         const QByteArray binding = QByteArray::fromHex("060D2B060104010B02030901010700") + value;
-        QByteArray pdu = QByteArray::fromHex("020101") + QByteArray::fromHex("0201") +
-                         QByteArray(1, errorStatus) + QByteArray::fromHex("020100") + QByteArray(1, 0x30) +
-                         char(binding.size() + 2) + char(0x30) + char(binding.size()) + binding;
+        QByteArray pdu = QByteArray::fromHex("0201") + QByteArray(1, requestId) +
+                         QByteArray::fromHex("0201") + QByteArray(1, errorStatus) +
+                         QByteArray::fromHex("020100") + QByteArray(1, 0x30) + char(binding.size() + 2) +
+                         char(0x30) + char(binding.size()) + binding;
         const QByteArray body = QByteArray::fromHex("02010004067075626C6963A2") + char(pdu.size()) + pdu;
         return QByteArray(1, 0x30) + char(body.size()) + body;
     }
@@ -112,6 +113,17 @@ TEST_F(SnmpDeviceId, ReplyFromAThirdHostIsIgnored) {
     QString text;
     EXPECT_EQ(query(text, address), 1);
     EXPECT_EQ(text, QStringLiteral("MFG:Tarvelin;"));
+}
+
+TEST_F(SnmpDeviceId, OnlyTheAgentsPortWithTheRequestsIdAnswers) {
+    // Both fakes come before the real reply: the first one taken would be shown.
+    UdpAgent agent(address, {{QString(), reply(octets("MFG:Tarvelin;SN:FAKEPORT;")), 9161},
+                             {QString(), reply(octets("MFG:Tarvelin;SN:FAKEID;"), 0, 7)},
+                             {QString(), reply(octets("MFG:Tarvelin;SN:REAL;"))}});
+    REQUIRE_AGENT(agent);
+    QString text;
+    EXPECT_EQ(query(text, address), 1);
+    EXPECT_EQ(text, QStringLiteral("MFG:Tarvelin;SN:REAL;"));
 }
 
 TEST_F(SnmpDeviceId, OnlyAThirdHostOrNobodyAnsweringGivesNothingAfterTheDeadline) {
