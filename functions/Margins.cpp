@@ -47,12 +47,24 @@ QString Margins::marginsFilePath() const {
            margins::marginsFileName(status_.state.PrinterName, status_.state.PrinterSerialNumStr);
 }
 
-bool Margins::readFile(const QString& path, QByteArray& content) {
+bool Margins::readFile(const QString& path, QByteArray& content, bool toRewrite) {
     QString error;
-    if (readSettingsFile(path, content, error))
+    bool capped = false;
+    // Capped as the printer and application lists: a huge file costs neither memory nor time.
+    if (!readListFile(path, content, error, ListFileReadLimit, capped)) {
+        showFileError(path + QStringLiteral(": ") + error);
+        return false;
+    }
+    if (!capped)
         return true;
-    showFileError(path + QStringLiteral(": ") + error);
-    return false;
+    // A rewrite of the head alone would lose the rest of the file: it is refused instead.
+    if (toRewrite) {
+        showFileError(fileErrorText(FileError::TooManyLines, path));
+        return false;
+    }
+    context_.App_ShowMessage(context_.Text("String_ListFileCapped").arg(path).arg(ListFileReadLimit / 1024),
+                             context_.Text("ExceptionError"), MessageIcon::Warning);
+    return true;
 }
 
 bool Margins::writeFile(const QString& path, const QByteArray& content) {
@@ -230,7 +242,7 @@ void Margins::App_SaveMarginsToFile(const QString& application, qint32 leftTenth
         return;
     const QString path = marginsFilePath();
     QByteArray content;
-    if (QFile::exists(path) && !readFile(path, content))
+    if (QFile::exists(path) && !readFile(path, content, true))
         return;
     const QString entry = margins::entryLine(application, {leftTenths, topTenths});
     const auto lines = margins::withEntry(margins::readLines(content), application, entry);
@@ -246,7 +258,7 @@ void Margins::App_DeleteMarginEntryFromFile(const QString& name) {
     if (name.isEmpty() || !QFile::exists(path))
         return;
     QByteArray content;
-    if (!readFile(path, content))
+    if (!readFile(path, content, true))
         return;
     const auto lines = margins::withoutEntries(margins::readLines(content), name);
     if (!lines) {

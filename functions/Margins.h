@@ -93,7 +93,9 @@ private:
     enum class FileError { TooManyLines, NoComma, NotAnInteger, OutOfRange };
     QString marginsFilePath() const;
     QString fileErrorText(FileError error, const QString& detail) const;
-    bool readFile(const QString& path, QByteArray& content);
+    // Up to ListFileReadLimit; a longer file is said once and its head used, or, `toRewrite`,
+    // refused so that no rewrite loses its rest.
+    bool readFile(const QString& path, QByteArray& content, bool toRewrite = false);
     bool writeFile(const QString& path, const QByteArray& content);
     void showFileError(const QString& description);
     void setLabels(const QString& left, const QString& top);

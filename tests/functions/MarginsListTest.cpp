@@ -139,6 +139,28 @@ TEST_F(MarginsList, ASerialFromThePrinterNeverLeadsOutOfTheSettingsFolder) {
     EXPECT_FALSE(QFile::exists(QStringLiteral("escaped.txt")));
 }
 
+TEST_F(MarginsList, AHugeFileIsReadUpToTheCapSaidOnceAndNeverRewrittenShort) {
+    // The entry first, then a tail past the cap after an empty line (kept by every rewrite).
+    QByteArray huge = "Office:35,-12\r\n\r\n";
+    const QByteArray filler(1000, 'x');
+    while (huge.size() <= ListFileReadLimit)
+        huge += filler + "\r\n";
+    huge += "Tail:1,2\r\n";
+    writeFile(OwnFile, huge);
+
+    ASSERT_TRUE(m().App_LoadMarginsFromFile(QStringLiteral("Office"), true));
+    EXPECT_EQ(fields, (MarginPair{35, -12}));
+    ASSERT_EQ(h.op.shown.size(), 1) << "said once";
+    EXPECT_TRUE(h.op.shown[0].text.contains(OwnFile)) << h.op.shown[0].text.toStdString();
+    EXPECT_EQ(h.op.shown[0].icon, MessageIcon::Warning);
+
+    h.op.shown.clear();
+    m().App_SaveMarginsToFile(QStringLiteral("Office"), 1, 1);
+    m().App_DeleteMarginEntryFromFile(QStringLiteral("Office"));
+    EXPECT_EQ(h.op.shown.size(), 2);
+    EXPECT_EQ(readFile(OwnFile), huge) << "a rewrite of the head alone would lose the tail";
+}
+
 TEST_F(MarginsList, ReadingFromTheListReportsEachKindOfFailure) {
     const QString office = QStringLiteral("Office");
     // No file for this printer yet.
