@@ -31,8 +31,8 @@ struct LoginTexts {
     const char* change;
     const char* login;
     const char* cancel;
-    const char* wrongPassword;  // accessible name of the mark
-    const char* unreadable;     // %1 the password file, %2 the system's reason
+    const char* wrongPassword; // accessible name of the mark
+    const char* unreadable;    // %1 the password file, %2 the system's reason
 };
 
 const LoginTexts textsByLanguage[] = {
@@ -53,7 +53,7 @@ QString buttonStyle(const char* pressedColour) {
         .arg(QLatin1String(pressedColour));
 }
 
-}  // namespace
+} // namespace
 
 Login::Login(Form1& form, QWidget* parent) : QDialog(parent), form_(form) {
     setObjectName(QStringLiteral("Login"));
@@ -102,12 +102,12 @@ Login::Login(Form1& form, QWidget* parent) : QDialog(parent), form_(form) {
     pictureBox1->setObjectName(QStringLiteral("pictureBox1"));
     pictureBox1->setGeometry(299, 7, 77, 36);
     pictureBox1->setAlignment(Qt::AlignCenter);
-    // The same logo as the contact page's.
-    if (form.pictureBox1) {
-        const QPixmap logo = form.pictureBox1->pixmap();
-        if (!logo.isNull())
-            pictureBox1->setPixmap(logo.scaled(pictureBox1->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
-    }
+    // The contact page's logo, on a white plate: its grey lettering is lost on the dark blue.
+    pictureBox1->setAutoFillBackground(true);
+    QPalette plate = pictureBox1->palette();
+    plate.setColor(QPalette::Window, Qt::white);
+    pictureBox1->setPalette(plate);
+    pictureBox1->setPixmap(svgPixmap(QStringLiteral(":/images/Logo.svg"), pictureBox1->size() - QSize(4, 4)));
 
     PwLabel = new QLabel(PWChangePanel);
     PwLabel->setObjectName(QStringLiteral("PwLabel"));

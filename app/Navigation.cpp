@@ -2,8 +2,6 @@
 #include "app/Login.h"
 #include "session/PrinterSession.h"
 
-#include <BuildSettings.h>
-
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
@@ -12,8 +10,6 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QToolButton>
-
-#include <iterator>
 
 namespace {
 
@@ -43,14 +39,15 @@ QColor colourFromArgbText(const QString& text, const QColor& fallback) {
 QFont tabFont() {
     QFont font;
     // Arial is rarely installed on Linux; Liberation Sans has the same metrics.
-    font.setFamilies({QStringLiteral("Arial"), QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
+    font.setFamilies(
+        {QStringLiteral("Arial"), QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(14);
     font.setBold(true);
     return font;
 }
 
-}  // namespace
+} // namespace
 
 void Form1::MainTabControl_DrawItem(QPainter& painter, int index, const QRect& bounds, bool selected) {
     const QPalette palette = MainTabControl->palette();
@@ -76,16 +73,11 @@ void Form1::MainTabControl_DrawItem(QPainter& painter, int index, const QRect& b
 void Form1::MainTabControl_Selecting() {
     // The poll refreshes the status page only while it is the one shown.
     PrinterSession* s = &session;
-    toSession([s, shown = MainTabControl->currentWidget() == StatusTabPage] { s->connection.StatusPageShown = shown; },
+    toSession([s, shown = MainTabControl->currentWidget() ==
+                          StatusTabPage] { s->connection.StatusPageShown = shown; },
               SessionThread::AtStop::Run);
     if (MainTabControl->currentWidget() == AdvancedTabPage)
         App_Login();
-}
-
-QWidget* Form1::mainPage(int index) const {
-    QWidget* const pages[] = {PrinterSelectTabPage, MarginTabPage,  StatusTabPage,  PrinterIDTabPage,
-                              ServiceTabPage,       AboutTabPage,   ContactTabPage, AdvancedTabPage};
-    return index >= 0 && index < int(std::size(pages)) ? pages[index] : nullptr;
 }
 
 void Form1::App_ActivateMainMenuButtons(bool ActivateButtons) {
@@ -120,36 +112,4 @@ void Form1::App_LogOut() {
         App_DisplayPrinterStatusInfo();
         MainTabControl->setCurrentWidget(StatusTabPage);
     }
-}
-
-void Form1::Advanced_logoutButton_Click() {
-    App_LogOut();
-}
-
-void Form1::App_OpenWebLink() {
-    WebLinkLabel->setProperty("visited", true);
-    // A visited link takes the palette's visited colour, as in a browser.
-    QPalette visited = WebLinkLabel->palette();
-    visited.setColor(QPalette::Link, visited.color(QPalette::LinkVisited));
-    WebLinkLabel->setPalette(visited);
-    if (!platform.browser.openUrl(QString::fromUtf8(BuildSettings::makerWebAddress)))
-        App_ShowMessage(Text("WebsiteFailMsg"), Text("String_MessageCaption"), MessageIcon::Error);
-}
-
-void Form1::WebLinkLabel_LinkClicked() {
-    App_OpenWebLink();
-}
-
-void Form1::connectNavigationAndSettings() {
-    connect(MainTabControl, &QTabWidget::currentChanged, this, [this] { MainTabControl_Selecting(); });
-    connect(Advanced_logoutButton, &QAbstractButton::clicked, this, [this] { Advanced_logoutButton_Click(); });
-    connect(WebLinkLabel, &QLabel::linkActivated, this, [this] { WebLinkLabel_LinkClicked(); });
-    connect(PPSCheckBox, &QCheckBox::toggled, this, [this] { PPSCheckBox_CheckedChanged(); });
-    connect(SkewToleranceCheckBox, &QCheckBox::toggled, this, [this] { SkewToleranceCheckBox_CheckedChanged(); });
-    connect(PreloadCheckBox, &QCheckBox::toggled, this, [this] { PreloadCheckBox_CheckedChanged(); });
-    connect(GetSettingsButton, &QAbstractButton::clicked, this, [this] { GetSettingsButton_Click(); });
-    connect(SetSettingsButton, &QAbstractButton::clicked, this, [this] { SetSettingsButton_Click(); });
-    // The lists follow their check boxes from the start: no PPS chosen, both disabled.
-    PPSCheckBox_CheckedChanged();
-    SkewToleranceCheckBox_CheckedChanged();
 }

@@ -293,7 +293,7 @@ int nozzleBench(bool threaded) {
     monitor.start();
     QElapsedTimer took;
     took.start();
-    app->window.NozzlePatternButton_Click();
+    app->window.servicePage()->NozzlePatternButton_Click();
     runUntil([&] { return ended && idle(*app); }, 300000);
     std::printf("nozzle pattern on the in-process USB printer, %s: %s after %.1f s, longest stall %.1f ms, "
                 "%lld messages answered\n",
@@ -317,14 +317,14 @@ int scanBench(const QStringList& printers, bool threaded) {
     app->window.show();
     runUntil([&] { return idle(*app); }, 30000);
     app->window.DevIDPollTimer->stop();
-    app->window.BroadcastRadioButton->setChecked(true);
+    app->window.printerSelectionPage()->BroadcastRadioButton->setChecked(true);
     StallMonitor monitor;
     monitor.start();
     QElapsedTimer took;
     took.start();
-    app->window.EthScanButton_Click();
+    app->window.printerSelectionPage()->EthScanButton_Click();
     runUntil([&] { return ended && idle(*app); }, 300000);
-    const int listed = app->window.EthSelectComboBox->count();
+    const int listed = app->window.printerSelectionPage()->EthSelectComboBox->count();
     std::printf("LAN scan of %lld virtual printers, %s: %d listed after %.1f s, longest stall %.1f ms\n",
                 static_cast<long long>(printers.size()), modeName(threaded), listed, took.elapsed() / 1000.0,
                 monitor.longestMs());

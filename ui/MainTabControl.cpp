@@ -1,13 +1,12 @@
 #include "ui/MainTabControl.h"
 
-#include "app/Form1.h"
-
-#include <QPainter>
-#include <QStyleOptionTab>
 #include <QKeyEvent>
+#include <QPainter>
+#include <QStyleOptionFocusRect>
 #include <QStylePainter>
 
-MainTabBar::MainTabBar(Form1& form, QWidget* parent) : QTabBar(parent), form_(form) {
+MainTabBar::MainTabBar(TabItemPainter paintItem, QWidget* parent)
+    : QTabBar(parent), paintItem_(std::move(paintItem)) {
     setObjectName(QStringLiteral("MainTabBar"));
     setExpanding(false);
     setUsesScrollButtons(false);
@@ -30,13 +29,35 @@ void MainTabBar::paintEvent(QPaintEvent*) {
         // seen, and drawing one cost most of the first paint.
         painter.save();
         painter.setClipRect(bounds);
-        form_.MainTabControl_DrawItem(painter, index, bounds, index == currentIndex());
+        paintItem_(painter, index, bounds, index == currentIndex());
         painter.restore();
+    }
+    if (hasFocus() && currentIndex() >= 0) {
+        QStyleOptionFocusRect focus;
+        focus.initFrom(this);
+        focus.rect = tabRect(currentIndex()).adjusted(3, 3, -3, -3);
+        painter.drawPrimitive(QStyle::PE_FrameFocusRect, focus);
     }
 }
 
-MainTabWidget::MainTabWidget(Form1& form, QWidget* parent) : QTabWidget(parent) {
-    setTabBar(new MainTabBar(form, this));
+// The strip stands upright: Up and Down step along it to the next page that may be opened (Qt's
+// bar takes Left and Right only).
+void MainTabBar::keyPressEvent(QKeyEvent* event) {
+    const int step = event->key() == Qt::Key_Up ? -1 : event->key() == Qt::Key_Down ? 1 : 0;
+    if (step == 0 || event->modifiers() != Qt::NoModifier) {
+        QTabBar::keyPressEvent(event);
+        return;
+    }
+    for (int index = currentIndex() + step; index >= 0 && index < count(); index += step) {
+        if (isTabEnabled(index)) {
+            setCurrentIndex(index);
+            break;
+        }
+    }
+}
+
+MainTabWidget::MainTabWidget(TabItemPainter paintItem, QWidget* parent) : QTabWidget(parent) {
+    setTabBar(new MainTabBar(std::move(paintItem), this));
     setTabPosition(QTabWidget::West);
 }
 
@@ -45,8 +66,8 @@ WizardTabWidget::WizardTabWidget(QWidget* parent) : QTabWidget(parent) {}
 void WizardTabWidget::keyPressEvent(QKeyEvent* event) {
     const bool control = event->modifiers() & Qt::ControlModifier;
     const int key = event->key();
-    if (control && (key == Qt::Key_Tab || key == Qt::Key_Backtab || key == Qt::Key_PageUp ||
-                    key == Qt::Key_PageDown)) {
+    if (control &&
+        (key == Qt::Key_Tab || key == Qt::Key_Backtab || key == Qt::Key_PageUp || key == Qt::Key_PageDown)) {
         event->ignore(); // on to the parents: the main tab control takes it
         return;
     }

@@ -290,7 +290,7 @@ TEST_F(LoginTest, LoggedInOpensWithoutAsking) {
 
 TEST_F(LoginTest, LogoutOnTheAdvancedPageGoesToStatusAndAsksAgain) {
     ASSERT_TRUE(loginWith(defaultPassword));
-    form().Advanced_logoutButton->click();
+    form().advancedPage()->Advanced_logoutButton->click();
     EXPECT_FALSE(form().LoginSuccess);
     EXPECT_EQ(form().MainTabControl->currentWidget(), form().StatusTabPage);
     EXPECT_TRUE(form().AdvancedTabPage->isEnabled());  // stays enabled; selecting it asks again

@@ -104,7 +104,7 @@ void advancedPage(const QString& language) {
         login.LoginButton->click();
     });
     form.MainTabControl->setCurrentWidget(form.AdvancedTabPage);
-    form.GetSettingsButton->click();
+    form.advancedPage()->GetSettingsButton->click();
     shoot(form, QStringLiteral("nav-advanced-read-%1").arg(language));
 }
 

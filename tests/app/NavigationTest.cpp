@@ -149,15 +149,15 @@ TEST_F(NavigationTest, DisabledPageCanStillBeSelected) {
 }
 
 TEST_F(NavigationTest, WebLinkOpensTheMakersSite) {
-    emit form().WebLinkLabel->linkActivated(QStringLiteral("ignored"));
+    emit form().contactPage()->WebLinkLabel->linkActivated(QStringLiteral("ignored"));
     EXPECT_EQ(harness.browser.opened, QStringList{QString::fromUtf8(BuildSettings::makerWebAddress)});
     EXPECT_TRUE(harness.dialogs.shown.isEmpty());
-    EXPECT_TRUE(form().WebLinkLabel->property("visited").toBool());
+    EXPECT_TRUE(form().contactPage()->WebLinkLabel->property("visited").toBool());
 }
 
 TEST_F(NavigationTest, WebLinkFailureSaysSo) {
     harness.browser.succeeds = false;
-    form().App_OpenWebLink();
+    form().contactPage()->App_OpenWebLink();
     ASSERT_EQ(harness.dialogs.shown.size(), 1);
     const MessageRequest& message = harness.dialogs.shown[0];
     EXPECT_EQ(message.text, form().Text("WebsiteFailMsg"));

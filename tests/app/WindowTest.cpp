@@ -29,9 +29,9 @@ TEST(StartUp, FirstRunInAnEmptyFolder) {
 
     EXPECT_TRUE(QFileInfo(harness.workDir() + "/wRT84Ref").isDir());
     EXPECT_EQ(form.MainTabControl->currentWidget(), form.PrinterSelectTabPage);
-    EXPECT_TRUE(form.USBRadioButton->isChecked());
-    EXPECT_TRUE(form.PreConfiguredPrintersDropDown->isHidden());
-    EXPECT_EQ(form.PreConfiguredPrintersDropDown->count(), 0);
+    EXPECT_TRUE(form.printerSelectionPage()->USBRadioButton->isChecked());
+    EXPECT_TRUE(form.printerSelectionPage()->PreConfiguredPrintersDropDown->isHidden());
+    EXPECT_EQ(form.printerSelectionPage()->PreConfiguredPrintersDropDown->count(), 0);
     EXPECT_TRUE(form.DevIDPollTimer->isActive());
     EXPECT_FALSE(form.MSBlinkTimer->isActive());
     EXPECT_EQ(form.texts.SelectedLanguage, 1);
@@ -79,7 +79,7 @@ TEST(StartUp, LoadRunsOnceWhenTheWindowIsShownAfterwards) {
     writeFile(harness.workDir() + "/wRT84Ref/printer.lst", "10.0.0.7 Hall B\n");
     Form1& form = harness.load();
     form.show();
-    EXPECT_EQ(form.PreConfiguredPrintersDropDown->count(), 1);
+    EXPECT_EQ(form.printerSelectionPage()->PreConfiguredPrintersDropDown->count(), 1);
 }
 
 TEST(StartUp, AHugePrinterListIsReadUpToTheCapSaidOnceAndStartUpGoesOn) {
@@ -93,7 +93,7 @@ TEST(StartUp, AHugePrinterListIsReadUpToTheCapSaidOnceAndStartUpGoesOn) {
                 QByteArray::number(1 + i % 250).rightJustified(3, '0') + " P\n";
     writeFile(harness.workDir() + "/wRT84Ref/printer.lst", file);
     Form1& form = harness.load();
-    EXPECT_EQ(form.PreConfiguredPrinterList.size(), int(ListFileReadLimit / 15));
+    EXPECT_EQ(form.printerSelectionPage()->PreConfiguredPrinterList.size(), int(ListFileReadLimit / 15));
     int capTold = 0;
     for (const MessageRequest& box : harness.dialogs.shown)
         capTold += box.text.contains("1024 KiB") && box.text.contains("printer.lst") ? 1 : 0;
@@ -131,17 +131,17 @@ TEST_P(PrinterList, EntriesAndTheirAddresses) {
     FormHarness harness(false);
     writeFile(harness.workDir() + "/wRT84Ref/printer.lst", c.file);
     Form1& form = harness.load();
-    QComboBox* dropDown = form.PreConfiguredPrintersDropDown;
+    QComboBox* dropDown = form.printerSelectionPage()->PreConfiguredPrintersDropDown;
 
     EXPECT_EQ(dropDownItems(dropDown), c.items);
     EXPECT_EQ(dropDown->isHidden(), c.items.isEmpty());
-    EXPECT_EQ(form.PreConfiguredPrinterList.size(), c.items.size());
+    EXPECT_EQ(form.printerSelectionPage()->PreConfiguredPrinterList.size(), c.items.size());
     // Filling the list chooses nothing.
     EXPECT_EQ(dropDown->currentIndex(), -1);
-    EXPECT_EQ(form.manualIpTextBox->text(), "");
+    EXPECT_EQ(form.printerSelectionPage()->manualIpTextBox->text(), "");
     for (int i = 0; i < c.addresses.size(); ++i) {
         dropDown->setCurrentIndex(i);
-        EXPECT_EQ(form.manualIpTextBox->text(), c.addresses[i]) << i;
+        EXPECT_EQ(form.printerSelectionPage()->manualIpTextBox->text(), c.addresses[i]) << i;
     }
 }
 
@@ -195,9 +195,9 @@ TEST(StartUp, TypingIntoThePreConfiguredDropDownChangesNoAddress) {
     form.show();
     // As with the LAN port chosen and a printer of the family answering.
     form.PrinterSelectTabPage->setEnabled(true);
-    form.EthGroupBox->setEnabled(true);
-    form.manualIpTextBox->setText("192.168.5.5");
-    QComboBox* dropDown = form.PreConfiguredPrintersDropDown;
+    form.printerSelectionPage()->EthGroupBox->setEnabled(true);
+    form.printerSelectionPage()->manualIpTextBox->setText("192.168.5.5");
+    QComboBox* dropDown = form.printerSelectionPage()->PreConfiguredPrintersDropDown;
     dropDown->setFocus();
 
     // Neither free text nor the beginning of an entry's address picks that entry.
@@ -205,7 +205,7 @@ TEST(StartUp, TypingIntoThePreConfiguredDropDownChangesNoAddress) {
         typeInto(dropDown, typed);
         EXPECT_EQ(dropDown->currentText(), typed);
         EXPECT_EQ(dropDown->count(), 2); // typed text becomes no entry
-        EXPECT_EQ(form.manualIpTextBox->text(), "192.168.5.5") << typed.toStdString();
+        EXPECT_EQ(form.printerSelectionPage()->manualIpTextBox->text(), "192.168.5.5") << typed.toStdString();
     }
 }
 
@@ -343,6 +343,9 @@ QString shownCaption(Form1& form, const char* name) {
 }
 
 void expectCaptions(Form1& form, bool english) {
+    // Every page as once shown: a page built late takes the language of its time.
+    for (int index = 0; index < form.MainTabControl->count(); ++index)
+        form.mainPage(index)->ensureBuilt();
     for (const Caption& caption : Captions) {
         const QString shown = shownCaption(form, caption.control);
         const char* expected = english ? caption.english : caption.german;
@@ -358,22 +361,22 @@ TEST(Language, WindowComesUpInGermanAndSwitchesEveryCaption) {
     FormHarness harness(false);
     Form1& form = harness.load();
     expectCaptions(form, false);
-    const QString germanHelp = form.ServiceInfoTextBox->toPlainText();
-    EXPECT_TRUE(form.CopyrightLabel->text().startsWith("Tarvelin GmbH "));
-    EXPECT_TRUE(form.CopyrightLabel->text().contains("Alle Rechte vorbehalten"));
+    const QString germanHelp = form.servicePage()->ServiceInfoTextBox->toPlainText();
+    EXPECT_TRUE(form.aboutPage()->CopyrightLabel->text().startsWith("Tarvelin GmbH "));
+    EXPECT_TRUE(form.aboutPage()->CopyrightLabel->text().contains("Alle Rechte vorbehalten"));
 
     form.ENRadioButton->click();
     EXPECT_EQ(form.texts.SelectedLanguage, 0);
     expectCaptions(form, true);
-    EXPECT_NE(form.ServiceInfoTextBox->toPlainText(), germanHelp);
-    EXPECT_TRUE(form.ServiceInfoTextBox->toPlainText().startsWith("PRINTHEAD ALIGNMENT (1 & 2):\n"));
-    EXPECT_FALSE(form.AdvFeaturesInfoTextBox->toPlainText().contains('\r'));
-    EXPECT_TRUE(form.CopyrightLabel->text().contains("All rights reserved"));
+    EXPECT_NE(form.servicePage()->ServiceInfoTextBox->toPlainText(), germanHelp);
+    EXPECT_TRUE(form.servicePage()->ServiceInfoTextBox->toPlainText().startsWith("PRINTHEAD ALIGNMENT (1 & 2):\n"));
+    EXPECT_FALSE(form.advancedPage()->AdvFeaturesInfoTextBox->toPlainText().contains('\r'));
+    EXPECT_TRUE(form.aboutPage()->CopyrightLabel->text().contains("All rights reserved"));
 
     form.DERadioButton->click();
     EXPECT_EQ(form.texts.SelectedLanguage, 1);
     expectCaptions(form, false);
-    EXPECT_EQ(form.ServiceInfoTextBox->toPlainText(), germanHelp);
+    EXPECT_EQ(form.servicePage()->ServiceInfoTextBox->toPlainText(), germanHelp);
 }
 
 TEST(Language, MessagesAfterTheSwitchAreInTheNewLanguage) {

@@ -51,27 +51,27 @@ void runLanguage(bool english) {
         harness.poll();
 
         form.MainTabControl->setCurrentWidget(form.PrinterIDTabPage);
-        form.PrinterIDRefreshButton->click();
+        form.printerIdPage()->PrinterIDRefreshButton->click();
         shoot(form, QStringLiteral("identification"), language);
 
         form.MainTabControl->setCurrentWidget(form.MarginTabPage);
-        form.MarginReadButton->click();
+        form.standardSettingsPage()->MarginReadButton->click();
         shoot(form, QStringLiteral("margins-1-read"), language);
 
-        form.NextButton->click();
-        form.LeftMarginUpDown->setValue(4.0);
-        form.TopMarginUpDown->setValue(-1.5);
-        form.MarginWriteButton->click();
+        form.standardSettingsPage()->NextButton->click();
+        form.standardSettingsPage()->LeftMarginUpDown->setValue(4.0);
+        form.standardSettingsPage()->TopMarginUpDown->setValue(-1.5);
+        form.standardSettingsPage()->MarginWriteButton->click();
         shoot(form, QStringLiteral("margins-2-written"), language);
 
-        form.NextButton->click();
-        form.ApplistEditCheckBox->setChecked(true);
-        form.AppListEditComboBox->setEditText(QStringLiteral("Office"));
-        form.AppListAddButton->click();
-        form.AppListSaveComboBox->setCurrentIndex(
-            form.AppListSaveComboBox->findText(QStringLiteral("Office")));
-        form.AppListSaveButton->click();
-        form.ApplistEditCheckBox->setChecked(true);
+        form.standardSettingsPage()->NextButton->click();
+        form.standardSettingsPage()->ApplistEditCheckBox->setChecked(true);
+        form.standardSettingsPage()->AppListEditComboBox->setEditText(QStringLiteral("Office"));
+        form.standardSettingsPage()->AppListAddButton->click();
+        form.standardSettingsPage()->AppListSaveComboBox->setCurrentIndex(
+            form.standardSettingsPage()->AppListSaveComboBox->findText(QStringLiteral("Office")));
+        form.standardSettingsPage()->AppListSaveButton->click();
+        form.standardSettingsPage()->ApplistEditCheckBox->setChecked(true);
         shoot(form, QStringLiteral("margins-3-saved"), language);
 
         QFile saved(QStringLiteral("wRT84Ref/TarvelinwRT84_TV84A0012345.txt"));
@@ -80,14 +80,14 @@ void runLanguage(bool english) {
                     saved.readAll().replace("\r\n", "\\r\\n\n").constData());
         std::printf("printer holds: left %d, top %d tenths\n", model.leftMargin, model.topMargin);
 
-        form.ApplistEditCheckBox->setChecked(false);
-        form.BackButton->click();
-        form.BackButton->click();
-        form.AppRadioButton->setChecked(true);
-        form.AppListComboBox->setCurrentIndex(form.AppListComboBox->findText(QStringLiteral("Office")));
-        form.LeftMarginUpDown->setValue(0);
-        form.TopMarginUpDown->setValue(0);
-        form.MarginReadButton->click();
+        form.standardSettingsPage()->ApplistEditCheckBox->setChecked(false);
+        form.standardSettingsPage()->BackButton->click();
+        form.standardSettingsPage()->BackButton->click();
+        form.standardSettingsPage()->AppRadioButton->setChecked(true);
+        form.standardSettingsPage()->AppListComboBox->setCurrentIndex(form.standardSettingsPage()->AppListComboBox->findText(QStringLiteral("Office")));
+        form.standardSettingsPage()->LeftMarginUpDown->setValue(0);
+        form.standardSettingsPage()->TopMarginUpDown->setValue(0);
+        form.standardSettingsPage()->MarginReadButton->click();
         shoot(form, QStringLiteral("margins-4-read-from-list"), language);
         for (const MessageRequest& m : harness.dialogs.shown)
             std::printf("message: %s / %s\n", qPrintable(m.caption), qPrintable(m.text));

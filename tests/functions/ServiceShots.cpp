@@ -117,7 +117,7 @@ void runLanguage(bool english) {
         dialogs.plan = [](const MessageRequest&) {
             return std::pair{QStringLiteral("page-count"), MessageAnswer::Ok};
         };
-        form.PageCountButton_Click();
+        form.servicePage()->PageCountButton_Click();
 
         // Alignment 1 without paper: start prompt, paper prompt (paper goes in), progress, success.
         int message = 0;
@@ -143,7 +143,7 @@ void runLanguage(bool english) {
                 shoot(QStringLiteral("progress"));
             }
         };
-        form.APAButton_Click();
+        form.servicePage()->APAButton_Click();
 
         // Strong cleaning, cancelled in the progress window.
         model.leftMargin = 30;
@@ -161,7 +161,7 @@ void runLanguage(bool english) {
             return std::pair{request.text.contains(routine) ? QStringLiteral("cancelled") : QString(),
                              MessageAnswer::Ok};
         };
-        form.StrongCleanButton_Click();
+        form.servicePage()->StrongCleanButton_Click();
         events.hook = nullptr;
     }
 }

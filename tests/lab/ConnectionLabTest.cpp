@@ -34,9 +34,9 @@ TEST(ConnectionLab, SavedLanPrinterIsShownConnectedAndIdle) {
     Form1& form = harness.load();
     PrinterSession& session = harness.session();
     form.ENRadioButton->setChecked(true);
-    EXPECT_TRUE(form.EthRadioButton->isChecked());
+    EXPECT_TRUE(form.printerSelectionPage()->EthRadioButton->isChecked());
     EXPECT_EQ(session.tcp.SNMPAgentIPAddressStr, printer);
-    EXPECT_EQ(form.EthSelectComboBox->count(), 1) << "start-up lists the saved printer";
+    EXPECT_EQ(form.printerSelectionPage()->EthSelectComboBox->count(), 1) << "start-up lists the saved printer";
 
     harness.clock.advance(1000);
     form.DevIDPollTimer_Tick();

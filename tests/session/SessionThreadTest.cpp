@@ -163,7 +163,7 @@ protected:
     // In the alignment's wait for paper (none is loaded): the first prompt has been answered.
     void holdInTheWaitForPaper() {
         clock.shut();
-        app->window.APAButton_Click();
+        app->window.servicePage()->APAButton_Click();
         holdWhen([&] { return !dialogs.shown.isEmpty(); });
     }
     QString text(const char* key) { return app->texts.Text(key); }
@@ -206,7 +206,7 @@ TEST_F(ThreadedWindow, APromptOfTheSessionsThreadIsAnsweredOnTheWindowsThreadAnd
         // The routine waits for the answer: what it sent so far stays as it is.
         flowsAtPrompt = int(flowsOf(printer->commandsReceived()).size());
     };
-    app->window.APAButton_Click();
+    app->window.servicePage()->APAButton_Click();
     ASSERT_TRUE(idle());
 
     EXPECT_EQ(askedOn, QThread::currentThread());
@@ -227,10 +227,10 @@ TEST_F(ThreadedWindow, CancelDuringAWaitEndsTheRoutineAtTheWaitsNextStep) {
             sleptAfterCancel += milliseconds;
     };
     clock.shut();
-    app->window.StrongCleanButton_Click();
+    app->window.servicePage()->StrongCleanButton_Click();
     holdWhen([&] { return progressShown() && time.tickCount() > 60000; });
     EXPECT_TRUE(app->window.serviceRoutineRunning());
-    EXPECT_FALSE(app->window.StrongCleanButton->isEnabled()) << "no second routine while one runs";
+    EXPECT_FALSE(app->window.servicePage()->StrongCleanButton->isEnabled()) << "no second routine while one runs";
 
     // The window takes the click while the session sleeps; the session reads it at its next step.
     cancelled = true;
@@ -244,7 +244,7 @@ TEST_F(ThreadedWindow, CancelDuringAWaitEndsTheRoutineAtTheWaitsNextStep) {
         << dialogs.shown.last().text.toStdString();
     EXPECT_FALSE(progressShown());
     EXPECT_EQ(runningChanges, (QList<bool>{true, false}));
-    EXPECT_TRUE(app->window.StrongCleanButton->isEnabled());
+    EXPECT_TRUE(app->window.servicePage()->StrongCleanButton->isEnabled());
     EXPECT_EQ(cursor.depth, 0);
 }
 
@@ -255,7 +255,7 @@ TEST_F(ThreadedWindow, ALanguageSwitchDuringAnOperationReachesTheSessionOnlyAfte
     ASSERT_EQ(app->session.context.texts.SelectedLanguage, before);
     model().timings.strongCleaning = 20 * 60000;
     clock.shut();
-    app->window.StrongCleanButton_Click();
+    app->window.servicePage()->StrongCleanButton_Click();
     holdWhen([&] { return progressShown() && time.tickCount() > 60000; });
     (before == 1 ? app->window.ENRadioButton : app->window.DERadioButton)->setChecked(true);
     EXPECT_EQ(app->window.texts.SelectedLanguage, 1 - before);
@@ -271,7 +271,7 @@ TEST_F(ThreadedWindow, RequestsMadeDuringAnOperationRunAfterItNeverInsideIt) {
     holdInTheWaitForPaper();
     // Behind the routine: another routine (its button is locked, the request is made directly)
     // and a poll; the poll timer stands still while its request waits.
-    app->window.PageCountButton_Click();
+    app->window.servicePage()->PageCountButton_Click();
     app->window.DevIDPollTimer->start();
     app->window.DevIDPollTimer_Tick();
     EXPECT_FALSE(app->window.DevIDPollTimer->isActive()) << "no second poll while one is queued";
@@ -299,10 +299,10 @@ TEST_F(ThreadedWindow, RequestsMadeDuringAnOperationRunAfterItNeverInsideIt) {
 TEST_F(ThreadedWindow, ClosingDuringAnOperationCancelsItRestoresTheMarginsKeepsSettingsAndEndsTheThread) {
     holdInTheWaitForPaper();
     // Queued behind the routine: a printer operation, dropped at closing, and a settings change, kept.
-    app->window.PageCountButton_Click();
-    app->window.ApplistEditCheckBox->setChecked(true);
-    app->window.AppListEditComboBox->setEditText(QStringLiteral("Layout tool"));
-    app->window.AppListAddButton_Click();
+    app->window.servicePage()->PageCountButton_Click();
+    app->window.standardSettingsPage()->ApplistEditCheckBox->setChecked(true);
+    app->window.standardSettingsPage()->AppListEditComboBox->setEditText(QStringLiteral("Layout tool"));
+    app->window.standardSettingsPage()->AppListAddButton_Click();
     const int messagesBefore = int(dialogs.shown.size());
 
     clock.open();

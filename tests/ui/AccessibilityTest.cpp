@@ -68,15 +68,15 @@ QStringList unnamedControls(QWidget* widget) {
 // Everything a page can show at once: the hidden panels, buttons and pictures shown.
 void showEverything(Form1& form) {
     for (QWidget* hidden :
-         std::initializer_list<QWidget*>{form.AppMarginPanel, form.ApplistComboEditPanel, form.BackButton,
-                                         form.NextButton, form.TopMarginButton, form.LeftMarginButton,
-                                         form.UsbSelectFromListLabel, form.EthSelectFromListLabel,
+         std::initializer_list<QWidget*>{form.standardSettingsPage()->AppMarginPanel, form.standardSettingsPage()->ApplistComboEditPanel, form.standardSettingsPage()->BackButton,
+                                         form.standardSettingsPage()->NextButton, form.standardSettingsPage()->TopMarginButton, form.standardSettingsPage()->LeftMarginButton,
+                                         form.printerSelectionPage()->UsbSelectFromListLabel, form.printerSelectionPage()->EthSelectFromListLabel,
                                          form.USBConnectedPic, form.USBDisconnectedPic, form.TCPConnectedPic,
-                                         form.TCPDisconnectedPic, form.MarginListCreateLabel})
+                                         form.TCPDisconnectedPic, form.standardSettingsPage()->MarginListCreateLabel})
         hidden->show();
     // The list is editable while the operator edits it: its text field is one more control.
-    form.AppListEditComboBox->setEditable(true);
-    form.PreConfiguredPrintersDropDown->show();
+    form.standardSettingsPage()->AppListEditComboBox->setEditable(true);
+    form.printerSelectionPage()->PreConfiguredPrintersDropDown->show();
 }
 
 void chooseLanguage(Form1& form, bool english) {
@@ -101,7 +101,7 @@ TEST(Accessibility, EveryOperatedControlHasANameOnEveryPageInBothLanguages) {
         for (int page = 0; page < form.MainTabControl->count(); ++page) {
             form.MainTabControl->setCurrentIndex(page);
             for (int step = 0; step < (page == 1 ? 3 : 1); ++step) {
-                form.MarginTabControl->setCurrentIndex(step);
+                form.standardSettingsPage()->MarginTabControl->setCurrentIndex(step);
                 const QStringList unnamed = unnamedControls(&form);
                 EXPECT_TRUE(unnamed.isEmpty()) << "page " << page << " step " << step << " language "
                                                << (english ? "EN" : "DE") << ": "
@@ -162,13 +162,13 @@ TEST(Accessibility, FieldsAreNamedForWhatTheyHold) {
         chooseLanguage(form, english);
         const QString left = form.Text("String_LeftMarginFieldName");
         const QString top = form.Text("String_TopMarginFieldName");
-        EXPECT_EQ(form.label5->text(), left);
-        EXPECT_EQ(form.label4->text(), top);
+        EXPECT_EQ(form.standardSettingsPage()->label5->text(), left);
+        EXPECT_EQ(form.standardSettingsPage()->label4->text(), top);
         EXPECT_NE(left, top);
-        EXPECT_EQ(form.LeftMarginUpDown->accessibleName(), left);
-        EXPECT_EQ(form.TopMarginUpDown->accessibleName(), top);
-        EXPECT_NE(form.setIPTextBox->accessibleName(), form.setSubTextBox->accessibleName());
-        for (QLabel* caption : {form.label5, form.label4})
+        EXPECT_EQ(form.standardSettingsPage()->LeftMarginUpDown->accessibleName(), left);
+        EXPECT_EQ(form.standardSettingsPage()->TopMarginUpDown->accessibleName(), top);
+        EXPECT_NE(form.printerSelectionPage()->setIPTextBox->accessibleName(), form.printerSelectionPage()->setSubTextBox->accessibleName());
+        for (QLabel* caption : {form.standardSettingsPage()->label5, form.standardSettingsPage()->label4})
             EXPECT_LE(caption->fontMetrics().horizontalAdvance(caption->text()), caption->width())
                 << caption->text().toStdString();
     }
@@ -217,41 +217,41 @@ protected:
 TEST_F(Keyboard, TabAndArrowsReachEveryRadioGroupOfThePrinterSelection) {
     form->MainTabControl->setCurrentWidget(form->PrinterSelectTabPage);
     QStringList visited;
-    ASSERT_TRUE(tabTo(*form, form->USBRadioButton, &visited)) << visited.mid(0, 60).join(u' ').toStdString();
+    ASSERT_TRUE(tabTo(*form, form->printerSelectionPage()->USBRadioButton, &visited)) << visited.mid(0, 60).join(u' ').toStdString();
     // The group's controls come after its radio button, in reading order.
     visited.clear();
-    ASSERT_TRUE(tabTo(*form, form->UsbEnumerateButton, &visited)) << visited.join(u' ').toStdString();
+    ASSERT_TRUE(tabTo(*form, form->printerSelectionPage()->UsbEnumerateButton, &visited)) << visited.join(u' ').toStdString();
     EXPECT_TRUE(visited.contains(QStringLiteral("USBPrinterListComboBox"))) << visited.join(u' ').toStdString();
 
     // The arrow keys choose within the group, as a click does.
-    ASSERT_TRUE(tabTo(*form, form->USBRadioButton));
+    ASSERT_TRUE(tabTo(*form, form->printerSelectionPage()->USBRadioButton));
     press(*form, Qt::Key_Down);
-    EXPECT_EQ(form->focusWidget(), form->EthRadioButton);
-    EXPECT_TRUE(form->EthRadioButton->isChecked());
+    EXPECT_EQ(form->focusWidget(), form->printerSelectionPage()->EthRadioButton);
+    EXPECT_TRUE(form->printerSelectionPage()->EthRadioButton->isChecked());
     harness.poll();
-    ASSERT_TRUE(form->EthGroupBox->isEnabled());
+    ASSERT_TRUE(form->printerSelectionPage()->EthGroupBox->isEnabled());
 
-    ASSERT_TRUE(tabTo(*form, form->BroadcastRadioButton));
+    ASSERT_TRUE(tabTo(*form, form->printerSelectionPage()->BroadcastRadioButton));
     press(*form, Qt::Key_Right);
-    EXPECT_EQ(form->focusWidget(), form->MulticastRadioButton);
-    EXPECT_TRUE(form->MulticastRadioButton->isChecked());
-    EXPECT_TRUE(tabTo(*form, form->manualIpTextBox));
+    EXPECT_EQ(form->focusWidget(), form->printerSelectionPage()->MulticastRadioButton);
+    EXPECT_TRUE(form->printerSelectionPage()->MulticastRadioButton->isChecked());
+    EXPECT_TRUE(tabTo(*form, form->printerSelectionPage()->manualIpTextBox));
 
     // And back to USB by the keyboard alone.
-    ASSERT_TRUE(tabTo(*form, form->EthRadioButton));
+    ASSERT_TRUE(tabTo(*form, form->printerSelectionPage()->EthRadioButton));
     press(*form, Qt::Key_Up);
-    EXPECT_TRUE(form->USBRadioButton->isChecked());
+    EXPECT_TRUE(form->printerSelectionPage()->USBRadioButton->isChecked());
 }
 
 TEST_F(Keyboard, TabAndArrowsReachTheMarginSourceGroup) {
     form->MainTabControl->setCurrentWidget(form->MarginTabPage);
-    ASSERT_TRUE(tabTo(*form, form->PrinterRadioButton));
+    ASSERT_TRUE(tabTo(*form, form->standardSettingsPage()->PrinterRadioButton));
     press(*form, Qt::Key_Down);
-    EXPECT_EQ(form->focusWidget(), form->AppRadioButton);
-    EXPECT_TRUE(form->AppRadioButton->isChecked());
-    EXPECT_FALSE(form->AppMarginPanel->isHidden());
-    EXPECT_TRUE(tabTo(*form, form->AppListComboBox));
-    EXPECT_TRUE(tabTo(*form, form->MarginReadButton));
+    EXPECT_EQ(form->focusWidget(), form->standardSettingsPage()->AppRadioButton);
+    EXPECT_TRUE(form->standardSettingsPage()->AppRadioButton->isChecked());
+    EXPECT_FALSE(form->standardSettingsPage()->AppMarginPanel->isHidden());
+    EXPECT_TRUE(tabTo(*form, form->standardSettingsPage()->AppListComboBox));
+    EXPECT_TRUE(tabTo(*form, form->standardSettingsPage()->MarginReadButton));
 }
 
 // Ctrl+Tab steps through the window's pages from wherever the focus is; inside the margins page
@@ -259,21 +259,21 @@ TEST_F(Keyboard, TabAndArrowsReachTheMarginSourceGroup) {
 TEST_F(Keyboard, CtrlTabStepsThroughThePagesAndNotThroughTheWizardsSteps) {
     form->LoginSuccess = true; // the Advanced page without the login in between
     form->MainTabControl->setCurrentIndex(0);
-    ASSERT_TRUE(tabTo(*form, form->UsbEnumerateButton));
+    ASSERT_TRUE(tabTo(*form, form->printerSelectionPage()->UsbEnumerateButton));
     QList<int> reached;
     for (int step = 0; step < form->MainTabControl->count(); ++step) {
         if (form->MainTabControl->currentWidget() == form->MarginTabPage)
-            ASSERT_TRUE(tabTo(*form, form->MarginReadButton)); // from inside the wizard's first step
+            ASSERT_TRUE(tabTo(*form, form->standardSettingsPage()->MarginReadButton)); // from inside the wizard's first step
         press(*form, Qt::Key_Tab, Qt::ControlModifier);
-        EXPECT_EQ(form->MarginTabControl->currentWidget(), form->ReadTabPage) << "no hidden step";
+        EXPECT_EQ(form->standardSettingsPage()->MarginTabControl->currentWidget(), form->standardSettingsPage()->ReadTabPage) << "no hidden step";
         reached << form->MainTabControl->currentIndex();
     }
     EXPECT_EQ(reached, (QList<int>{1, 2, 3, 4, 5, 6, 7, 0}));
 
     form->MainTabControl->setCurrentWidget(form->MarginTabPage);
-    ASSERT_TRUE(tabTo(*form, form->MarginReadButton));
+    ASSERT_TRUE(tabTo(*form, form->standardSettingsPage()->MarginReadButton));
     press(*form, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_EQ(form->MarginTabControl->currentWidget(), form->ReadTabPage);
+    EXPECT_EQ(form->standardSettingsPage()->MarginTabControl->currentWidget(), form->standardSettingsPage()->ReadTabPage);
     EXPECT_EQ(form->MainTabControl->currentWidget(), form->PrinterSelectTabPage);
 }
 
@@ -297,7 +297,7 @@ TEST_F(Keyboard, EveryButtonOfAPageHasAMnemonicOfItsOwnInBothLanguages) {
         }
     }
     // The shown text has no marker: "&" is the underline, not a character.
-    EXPECT_EQ(form->MarginReadButton->text().count(u'&'), 1);
+    EXPECT_EQ(form->standardSettingsPage()->MarginReadButton->text().count(u'&'), 1);
 }
 
 // ------------------------------------------------------------------------- message boxes

@@ -45,7 +45,7 @@ TEST(ConnectionPainting, FirstRunWithoutPrinter) {
     Form1& form = harness.load();
     form.ENRadioButton->setChecked(true);
     EXPECT_EQ(form.MainTabControl->currentWidget(), form.PrinterSelectTabPage);
-    EXPECT_TRUE(form.USBRadioButton->isChecked());
+    EXPECT_TRUE(form.printerSelectionPage()->USBRadioButton->isChecked());
 
     harness.poll();
     EXPECT_EQ(form.PrinterNameLabel->text(), u"Printer Not Found");
@@ -67,14 +67,14 @@ TEST(ConnectionPainting, ConnectedThenUnpluggedThenBack) {
     EXPECT_EQ(form.PrinterMSLabel->text(), u"IDLE");
     EXPECT_FALSE(form.USBConnectedPic->isHidden());
     EXPECT_TRUE(form.USBDisconnectedPic->isHidden());
-    for (QWidget* page : {form.MarginTabPage, form.StatusTabPage, form.PrinterIDTabPage, form.ServiceTabPage})
+    for (QWidget* page : std::initializer_list<QWidget*>{form.MarginTabPage, form.StatusTabPage, form.PrinterIDTabPage, form.ServiceTabPage})
         EXPECT_TRUE(page->isEnabled()) << page->objectName().toStdString();
 
     harness.usb.unplug(QStringLiteral("/dev/usb/lp0"));
     harness.poll();
     EXPECT_EQ(form.PrinterNameLabel->text(), u"Printer Not Found");
     EXPECT_EQ(foreColour(form.PrinterNameLabel), gold);
-    for (QWidget* page : {form.MarginTabPage, form.PrinterIDTabPage, form.ServiceTabPage})
+    for (QWidget* page : std::initializer_list<QWidget*>{form.MarginTabPage, form.PrinterIDTabPage, form.ServiceTabPage})
         EXPECT_FALSE(page->isEnabled()) << page->objectName().toStdString();
     EXPECT_TRUE(form.PrinterSelectTabPage->isEnabled());
 
@@ -110,10 +110,10 @@ TEST(ConnectionPainting, PrintingBringsTheStatusPageForwardAndItIsRefreshed) {
     harness.printer->model().forcedState.reset();
     harness.printer->model().cartridge(sim::Ink::K).level = 57;
     harness.poll();
-    EXPECT_EQ(form.KInkLevelLabel->text(), u" 57%");
+    EXPECT_EQ(form.statusPage()->KInkLevelLabel->text(), u" 57%");
     harness.printer->model().cartridge(sim::Ink::K).level = 56;
     harness.poll();
-    EXPECT_EQ(form.KInkLevelLabel->text(), u" 56%");
+    EXPECT_EQ(form.statusPage()->KInkLevelLabel->text(), u" 56%");
 
     // Another page: printing reports for under three seconds leaves it there.
     form.MainTabControl->setCurrentWidget(form.AboutTabPage);
@@ -126,11 +126,11 @@ TEST(ConnectionPainting, LanPortShowsItsGroupAndPictureAtOnce) {
     FormHarness harness;
     writePortSetting("ETH:10.9.8.7\r\n");
     Form1& form = harness.load();
-    EXPECT_TRUE(form.EthRadioButton->isChecked());
-    EXPECT_FALSE(form.USBRadioButton->isChecked());
+    EXPECT_TRUE(form.printerSelectionPage()->EthRadioButton->isChecked());
+    EXPECT_FALSE(form.printerSelectionPage()->USBRadioButton->isChecked());
     // The page itself is off until the first poll finds no printer of the family.
-    EXPECT_TRUE(form.EthGroupBox->isEnabledTo(form.PrinterSelectTabPage));
-    EXPECT_FALSE(form.USBGroupBox->isEnabledTo(form.PrinterSelectTabPage));
+    EXPECT_TRUE(form.printerSelectionPage()->EthGroupBox->isEnabledTo(form.PrinterSelectTabPage));
+    EXPECT_FALSE(form.printerSelectionPage()->USBGroupBox->isEnabledTo(form.PrinterSelectTabPage));
     EXPECT_FALSE(form.TCPDisconnectedPic->isHidden());
     EXPECT_TRUE(form.USBConnectedPic->isHidden() && form.USBDisconnectedPic->isHidden());
 }
@@ -138,18 +138,18 @@ TEST(ConnectionPainting, LanPortShowsItsGroupAndPictureAtOnce) {
 TEST(ConnectionPainting, SwitchingToTheLanAndTheListsHint) {
     FormHarness harness;
     Form1& form = loadWithFamilyPrinter(harness);
-    form.EthRadioButton->setChecked(true);
+    form.printerSelectionPage()->EthRadioButton->setChecked(true);
     EXPECT_TRUE(form.TCPDisconnectedPic->isVisibleTo(&form));
-    EXPECT_FALSE(form.USBGroupBox->isEnabled());
+    EXPECT_FALSE(form.printerSelectionPage()->USBGroupBox->isEnabled());
     // The LAN list's hint shows only while the list has entries and none is chosen.
-    EXPECT_TRUE(form.EthSelectFromListLabel->isHidden());
-    form.EthSelectComboBox->addItem(QStringLiteral("TV1 > 10.1.2.3"));
-    form.EthSelectComboBox->setCurrentIndex(-1);
+    EXPECT_TRUE(form.printerSelectionPage()->EthSelectFromListLabel->isHidden());
+    form.printerSelectionPage()->EthSelectComboBox->addItem(QStringLiteral("TV1 > 10.1.2.3"));
+    form.printerSelectionPage()->EthSelectComboBox->setCurrentIndex(-1);
     form.session.connection.App_ShowPortConnectionLogo(false);
-    EXPECT_FALSE(form.EthSelectFromListLabel->isHidden());
-    form.EthSelectComboBox->setCurrentIndex(0);
+    EXPECT_FALSE(form.printerSelectionPage()->EthSelectFromListLabel->isHidden());
+    form.printerSelectionPage()->EthSelectComboBox->setCurrentIndex(0);
     form.session.connection.App_ShowPortConnectionLogo(true);
-    EXPECT_TRUE(form.EthSelectFromListLabel->isHidden());
+    EXPECT_TRUE(form.printerSelectionPage()->EthSelectFromListLabel->isHidden());
     EXPECT_TRUE(form.TCPConnectedPic->isVisibleTo(&form));
     EXPECT_TRUE(form.TCPDisconnectedPic->isHidden());
 }
@@ -158,8 +158,8 @@ TEST(ConnectionPainting, SwitchingToTheLanAndTheListsHint) {
 
 QStringList entries(const Form1& form) {
     QStringList texts;
-    for (int i = 0; i < form.USBPrinterListComboBox->count(); ++i)
-        texts << form.USBPrinterListComboBox->itemText(i);
+    for (int i = 0; i < form.printerSelectionPage()->USBPrinterListComboBox->count(); ++i)
+        texts << form.printerSelectionPage()->USBPrinterListComboBox->itemText(i);
     return texts;
 }
 
@@ -172,27 +172,27 @@ TEST(UsbListPainting, ListReselectionHintAndTheOperatorsChoice) {
     form.session.usb.EnumerateMultiUSBPorts(true);
     EXPECT_EQ(entries(form),
               (QStringList{QStringLiteral("TarvelinwRT84_A1"), QStringLiteral("TarvelinwRT84_B2")}));
-    EXPECT_EQ(form.USBPrinterListComboBox->currentIndex(), 1);
-    EXPECT_TRUE(form.UsbSelectFromListLabel->isVisibleTo(&form));
+    EXPECT_EQ(form.printerSelectionPage()->USBPrinterListComboBox->currentIndex(), 1);
+    EXPECT_TRUE(form.printerSelectionPage()->UsbSelectFromListLabel->isVisibleTo(&form));
 
-    form.USBPrinterListComboBox->setCurrentIndex(0);
+    form.printerSelectionPage()->USBPrinterListComboBox->setCurrentIndex(0);
     EXPECT_EQ(form.session.usb.UserSelectedUSBPrinterStr, QStringLiteral("TarvelinwRT84_A1"));
     EXPECT_EQ(form.session.usb.PrinterDevFilePath, QStringLiteral("/dev/usb/lp1"));
-    EXPECT_EQ(form.LeftMarginValLabel->text(), QStringLiteral("x.x"));
-    EXPECT_EQ(form.TopMarginValLabel->text(), QStringLiteral("y.y"));
+    EXPECT_EQ(form.standardSettingsPage()->LeftMarginValLabel->text(), QStringLiteral("x.x"));
+    EXPECT_EQ(form.standardSettingsPage()->TopMarginValLabel->text(), QStringLiteral("y.y"));
 
     // A saved entry that is gone: nothing chosen, the hint shows.
     form.session.usb.UserSelectedUSBPrinterStr = QStringLiteral("TarvelinwRT84_GONE");
     form.session.usb.EnumerateMultiUSBPorts(true);
-    EXPECT_EQ(form.USBPrinterListComboBox->currentIndex(), -1);
-    EXPECT_TRUE(form.UsbSelectFromListLabel->isVisibleTo(&form));
+    EXPECT_EQ(form.printerSelectionPage()->USBPrinterListComboBox->currentIndex(), -1);
+    EXPECT_TRUE(form.printerSelectionPage()->UsbSelectFromListLabel->isVisibleTo(&form));
 
     // No family printer at all: no hint.
     harness.usb.unplug(QStringLiteral("/dev/usb/lp1"));
     harness.usb.unplug(QStringLiteral("/dev/usb/lp3"));
     form.session.usb.EnumerateMultiUSBPorts(true);
     EXPECT_TRUE(entries(form).isEmpty());
-    EXPECT_FALSE(form.UsbSelectFromListLabel->isVisibleTo(&form));
+    EXPECT_FALSE(form.printerSelectionPage()->UsbSelectFromListLabel->isVisibleTo(&form));
 }
 
 } // namespace

@@ -157,7 +157,14 @@ const std::pair<const char*, const char*> Containers[] = {
     {"CInkLevelLabel", "panel5"},
 };
 
+// Every page built, as if each had been shown once.
+void buildEveryPage(Form1& form) {
+    for (int index = 0; index < form.MainTabControl->count(); ++index)
+        form.mainPage(index)->ensureBuilt();
+}
+
 QWidget* widget(Form1& form, const char* name) {
+    buildEveryPage(form);
     return form.findChild<QWidget*>(QLatin1String(name));
 }
 
@@ -173,6 +180,7 @@ bool insideContainer(QWidget* control, const char* container) {
 TEST(Layout, EveryControlExistsByNameWithItsKind) {
     FormHarness harness(false);
     Form1& form = harness.form();
+    buildEveryPage(form);
     for (const ControlKind& kind : controlKinds()) {
         for (const char* name : kind.names) {
             const QList<QObject*> found = form.findChildren<QObject*>(QLatin1String(name));
@@ -184,16 +192,36 @@ TEST(Layout, EveryControlExistsByNameWithItsKind) {
         EXPECT_TRUE(insideContainer(widget(form, control), container)) << control << " not in " << container;
 }
 
+// Start-up builds the page it shows; every other page is built when first shown, with its
+// controls shown as they would have been, captioned in the language chosen meanwhile.
+TEST(Layout, PagesNotShownAreBuiltWhenFirstShown) {
+    FormHarness harness(false);
+    Form1& form = harness.load();
+    form.show();
+    EXPECT_TRUE(form.PrinterSelectTabPage->isBuilt());
+    for (int index = 1; index < form.MainTabControl->count(); ++index)
+        EXPECT_FALSE(form.mainPage(index)->isBuilt()) << index;
+    form.ENRadioButton->setChecked(true);
+    form.MainTabControl->setCurrentWidget(form.StatusTabPage);
+    ASSERT_TRUE(form.StatusTabPage->isBuilt());
+    EXPECT_TRUE(form.StatusTabPage->KInkLevelLabel->isVisible());
+    EXPECT_EQ(form.StatusTabPage->SupplyStatusGroupBox->title(), form.Text("String_SupplyStatusGroupBox"));
+    form.MainTabControl->setCurrentWidget(form.MarginTabPage);
+    EXPECT_TRUE(form.MarginTabPage->MarginReadButton->isVisible());
+    EXPECT_FALSE(form.MarginTabPage->NextButton->isVisible()) << "hidden when built stays hidden";
+    EXPECT_FALSE(form.AboutTabPage->isBuilt());
+}
+
 TEST(Layout, EveryTextLabelShowsItsTextPlainExceptTheWebLink) {
     // Printers and files fill these labels, and no operation sets the format again.
     FormHarness harness(false);
     Form1& form = harness.form();
     for (const QLabel* label : form.findChildren<QLabel*>()) {
-        if (label == form.WebLinkLabel || !label->pixmap().isNull())
+        if (label == form.contactPage()->WebLinkLabel || !label->pixmap().isNull())
             continue;
         EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->objectName().toStdString();
     }
-    EXPECT_EQ(form.WebLinkLabel->textFormat(), Qt::RichText);
+    EXPECT_EQ(form.contactPage()->WebLinkLabel->textFormat(), Qt::RichText);
 }
 
 TEST(Layout, WindowHasAFixedClientAreaAndItsTitle) {
@@ -231,11 +259,11 @@ TEST(Layout, MarginWizardShowsNoTabHeaders) {
     FormHarness harness(false);
     Form1& form = harness.form();
     form.show();
-    EXPECT_EQ(form.MarginTabControl->count(), 3);
-    EXPECT_FALSE(form.MarginTabControl->tabBar()->isVisible());
-    EXPECT_EQ(form.MarginTabControl->widget(0), form.ReadTabPage);
-    EXPECT_EQ(form.MarginTabControl->widget(1), form.SetTabPage);
-    EXPECT_EQ(form.MarginTabControl->widget(2), form.ListTabPage);
+    EXPECT_EQ(form.standardSettingsPage()->MarginTabControl->count(), 3);
+    EXPECT_FALSE(form.standardSettingsPage()->MarginTabControl->tabBar()->isVisible());
+    EXPECT_EQ(form.standardSettingsPage()->MarginTabControl->widget(0), form.standardSettingsPage()->ReadTabPage);
+    EXPECT_EQ(form.standardSettingsPage()->MarginTabControl->widget(1), form.standardSettingsPage()->SetTabPage);
+    EXPECT_EQ(form.standardSettingsPage()->MarginTabControl->widget(2), form.standardSettingsPage()->ListTabPage);
 }
 
 TEST(Layout, InitialStatesAsCreated) {
@@ -262,34 +290,34 @@ TEST(Layout, InitialStatesAsCreated) {
          {"GetSettingsButton", "UsbEnumerateButton", "MarginReadButton", "AdvancedTabPage"})
         EXPECT_FALSE(widget(form, name)->testAttribute(Qt::WA_ForceDisabled)) << name;
 
-    EXPECT_TRUE(form.PreConfiguredPrintersDropDown->isEditable());
-    EXPECT_TRUE(form.AppListEditComboBox->isEditable());
-    EXPECT_FALSE(form.USBPrinterListComboBox->isEditable());
-    EXPECT_EQ(form.AppListComboBox->count(), 2);
-    EXPECT_EQ(form.AppListComboBox->itemText(0), "Laser printer");
-    EXPECT_EQ(form.AppListComboBox->itemText(1), "Alignment/Druckkopfausrichtung");
-    EXPECT_EQ(form.PPSComboBox->count(), 3);
-    EXPECT_EQ(form.PPSComboBox->itemText(2), "HIGH");
+    EXPECT_TRUE(form.printerSelectionPage()->PreConfiguredPrintersDropDown->isEditable());
+    EXPECT_TRUE(form.standardSettingsPage()->AppListEditComboBox->isEditable());
+    EXPECT_FALSE(form.printerSelectionPage()->USBPrinterListComboBox->isEditable());
+    EXPECT_EQ(form.standardSettingsPage()->AppListComboBox->count(), 2);
+    EXPECT_EQ(form.standardSettingsPage()->AppListComboBox->itemText(0), "Laser printer");
+    EXPECT_EQ(form.standardSettingsPage()->AppListComboBox->itemText(1), "Alignment/Druckkopfausrichtung");
+    EXPECT_EQ(form.advancedPage()->PPSComboBox->count(), 3);
+    EXPECT_EQ(form.advancedPage()->PPSComboBox->itemText(2), "HIGH");
 
     struct Range {
         QDoubleSpinBox* box;
         double minimum, maximum;
     };
     for (const Range& range :
-         {Range{form.LeftMarginUpDown, -204.7, 204.7}, Range{form.TopMarginUpDown, -204.7, 204.7},
-          Range{form.SkewToleranceUpDown, 0.0, 5.0}}) {
+         {Range{form.standardSettingsPage()->LeftMarginUpDown, -204.7, 204.7}, Range{form.standardSettingsPage()->TopMarginUpDown, -204.7, 204.7},
+          Range{form.advancedPage()->SkewToleranceUpDown, 0.0, 5.0}}) {
         EXPECT_DOUBLE_EQ(range.box->minimum(), range.minimum) << range.box->objectName().toStdString();
         EXPECT_DOUBLE_EQ(range.box->maximum(), range.maximum);
         EXPECT_DOUBLE_EQ(range.box->singleStep(), 0.1);
         EXPECT_EQ(range.box->decimals(), 1);
     }
-    EXPECT_EQ(form.TopMarginValLabel->text(), "y.y");
-    EXPECT_EQ(form.LeftMarginValLabel->text(), "x.x");
-    EXPECT_EQ(form.MfgLabel->text(), "?");
-    EXPECT_EQ(form.KY_PH_PartNumLabel->text(), "KY");
-    EXPECT_EQ(form.KInkLevelLabel->text(), "%");
-    EXPECT_TRUE(form.ServiceInfoTextBox->isReadOnly());
-    EXPECT_TRUE(form.AdvFeaturesInfoTextBox->isReadOnly());
+    EXPECT_EQ(form.standardSettingsPage()->TopMarginValLabel->text(), "y.y");
+    EXPECT_EQ(form.standardSettingsPage()->LeftMarginValLabel->text(), "x.x");
+    EXPECT_EQ(form.printerIdPage()->MfgLabel->text(), "?");
+    EXPECT_EQ(form.statusPage()->KY_PH_PartNumLabel->text(), "KY");
+    EXPECT_EQ(form.statusPage()->KInkLevelLabel->text(), "%");
+    EXPECT_TRUE(form.servicePage()->ServiceInfoTextBox->isReadOnly());
+    EXPECT_TRUE(form.advancedPage()->AdvFeaturesInfoTextBox->isReadOnly());
 
     EXPECT_EQ(form.DevIDPollTimer->interval(), 1000);
     EXPECT_EQ(form.MSBlinkTimer->interval(), 500);
@@ -300,26 +328,26 @@ TEST(Layout, InitialStatesAsCreated) {
 TEST(Layout, FixedTextsOfTheAboutAndContactPages) {
     FormHarness harness(false);
     Form1& form = harness.load();
-    EXPECT_EQ(form.AboutCaptionLabel->text(), "Tarvelin wRT84");
+    EXPECT_EQ(form.aboutPage()->AboutCaptionLabel->text(), "Tarvelin wRT84");
     // The version of the build and the revision it was built from, in the window's language.
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^Version %1 \\(Revision [0-9a-f]{40}\\)$")
                                        .arg(QRegularExpression::escape(QLatin1String(BuildSettings::programVersion))))
-                    .match(form.VersionLabel->text())
+                    .match(form.aboutPage()->VersionLabel->text())
                     .hasMatch())
-        << form.VersionLabel->text().toStdString();
+        << form.aboutPage()->VersionLabel->text().toStdString();
     EXPECT_FALSE(QLatin1String(BuildSettings::programVersion).isEmpty());
     // Every library the program links, with its licence, and the program's own.
     for (const char* notice : {"Qt ", "(LGPL-3.0)", "libsodium ", "(ISC)", "libudev (LGPL-2.1)"})
-        EXPECT_TRUE(form.LibrariesLabel->text().contains(QLatin1String(notice))) << notice;
-    EXPECT_TRUE(form.LibrariesLabel->text().contains(QLatin1String(qVersion())));
-    EXPECT_TRUE(form.LicenceLabel->text().contains(u"MIT"));
-    EXPECT_TRUE(form.LicenceLabel->text().contains(u"LICENSE"));
-    EXPECT_EQ(form.VMAddressLabel->text().count('\n'), 3);
-    EXPECT_EQ(form.VMContactLabel->text().count('\n'), 2);
-    EXPECT_FALSE(form.pictureBox1->pixmap().isNull());
+        EXPECT_TRUE(form.aboutPage()->LibrariesLabel->text().contains(QLatin1String(notice))) << notice;
+    EXPECT_TRUE(form.aboutPage()->LibrariesLabel->text().contains(QLatin1String(qVersion())));
+    EXPECT_TRUE(form.aboutPage()->LicenceLabel->text().contains(u"MIT"));
+    EXPECT_TRUE(form.aboutPage()->LicenceLabel->text().contains(u"LICENSE"));
+    EXPECT_EQ(form.contactPage()->VMAddressLabel->text().count('\n'), 3);
+    EXPECT_EQ(form.contactPage()->VMContactLabel->text().count('\n'), 2);
+    EXPECT_FALSE(form.contactPage()->pictureBox1->pixmap().isNull());
     EXPECT_FALSE(form.USBConnectedPic->pixmap().isNull());
     EXPECT_EQ(form.session.context.MessageBoxCaption, "Tarvelin wRT84");
-    EXPECT_EQ(form.CompanyName, "Tarvelin GmbH ");
+    EXPECT_EQ(form.aboutPage()->CompanyName, "Tarvelin GmbH ");
     EXPECT_EQ(form.session.context.settingsPath, "wRT84Ref/");
     EXPECT_EQ(form.ColorScheme, "FFE18228");
     EXPECT_EQ(form.ColorScheme2, "FFFFFFFF");
@@ -378,10 +406,10 @@ TEST(Layout, EveryCaptionFitsItsControlInBothLanguages) {
     for (QLayout* layout : form.findChildren<QLayout*>())
         layout->activate(); // the grids of pages not shown yet
     // Controls that later parts show with their own texts are checked in both states.
-    form.UsbSelectFromListLabel->show();
-    form.EthSelectFromListLabel->show();
-    form.AppMarginPanel->show();
-    form.ApplistComboEditPanel->show();
+    form.printerSelectionPage()->UsbSelectFromListLabel->show();
+    form.printerSelectionPage()->EthSelectFromListLabel->show();
+    form.standardSettingsPage()->AppMarginPanel->show();
+    form.standardSettingsPage()->ApplistComboEditPanel->show();
     for (QRadioButton* language : {form.ENRadioButton, form.DERadioButton}) {
         language->setChecked(true);
         for (QWidget* control : form.findChildren<QWidget*>()) {
@@ -399,7 +427,7 @@ TEST(Layout, EveryCaptionFitsItsControlInBothLanguages) {
         for (int page = 0; page < form.MainTabControl->count(); ++page) {
             form.MainTabControl->setCurrentIndex(page);
             for (int step = 0; step < (page == 1 ? 3 : 1); ++step) {
-                form.MarginTabControl->setCurrentIndex(step);
+                form.standardSettingsPage()->MarginTabControl->setCurrentIndex(step);
                 form.grab().save(QStringLiteral("%1/page%2-%3.png")
                                      .arg(QString::fromLocal8Bit(folder))
                                      .arg(page)
@@ -425,8 +453,8 @@ TEST(Layout, TheWindowKeepsItsColoursUnderADarkDesktopTheme) {
         form.show();
         const QColor lightPage(240, 240, 240);
         for (QWidget* control : std::initializer_list<QWidget*>{
-                 form.MarginReadButton, form.LeftMarginUpDown, form.AppListComboBox, form.ServiceInfoTextBox,
-                 form.PPSCheckBox, form.manualIpTextBox, form.PrinterErrorInfoLabel, form.VersionLabel}) {
+                 form.standardSettingsPage()->MarginReadButton, form.standardSettingsPage()->LeftMarginUpDown, form.standardSettingsPage()->AppListComboBox, form.servicePage()->ServiceInfoTextBox,
+                 form.advancedPage()->PPSCheckBox, form.printerSelectionPage()->manualIpTextBox, form.statusPage()->PrinterErrorInfoLabel, form.aboutPage()->VersionLabel}) {
             const QPalette shown = control->palette();
             const std::string name = control->objectName().toStdString();
             EXPECT_EQ(shown.color(QPalette::Active, QPalette::Window), lightPage) << name;

@@ -60,25 +60,25 @@ protected:
 TEST_F(ConnectedWindow, StatusPageIsRefreshedOnlyWhileItIsTheOneShown) {
     form->MainTabControl->setCurrentWidget(form->StatusTabPage);
     h.poll();
-    EXPECT_EQ(form->KInkLevelLabel->text(), u" 80%");
+    EXPECT_EQ(form->statusPage()->KInkLevelLabel->text(), u" 80%");
     form->MainTabControl->setCurrentWidget(form->AboutTabPage);
     model().cartridge(sim::Ink::K).level = 40;
     h.poll();
-    EXPECT_EQ(form->KInkLevelLabel->text(), u" 80%");
+    EXPECT_EQ(form->statusPage()->KInkLevelLabel->text(), u" 80%");
     form->MainTabControl->setCurrentWidget(form->StatusTabPage);
     h.poll();
-    EXPECT_EQ(form->KInkLevelLabel->text(), u" 40%");
+    EXPECT_EQ(form->statusPage()->KInkLevelLabel->text(), u" 40%");
 }
 
 // ------------------------------------------------------------------ printer selection
 
 TEST_F(ConnectedWindow, EnumerateButtonListsThePrintersAndTheAddressFieldShowsThePrinters) {
-    EXPECT_EQ(form->setIPTextBox->text(), u"192.168.1.84");
+    EXPECT_EQ(form->printerSelectionPage()->setIPTextBox->text(), u"192.168.1.84");
     h.usb.plug(QStringLiteral("/dev/usb/lp1")).model().serialNumber = QStringLiteral("TV84B0000002");
-    form->UsbEnumerateButton->click();
-    EXPECT_EQ(items(form->USBPrinterListComboBox),
+    form->printerSelectionPage()->UsbEnumerateButton->click();
+    EXPECT_EQ(items(form->printerSelectionPage()->USBPrinterListComboBox),
               QStringList({familyEntry, QStringLiteral("TarvelinwRT84_TV84B0000002")}));
-    EXPECT_EQ(form->USBPrinterListComboBox->currentText(), familyEntry);
+    EXPECT_EQ(form->printerSelectionPage()->USBPrinterListComboBox->currentText(), familyEntry);
 }
 
 TEST(PrinterSelection, PortButtonsChooseTheSessionsPort) {
@@ -86,11 +86,11 @@ TEST(PrinterSelection, PortButtonsChooseTheSessionsPort) {
     writeFile(QStringLiteral("wRT84Ref/PortSetting.txt"), "ETH:10.1.2.3\r\n");
     Form1& form = h.load();
     ASSERT_EQ(h.session().connection.port, PortKind::Lan);
-    form.USBRadioButton->setChecked(true);
+    form.printerSelectionPage()->USBRadioButton->setChecked(true);
     EXPECT_EQ(h.session().connection.port, PortKind::Usb);
-    EXPECT_TRUE(form.USBGroupBox->isEnabledTo(form.PrinterSelectTabPage));
+    EXPECT_TRUE(form.printerSelectionPage()->USBGroupBox->isEnabledTo(form.PrinterSelectTabPage));
     EXPECT_TRUE(form.TCPDisconnectedPic->isHidden());
-    form.EthRadioButton->setChecked(true);
+    form.printerSelectionPage()->EthRadioButton->setChecked(true);
     EXPECT_EQ(h.session().connection.port, PortKind::Lan);
     EXPECT_FALSE(form.TCPDisconnectedPic->isHidden());
 }
@@ -98,18 +98,18 @@ TEST(PrinterSelection, PortButtonsChooseTheSessionsPort) {
 TEST(PrinterSelection, LanListIsFilledWithoutBeingTakenAsAChoice) {
     FormHarness h(false);
     Form1& form = h.load();
-    form.EthRadioButton->setChecked(true);
+    form.printerSelectionPage()->EthRadioButton->setChecked(true);
     h.session().discovery.listAloneAndSelect(QStringLiteral("TV1 > 10.1.2.3"));
-    EXPECT_EQ(items(form.EthSelectComboBox), QStringList{QStringLiteral("TV1 > 10.1.2.3")});
-    EXPECT_EQ(form.EthSelectComboBox->currentIndex(), 0);
-    EXPECT_FALSE(form.EthSelectFromListLabel->isHidden());
+    EXPECT_EQ(items(form.printerSelectionPage()->EthSelectComboBox), QStringList{QStringLiteral("TV1 > 10.1.2.3")});
+    EXPECT_EQ(form.printerSelectionPage()->EthSelectComboBox->currentIndex(), 0);
+    EXPECT_FALSE(form.printerSelectionPage()->EthSelectFromListLabel->isHidden());
     EXPECT_EQ(h.pinger.pinged, QStringList{QStringLiteral("10.1.2.3")}) << "the choice is taken once";
 
     // The operator's own choice goes to the session.
     h.session().discovery.listAloneAndSelect(QStringLiteral("TV2 > 10.1.2.4"));
     h.pinger.pinged.clear();
-    form.EthSelectComboBox->setCurrentIndex(-1);
-    form.EthSelectComboBox->setCurrentIndex(0);
+    form.printerSelectionPage()->EthSelectComboBox->setCurrentIndex(-1);
+    form.printerSelectionPage()->EthSelectComboBox->setCurrentIndex(0);
     EXPECT_EQ(h.pinger.pinged, QStringList{QStringLiteral("10.1.2.4")});
 }
 
@@ -117,33 +117,33 @@ TEST(PrinterSelection, ScanLocksItsButtonAndPausesThePoll) {
     FormHarness h(false);
     Form1& form = h.load();
     form.ENRadioButton->setChecked(true);
-    form.EthRadioButton->setChecked(true);
+    form.printerSelectionPage()->EthRadioButton->setChecked(true);
     h.poll(); // opens the printer-selection page without a printer
     ASSERT_TRUE(form.DevIDPollTimer->isActive());
     bool buttonOffDuringScan = false;
     bool pollOffDuringScan = false;
     h.dialogs.onMessage = [&](const MessageRequest&) {
-        buttonOffDuringScan = !form.EthScanButton->isEnabledTo(form.EthGroupBox);
+        buttonOffDuringScan = !form.printerSelectionPage()->EthScanButton->isEnabledTo(form.printerSelectionPage()->EthGroupBox);
         pollOffDuringScan = !form.DevIDPollTimer->isActive();
     };
-    form.EthScanButton->click();
+    form.printerSelectionPage()->EthScanButton->click();
     EXPECT_TRUE(buttonOffDuringScan);
     EXPECT_TRUE(pollOffDuringScan);
     ASSERT_FALSE(h.dialogs.shown.isEmpty());
     EXPECT_EQ(h.dialogs.shown[0].text,
               "SNMP printer discovery: Port 161 (UDP/IP), Broadcast address: 255.255.255.255");
-    EXPECT_EQ(form.SystemIPLabel->text(),
+    EXPECT_EQ(form.printerSelectionPage()->SystemIPLabel->text(),
               form.Text("String_SystemIPLabel") + form.Text("String_NoActiveAdapter"));
-    EXPECT_TRUE(form.EthSelectFromListLabel->isHidden());
-    EXPECT_TRUE(form.EthScanButton->isEnabledTo(form.EthGroupBox));
+    EXPECT_TRUE(form.printerSelectionPage()->EthSelectFromListLabel->isHidden());
+    EXPECT_TRUE(form.printerSelectionPage()->EthScanButton->isEnabledTo(form.printerSelectionPage()->EthGroupBox));
     EXPECT_TRUE(form.DevIDPollTimer->isActive());
     EXPECT_EQ(h.cursor.depth, 0);
 
     // A poll that did not run before a LAN operation is not started by its end.
     form.DevIDPollTimer->stop();
     h.dialogs.onMessage = {};
-    form.MulticastRadioButton->setChecked(true);
-    form.EthScanButton->click();
+    form.printerSelectionPage()->MulticastRadioButton->setChecked(true);
+    form.printerSelectionPage()->EthScanButton->click();
     EXPECT_EQ(h.dialogs.shown.back().text, form.Text("String_NoNWPrinters"));
     EXPECT_TRUE(h.dialogs.shown[h.dialogs.shown.size() - 2].text.contains("Multicast address: 224.0.1.60"));
     EXPECT_FALSE(form.DevIDPollTimer->isActive());
@@ -153,12 +153,12 @@ TEST(PrinterSelection, ChoosingAPreConfiguredPrinterFillsTheAddressAndManualConn
     FormHarness h(false);
     writeFile(QStringLiteral("wRT84Ref/printer.lst"), "10.0.0.7 Hall B\n");
     Form1& form = h.load();
-    form.EthRadioButton->setChecked(true);
+    form.printerSelectionPage()->EthRadioButton->setChecked(true);
     h.poll();
-    form.PreConfiguredPrintersDropDown->setCurrentIndex(0);
-    EXPECT_EQ(form.manualIpTextBox->text(), u"10.0.0.7");
-    form.manualIpTextBox->setText(QStringLiteral("  10.0.0.7\t"));
-    form.ManualIPConnectButton->click();
+    form.printerSelectionPage()->PreConfiguredPrintersDropDown->setCurrentIndex(0);
+    EXPECT_EQ(form.printerSelectionPage()->manualIpTextBox->text(), u"10.0.0.7");
+    form.printerSelectionPage()->manualIpTextBox->setText(QStringLiteral("  10.0.0.7\t"));
+    form.printerSelectionPage()->ManualIPConnectButton->click();
     EXPECT_EQ(h.session().manual.ManuallySelectedPrinterIP, u"10.0.0.7");
 }
 
@@ -170,27 +170,27 @@ TEST_F(ConnectedWindow, BuiltInMarginsReadTheSameUnderAGermanLocale) {
         ~LocaleScope() { QLocale::setDefault(before); }
     } german;
     form->MainTabControl->setCurrentWidget(form->MarginTabPage);
-    form->AppRadioButton->setChecked(true);
+    form->standardSettingsPage()->AppRadioButton->setChecked(true);
     const struct {
         const char* application;
         const char* left;
         const char* top;
     } cases[] = {{"Laser printer", "4.2", "4.9"}, {"Alignment/Druckkopfausrichtung", "5.0", "5.0"}};
     for (const auto& c : cases) {
-        form->AppListComboBox->setCurrentText(QString::fromLatin1(c.application));
-        form->MarginReadButton->click();
-        EXPECT_EQ(form->LeftMarginValLabel->text(), QLatin1String(c.left)) << c.application;
-        EXPECT_EQ(form->TopMarginValLabel->text(), QLatin1String(c.top)) << c.application;
+        form->standardSettingsPage()->AppListComboBox->setCurrentText(QString::fromLatin1(c.application));
+        form->standardSettingsPage()->MarginReadButton->click();
+        EXPECT_EQ(form->standardSettingsPage()->LeftMarginValLabel->text(), QLatin1String(c.left)) << c.application;
+        EXPECT_EQ(form->standardSettingsPage()->TopMarginValLabel->text(), QLatin1String(c.top)) << c.application;
     }
 }
 
 // A write changes nothing on the page that says it reached the printer: a box does, naming the values.
 TEST_F(ConnectedWindow, AMarginsWriteIsConfirmed) {
     form->MainTabControl->setCurrentWidget(form->MarginTabPage);
-    form->LeftMarginUpDown->setValue(3.5);
-    form->TopMarginUpDown->setValue(-1.2);
+    form->standardSettingsPage()->LeftMarginUpDown->setValue(3.5);
+    form->standardSettingsPage()->TopMarginUpDown->setValue(-1.2);
     h.dialogs.shown.clear();
-    form->MarginWriteButton->click();
+    form->standardSettingsPage()->MarginWriteButton->click();
     ASSERT_EQ(model().leftMargin, 35);
     ASSERT_EQ(h.dialogs.shown.size(), 1);
     EXPECT_EQ(h.dialogs.shown[0].text, form->Text("String_MarginsWritten").arg("3.5", "-1.2"));
@@ -201,7 +201,7 @@ TEST_F(ConnectedWindow, AMarginsWriteIsConfirmed) {
     h.dialogs.shown.clear();
     model().setForeignIdentity(QStringLiteral("Corvane"), QStringLiteral("HLV500"));
     h.usb.unplug(QStringLiteral("/dev/usb/lp0"));
-    form->MarginWriteButton->click();
+    form->standardSettingsPage()->MarginWriteButton->click();
     for (const MessageRequest& shown : h.dialogs.shown)
         EXPECT_NE(shown.text, form->Text("String_MarginsWritten").arg("3,5", "-1,2"));
 }
@@ -209,13 +209,13 @@ TEST_F(ConnectedWindow, AMarginsWriteIsConfirmed) {
 // ------------------------------------------------------------------ identification page
 
 QStringList identificationPage(const Form1& form) {
-    return {form.MfgLabel->text(), form.ModelNameLabel->text(), form.SerialLabel->text(),
-            form.FmwLabel->text(), form.MacAddrLabel->text()};
+    return {form.printerIdPage()->MfgLabel->text(), form.printerIdPage()->ModelNameLabel->text(), form.printerIdPage()->SerialLabel->text(),
+            form.printerIdPage()->FmwLabel->text(), form.printerIdPage()->MacAddrLabel->text()};
 }
 
 TEST_F(ConnectedWindow, IdentificationPageShowsWhatTheRefreshRead) {
     EXPECT_EQ(identificationPage(*form), QStringList({"?", "?", "?", "?", "?"}));
-    form->PrinterIDRefreshButton->click();
+    form->printerIdPage()->PrinterIDRefreshButton->click();
     const QStringList filled{"Tarvelin", "wRT84", "TV84A0012345", "WR84.2611.B3 (MR1.2) [ svn: 4711 ]  L-SKU",
                              "02:54:56:38:34:01"};
     EXPECT_EQ(identificationPage(*form), filled);
@@ -223,16 +223,16 @@ TEST_F(ConnectedWindow, IdentificationPageShowsWhatTheRefreshRead) {
 
     // A printer outside the family leaves the page as it was.
     model().setForeignIdentity(QStringLiteral("Corvane"), QStringLiteral("HLV500"));
-    form->PrinterIDRefreshButton->click();
+    form->printerIdPage()->PrinterIDRefreshButton->click();
     EXPECT_EQ(identificationPage(*form), filled);
 
     model().setForeignIdentity(QStringLiteral("Tarvelin"), QStringLiteral("wRT84"));
     model().serialNumber = QStringLiteral("<b>SN</b>");
     h.poll(); // opens the page again
-    form->PrinterIDRefreshButton->click();
-    EXPECT_EQ(form->SerialLabel->text(), u"<b>SN</b>");
-    EXPECT_EQ(form->SerialLabel->textFormat(), Qt::PlainText);
-    EXPECT_EQ(form->FmwLabel->textFormat(), Qt::PlainText);
+    form->printerIdPage()->PrinterIDRefreshButton->click();
+    EXPECT_EQ(form->printerIdPage()->SerialLabel->text(), u"<b>SN</b>");
+    EXPECT_EQ(form->printerIdPage()->SerialLabel->textFormat(), Qt::PlainText);
+    EXPECT_EQ(form->printerIdPage()->FmwLabel->textFormat(), Qt::PlainText);
 }
 
 // The page takes seconds to read: a progress with a bar says so, and a Cancel between two
@@ -252,18 +252,18 @@ TEST_F(ConnectedWindow, IdentificationReadShowsItsProgressAndStopsOnCancel) {
         if (step == cancelAt)
             window->cancelButton->click();
     };
-    form->PrinterIDRefreshButton->click();
+    form->printerIdPage()->PrinterIDRefreshButton->click();
     EXPECT_EQ(steps, (QList<int>{0, 1, 2, 3, 4}));
     EXPECT_FALSE(h.op().progressWindow()->isVisible()) << "gone with the reading";
-    EXPECT_EQ(form->MacAddrLabel->text(), u"02:54:56:38:34:01");
+    EXPECT_EQ(form->printerIdPage()->MacAddrLabel->text(), u"02:54:56:38:34:01");
 
     steps.clear();
     cancelAt = 2;
-    form->PrinterIDRefreshButton->click();
+    form->printerIdPage()->PrinterIDRefreshButton->click();
     EXPECT_EQ(steps, (QList<int>{0, 1, 2}));
     EXPECT_FALSE(h.op().progressWindow()->isVisible());
-    EXPECT_EQ(form->MacAddrLabel->text(), u"?") << "not read after the Cancel";
-    EXPECT_EQ(form->SerialLabel->text(), u"TV84A0012345") << "what was read before it stays";
+    EXPECT_EQ(form->printerIdPage()->MacAddrLabel->text(), u"?") << "not read after the Cancel";
+    EXPECT_EQ(form->printerIdPage()->SerialLabel->text(), u"TV84A0012345") << "what was read before it stays";
     h.events.hook = nullptr;
 }
 
@@ -271,12 +271,12 @@ TEST(PictureButtons, NamesFollowTheChosenLanguage) {
     FormHarness h(false);
     Form1& form = h.load();
     form.ENRadioButton->setChecked(true);
-    EXPECT_EQ(form.PrinterIDRefreshButton->accessibleName(), u"Read the printer identification");
-    EXPECT_EQ(form.PrinterIDRefreshButton->toolTip(), form.PrinterIDRefreshButton->accessibleName());
-    EXPECT_EQ(form.Advanced_logoutButton->accessibleName(), u"Log out");
+    EXPECT_EQ(form.printerIdPage()->PrinterIDRefreshButton->accessibleName(), u"Read the printer identification");
+    EXPECT_EQ(form.printerIdPage()->PrinterIDRefreshButton->toolTip(), form.printerIdPage()->PrinterIDRefreshButton->accessibleName());
+    EXPECT_EQ(form.advancedPage()->Advanced_logoutButton->accessibleName(), u"Log out");
     form.DERadioButton->setChecked(true);
-    EXPECT_EQ(form.PrinterIDRefreshButton->toolTip(), u"Druckeridentifikation lesen");
-    EXPECT_EQ(form.Advanced_logoutButton->toolTip(), u"Abmelden");
+    EXPECT_EQ(form.printerIdPage()->PrinterIDRefreshButton->toolTip(), u"Druckeridentifikation lesen");
+    EXPECT_EQ(form.advancedPage()->Advanced_logoutButton->toolTip(), u"Abmelden");
 }
 
 // ------------------------------------------------------------------ media settings
@@ -287,25 +287,25 @@ TEST_F(ConnectedWindow, MediaSettingsReadIntoTheControlsAndWrittenFromThem) {
     model().skewTolerance = 15;
     model().autoPreload = true;
     model().slowEdgeDetection = false;
-    ASSERT_FALSE(form->SetSettingsButton->isEnabled());
-    form->GetSettingsButton->click();
-    EXPECT_TRUE(form->PPSCheckBox->isChecked());
-    EXPECT_EQ(form->PPSComboBox->currentIndex(), 1);
-    EXPECT_TRUE(form->PPSComboBox->isEnabled());
-    EXPECT_TRUE(form->SkewToleranceCheckBox->isChecked());
-    EXPECT_DOUBLE_EQ(form->SkewToleranceUpDown->value(), 1.5);
-    EXPECT_TRUE(form->SkewToleranceUpDown->isEnabled());
-    EXPECT_TRUE(form->PreloadCheckBox->isChecked());
-    EXPECT_FALSE(form->slowEdgeDetectionCheckbox->isChecked());
-    EXPECT_TRUE(form->SetSettingsButton->isEnabled());
+    ASSERT_FALSE(form->advancedPage()->SetSettingsButton->isEnabled());
+    form->advancedPage()->GetSettingsButton->click();
+    EXPECT_TRUE(form->advancedPage()->PPSCheckBox->isChecked());
+    EXPECT_EQ(form->advancedPage()->PPSComboBox->currentIndex(), 1);
+    EXPECT_TRUE(form->advancedPage()->PPSComboBox->isEnabled());
+    EXPECT_TRUE(form->advancedPage()->SkewToleranceCheckBox->isChecked());
+    EXPECT_DOUBLE_EQ(form->advancedPage()->SkewToleranceUpDown->value(), 1.5);
+    EXPECT_TRUE(form->advancedPage()->SkewToleranceUpDown->isEnabled());
+    EXPECT_TRUE(form->advancedPage()->PreloadCheckBox->isChecked());
+    EXPECT_FALSE(form->advancedPage()->slowEdgeDetectionCheckbox->isChecked());
+    EXPECT_TRUE(form->advancedPage()->SetSettingsButton->isEnabled());
 
-    form->PPSCheckBox->setChecked(false);
-    EXPECT_EQ(form->PPSComboBox->currentIndex(), -1);
-    EXPECT_FALSE(form->PPSComboBox->isEnabled());
-    form->SkewToleranceUpDown->setValue(2.0);
-    form->PreloadCheckBox->setChecked(false);
-    form->slowEdgeDetectionCheckbox->setChecked(true);
-    form->SetSettingsButton->click();
+    form->advancedPage()->PPSCheckBox->setChecked(false);
+    EXPECT_EQ(form->advancedPage()->PPSComboBox->currentIndex(), -1);
+    EXPECT_FALSE(form->advancedPage()->PPSComboBox->isEnabled());
+    form->advancedPage()->SkewToleranceUpDown->setValue(2.0);
+    form->advancedPage()->PreloadCheckBox->setChecked(false);
+    form->advancedPage()->slowEdgeDetectionCheckbox->setChecked(true);
+    form->advancedPage()->SetSettingsButton->click();
     EXPECT_EQ(model().pps, 3);
     EXPECT_TRUE(model().skewCheck);
     EXPECT_EQ(model().skewTolerance, 20);
@@ -316,12 +316,12 @@ TEST_F(ConnectedWindow, MediaSettingsReadIntoTheControlsAndWrittenFromThem) {
 
 TEST_F(ConnectedWindow, AutomaticPpsReadLeavesTheListOff) {
     model().pps = 3;
-    form->PPSCheckBox->setChecked(true);
-    form->PPSComboBox->setCurrentIndex(2);
-    form->GetSettingsButton->click();
-    EXPECT_FALSE(form->PPSCheckBox->isChecked());
-    EXPECT_EQ(form->PPSComboBox->currentIndex(), -1);
-    EXPECT_FALSE(form->PPSComboBox->isEnabled());
+    form->advancedPage()->PPSCheckBox->setChecked(true);
+    form->advancedPage()->PPSComboBox->setCurrentIndex(2);
+    form->advancedPage()->GetSettingsButton->click();
+    EXPECT_FALSE(form->advancedPage()->PPSCheckBox->isChecked());
+    EXPECT_EQ(form->advancedPage()->PPSComboBox->currentIndex(), -1);
+    EXPECT_FALSE(form->advancedPage()->PPSComboBox->isEnabled());
 }
 
 // ------------------------------------------------------------------ margin wizard
@@ -330,75 +330,75 @@ TEST_F(ConnectedWindow, MarginWizardReadsWritesAndFilesTheMargins) {
     model().leftMargin = 35;
     model().topMargin = -12;
     form->MainTabControl->setCurrentWidget(form->MarginTabPage);
-    form->MarginReadButton->click();
-    EXPECT_EQ(form->LeftMarginValLabel->text(), margins::formatTenths(35));
-    EXPECT_EQ(form->TopMarginValLabel->text(), margins::formatTenths(-12));
-    EXPECT_DOUBLE_EQ(form->LeftMarginUpDown->value(), 3.5);
-    EXPECT_DOUBLE_EQ(form->TopMarginUpDown->value(), -1.2);
-    EXPECT_FALSE(form->NextButton->isHidden());
+    form->standardSettingsPage()->MarginReadButton->click();
+    EXPECT_EQ(form->standardSettingsPage()->LeftMarginValLabel->text(), margins::formatTenths(35));
+    EXPECT_EQ(form->standardSettingsPage()->TopMarginValLabel->text(), margins::formatTenths(-12));
+    EXPECT_DOUBLE_EQ(form->standardSettingsPage()->LeftMarginUpDown->value(), 3.5);
+    EXPECT_DOUBLE_EQ(form->standardSettingsPage()->TopMarginUpDown->value(), -1.2);
+    EXPECT_FALSE(form->standardSettingsPage()->NextButton->isHidden());
     // The page picture follows the fields; the arrows show the direction.
-    EXPECT_EQ(form->MarginPageLabel->pos(), QPoint(28, 24));
-    EXPECT_FALSE(form->RightPicBox->isHidden());
-    EXPECT_FALSE(form->UpPicBox->isHidden());
+    EXPECT_EQ(form->standardSettingsPage()->MarginPageLabel->pos(), QPoint(28, 24));
+    EXPECT_FALSE(form->standardSettingsPage()->RightPicBox->isHidden());
+    EXPECT_FALSE(form->standardSettingsPage()->UpPicBox->isHidden());
 
-    form->NextButton->click();
-    EXPECT_EQ(form->MarginTabControl->currentWidget(), form->SetTabPage);
-    EXPECT_FALSE(form->BackButton->isHidden());
-    EXPECT_TRUE(form->NextButton->isHidden());
-    form->LeftMarginUpDown->setValue(4.0);
-    form->TopMarginUpDown->setValue(-1.5);
-    form->MarginWriteButton->click();
+    form->standardSettingsPage()->NextButton->click();
+    EXPECT_EQ(form->standardSettingsPage()->MarginTabControl->currentWidget(), form->standardSettingsPage()->SetTabPage);
+    EXPECT_FALSE(form->standardSettingsPage()->BackButton->isHidden());
+    EXPECT_TRUE(form->standardSettingsPage()->NextButton->isHidden());
+    form->standardSettingsPage()->LeftMarginUpDown->setValue(4.0);
+    form->standardSettingsPage()->TopMarginUpDown->setValue(-1.5);
+    form->standardSettingsPage()->MarginWriteButton->click();
     EXPECT_EQ(model().leftMargin, 40);
     EXPECT_EQ(model().topMargin, -15);
-    EXPECT_EQ(form->LeftMarginValLabel->text(), margins::formatTenths(35) + '*');
-    EXPECT_EQ(form->TopMarginValLabel->text(), margins::formatTenths(-12) + '*');
-    form->TopMarginUpDown->setValue(0.5);
-    form->TopMarginButton->click();
+    EXPECT_EQ(form->standardSettingsPage()->LeftMarginValLabel->text(), margins::formatTenths(35) + '*');
+    EXPECT_EQ(form->standardSettingsPage()->TopMarginValLabel->text(), margins::formatTenths(-12) + '*');
+    form->standardSettingsPage()->TopMarginUpDown->setValue(0.5);
+    form->standardSettingsPage()->TopMarginButton->click();
     EXPECT_EQ(model().leftMargin, 40);
     EXPECT_EQ(model().topMargin, 5);
-    EXPECT_EQ(form->TopMarginValLabel->text(), margins::formatTenths(-12) + '*') << "marked once";
+    EXPECT_EQ(form->standardSettingsPage()->TopMarginValLabel->text(), margins::formatTenths(-12) + '*') << "marked once";
 
-    form->NextButton->click();
-    EXPECT_EQ(form->MarginTabControl->currentWidget(), form->ListTabPage);
-    form->ApplistEditCheckBox->setChecked(true);
-    EXPECT_FALSE(form->ApplistComboEditPanel->isHidden());
-    EXPECT_TRUE(form->AppListEditComboBox->isEditable());
-    form->AppListEditComboBox->setEditText(QStringLiteral("Office"));
-    form->AppListAddButton->click();
-    EXPECT_EQ(items(form->AppListComboBox),
+    form->standardSettingsPage()->NextButton->click();
+    EXPECT_EQ(form->standardSettingsPage()->MarginTabControl->currentWidget(), form->standardSettingsPage()->ListTabPage);
+    form->standardSettingsPage()->ApplistEditCheckBox->setChecked(true);
+    EXPECT_FALSE(form->standardSettingsPage()->ApplistComboEditPanel->isHidden());
+    EXPECT_TRUE(form->standardSettingsPage()->AppListEditComboBox->isEditable());
+    form->standardSettingsPage()->AppListEditComboBox->setEditText(QStringLiteral("Office"));
+    form->standardSettingsPage()->AppListAddButton->click();
+    EXPECT_EQ(items(form->standardSettingsPage()->AppListComboBox),
               QStringList({"Laser printer", "Alignment/Druckkopfausrichtung", "Office"}));
-    EXPECT_EQ(items(form->AppListSaveComboBox), QStringList{"Office"});
-    EXPECT_FALSE(form->ApplistEditCheckBox->isChecked());
-    EXPECT_TRUE(form->ApplistComboEditPanel->isHidden());
+    EXPECT_EQ(items(form->standardSettingsPage()->AppListSaveComboBox), QStringList{"Office"});
+    EXPECT_FALSE(form->standardSettingsPage()->ApplistEditCheckBox->isChecked());
+    EXPECT_TRUE(form->standardSettingsPage()->ApplistComboEditPanel->isHidden());
     EXPECT_EQ(fileBytes(QStringLiteral("wRT84Ref/AppList.txt")), "Office\r\n");
 
-    form->AppListSaveComboBox->setCurrentIndex(0);
-    form->AppListSaveButton->click();
+    form->standardSettingsPage()->AppListSaveComboBox->setCurrentIndex(0);
+    form->standardSettingsPage()->AppListSaveButton->click();
     EXPECT_TRUE(fileBytes(QStringLiteral("wRT84Ref/TarvelinwRT84_TV84A0012345.txt")).contains("Office"));
 
     // Read back from the list: the application's margins, not the printer's.
-    form->BackButton->click();
-    form->BackButton->click();
-    EXPECT_EQ(form->MarginTabControl->currentWidget(), form->ReadTabPage);
-    EXPECT_TRUE(form->BackButton->isHidden());
-    form->AppRadioButton->setChecked(true);
-    EXPECT_FALSE(form->AppMarginPanel->isHidden());
-    EXPECT_EQ(form->LeftMarginValLabel->text(), u"x.x");
-    form->AppListComboBox->setCurrentIndex(2);
-    EXPECT_EQ(form->AppListSaveComboBox->currentText(), u"Office");
-    form->LeftMarginUpDown->setValue(0);
-    form->MarginReadButton->click();
-    EXPECT_EQ(form->LeftMarginValLabel->text(), margins::formatTenths(40));
-    EXPECT_DOUBLE_EQ(form->LeftMarginUpDown->value(), 4.0);
+    form->standardSettingsPage()->BackButton->click();
+    form->standardSettingsPage()->BackButton->click();
+    EXPECT_EQ(form->standardSettingsPage()->MarginTabControl->currentWidget(), form->standardSettingsPage()->ReadTabPage);
+    EXPECT_TRUE(form->standardSettingsPage()->BackButton->isHidden());
+    form->standardSettingsPage()->AppRadioButton->setChecked(true);
+    EXPECT_FALSE(form->standardSettingsPage()->AppMarginPanel->isHidden());
+    EXPECT_EQ(form->standardSettingsPage()->LeftMarginValLabel->text(), u"x.x");
+    form->standardSettingsPage()->AppListComboBox->setCurrentIndex(2);
+    EXPECT_EQ(form->standardSettingsPage()->AppListSaveComboBox->currentText(), u"Office");
+    form->standardSettingsPage()->LeftMarginUpDown->setValue(0);
+    form->standardSettingsPage()->MarginReadButton->click();
+    EXPECT_EQ(form->standardSettingsPage()->LeftMarginValLabel->text(), margins::formatTenths(40));
+    EXPECT_DOUBLE_EQ(form->standardSettingsPage()->LeftMarginUpDown->value(), 4.0);
 
     // Deleting the entry takes it out of all three lists.
-    form->ApplistEditCheckBox->setChecked(true);
-    EXPECT_EQ(items(form->AppListEditComboBox), QStringList{"Office"});
-    form->AppListEditComboBox->setCurrentIndex(0);
-    form->AppListDeleteButton->click();
-    EXPECT_EQ(items(form->AppListComboBox), QStringList({"Laser printer", "Alignment/Druckkopfausrichtung"}));
-    EXPECT_TRUE(items(form->AppListSaveComboBox).isEmpty());
-    EXPECT_EQ(form->AppListEditComboBox->count(), 0);
+    form->standardSettingsPage()->ApplistEditCheckBox->setChecked(true);
+    EXPECT_EQ(items(form->standardSettingsPage()->AppListEditComboBox), QStringList{"Office"});
+    form->standardSettingsPage()->AppListEditComboBox->setCurrentIndex(0);
+    form->standardSettingsPage()->AppListDeleteButton->click();
+    EXPECT_EQ(items(form->standardSettingsPage()->AppListComboBox), QStringList({"Laser printer", "Alignment/Druckkopfausrichtung"}));
+    EXPECT_TRUE(items(form->standardSettingsPage()->AppListSaveComboBox).isEmpty());
+    EXPECT_EQ(form->standardSettingsPage()->AppListEditComboBox->count(), 0);
     EXPECT_FALSE(fileBytes(QStringLiteral("wRT84Ref/AppList.txt")).contains("Office"));
 }
 
@@ -406,17 +406,17 @@ TEST_F(ConnectedWindow, OlderFlowSetNarrowsTheFieldsAndSaysSoOfMarginsBeyond) {
     ASSERT_TRUE(model().setFlowRevision(QStringLiteral("MR1.0")));
     model().leftMargin = 250;
     model().topMargin = 20;
-    form->MarginReadButton->click();
-    EXPECT_DOUBLE_EQ(form->LeftMarginUpDown->minimum(), -25.0);
-    EXPECT_DOUBLE_EQ(form->TopMarginUpDown->maximum(), 25.0);
-    EXPECT_DOUBLE_EQ(form->LeftMarginUpDown->value(), 25.0);
+    form->standardSettingsPage()->MarginReadButton->click();
+    EXPECT_DOUBLE_EQ(form->standardSettingsPage()->LeftMarginUpDown->minimum(), -25.0);
+    EXPECT_DOUBLE_EQ(form->standardSettingsPage()->TopMarginUpDown->maximum(), 25.0);
+    EXPECT_DOUBLE_EQ(form->standardSettingsPage()->LeftMarginUpDown->value(), 25.0);
     EXPECT_TRUE(h.dialogs.shown.isEmpty()) << "25.0 mm fits the narrowed fields";
 
     model().leftMargin = 255;
-    form->MarginReadButton->click();
-    EXPECT_EQ(form->LeftMarginValLabel->text(), margins::formatTenths(255))
+    form->standardSettingsPage()->MarginReadButton->click();
+    EXPECT_EQ(form->standardSettingsPage()->LeftMarginValLabel->text(), margins::formatTenths(255))
         << "the label shows what was read";
-    EXPECT_DOUBLE_EQ(form->LeftMarginUpDown->value(), 25.0);
+    EXPECT_DOUBLE_EQ(form->standardSettingsPage()->LeftMarginUpDown->value(), 25.0);
     ASSERT_EQ(h.dialogs.shown.size(), 1);
     EXPECT_EQ(h.dialogs.shown[0].icon, MessageIcon::Warning);
 }
@@ -425,20 +425,20 @@ TEST(MarginLists, SavedApplicationsAreListedAtStart) {
     FormHarness h(false);
     writeFile(QStringLiteral("wRT84Ref/AppList.txt"), "Office\r\nLabels\r\n");
     Form1& form = h.load();
-    EXPECT_EQ(items(form.AppListComboBox),
+    EXPECT_EQ(items(form.standardSettingsPage()->AppListComboBox),
               QStringList({"Laser printer", "Alignment/Druckkopfausrichtung", "Office", "Labels"}));
-    EXPECT_EQ(items(form.AppListSaveComboBox), QStringList({"Office", "Labels"}));
+    EXPECT_EQ(items(form.standardSettingsPage()->AppListSaveComboBox), QStringList({"Office", "Labels"}));
 }
 
 // ------------------------------------------------------------------ service page
 
 TEST_F(ConnectedWindow, ServiceRoutineLocksTheControlsThatWouldRunIntoIt) {
     QWidget* const locked[] = {
-        form->APAButton,        form->VizizuButton,      form->PHServiceButton,   form->NozzlePatternButton,
-        form->NWConfigButton,   form->StrongCleanButton, form->PageCountButton,   form->SpitOnPaperButton,
-        form->VezorStallButton, form->MarginReadButton,  form->MarginWriteButton, form->LeftMarginButton,
-        form->TopMarginButton,  form->GetSettingsButton, form->SetSettingsButton, form->setIPandSubBtn};
-    ASSERT_FALSE(form->SetSettingsButton->isEnabled());
+        form->servicePage()->APAButton,        form->servicePage()->VizizuButton,      form->servicePage()->PHServiceButton,   form->servicePage()->NozzlePatternButton,
+        form->servicePage()->NWConfigButton,   form->servicePage()->StrongCleanButton, form->servicePage()->PageCountButton,   form->servicePage()->SpitOnPaperButton,
+        form->servicePage()->VezorStallButton, form->standardSettingsPage()->MarginReadButton,  form->standardSettingsPage()->MarginWriteButton, form->standardSettingsPage()->LeftMarginButton,
+        form->standardSettingsPage()->TopMarginButton,  form->advancedPage()->GetSettingsButton, form->advancedPage()->SetSettingsButton, form->printerSelectionPage()->setIPandSubBtn};
+    ASSERT_FALSE(form->advancedPage()->SetSettingsButton->isEnabled());
     QStringList enabledDuringRun;
     bool runningDuringMessage = false;
     h.dialogs.onMessage = [&](const MessageRequest&) {
@@ -447,24 +447,24 @@ TEST_F(ConnectedWindow, ServiceRoutineLocksTheControlsThatWouldRunIntoIt) {
             if (control->isEnabled())
                 enabledDuringRun << control->objectName();
     };
-    form->PageCountButton->click();
+    form->servicePage()->PageCountButton->click();
     ASSERT_FALSE(h.dialogs.shown.isEmpty());
     EXPECT_TRUE(h.dialogs.shown[0].text.startsWith(form->Text("String_PageCount")));
     EXPECT_TRUE(runningDuringMessage);
     EXPECT_TRUE(enabledDuringRun.isEmpty()) << enabledDuringRun.join(' ').toStdString();
     EXPECT_FALSE(form->serviceRoutineRunning());
     for (QWidget* control : locked) {
-        if (control != form->SetSettingsButton) {
+        if (control != form->advancedPage()->SetSettingsButton) {
             EXPECT_TRUE(control->isEnabled()) << control->objectName().toStdString();
         }
     }
-    EXPECT_FALSE(form->SetSettingsButton->isEnabled()) << "disabled before the routine: stays so";
+    EXPECT_FALSE(form->advancedPage()->SetSettingsButton->isEnabled()) << "disabled before the routine: stays so";
     EXPECT_EQ(h.cursor.depth, 0);
 }
 
 TEST_F(ConnectedWindow, SkewMotorButtonSendsItsFlow) {
     model().skewMotorStalled = true;
-    form->VezorStallButton->click();
+    form->servicePage()->VezorStallButton->click();
     EXPECT_EQ(model().skewRecoveries, 1);
 }
 

@@ -51,9 +51,11 @@ QLabel* pictureLabel(Form1& form, const char* name) {
 } // namespace
 
 TEST(Pictures, EveryPictureIsDrawnAfterTheFirstPaintWithoutItsPageShown) {
-    // The login copies the contact page's logo: it must be drawn though that page never showed.
+    // Pages built without being shown (a report painted into them) draw their pictures too.
     FormHarness harness(false);
     Form1& form = harness.form();
+    for (int index = 0; index < form.MainTabControl->count(); ++index)
+        form.mainPage(index)->ensureBuilt();
     form.show();
     EXPECT_TRUE(turnUntil([&] {
         for (const PictureCase& c : pictures)
@@ -76,7 +78,8 @@ TEST(Pictures, APicturesPageDrawsItWhenShownOrGrabbedBeforeAnyIdleTurn) {
     for (const auto& way : ways) {
         FormHarness harness(false);
         Form1& form = harness.load();
-        QLabel* label = pictureLabel(form, "KYPenPic");
+        QLabel* label = form.statusPage()->KYPenPic; // built by a report before it shows
+        ASSERT_NE(label, nullptr);
         ASSERT_FALSE(label->pixmap().isNull()) << "a place holder until drawn";
         way(form); // no event loop turn in between
         EXPECT_TRUE(drawnAsAtOnce(label, "printhead-ky.svg"));
@@ -99,7 +102,7 @@ TEST(Pictures, IconsDrawAtTheSizeAskedAsThePicturesDo) {
               (QList<QSize>{{16, 16}, {24, 24}, {32, 32}, {48, 48}, {64, 64}, {128, 128}}));
     EXPECT_FALSE(form.windowIcon().pixmap(QSize(32, 32)).isNull());
     EXPECT_FALSE(form.DERadioButton->icon().pixmap(form.DERadioButton->iconSize()).isNull());
-    auto* logout = form.findChild<QToolButton*>(QStringLiteral("Advanced_logoutButton"));
+    auto* logout = form.advancedPage()->findChild<QToolButton*>(QStringLiteral("Advanced_logoutButton"));
     ASSERT_NE(logout, nullptr);
     EXPECT_FALSE(logout->icon().pixmap(logout->iconSize()).isNull());
 }

@@ -65,9 +65,9 @@ void jamAndAbout(bool english, const QString& prefix) {
     form.MainTabControl->setCurrentWidget(form.AboutTabPage);
     saveWindow(form, prefix + QStringLiteral("about-") + language);
     form.MainTabControl->setCurrentWidget(form.MarginTabPage);
-    form.MarginTabControl->setCurrentWidget(form.SetTabPage);
+    form.standardSettingsPage()->MarginTabControl->setCurrentWidget(form.standardSettingsPage()->SetTabPage);
     saveWindow(form, prefix + QStringLiteral("margins-step2-") + language);
-    form.MarginTabControl->setCurrentWidget(form.ReadTabPage);
+    form.standardSettingsPage()->MarginTabControl->setCurrentWidget(form.standardSettingsPage()->ReadTabPage);
 }
 
 void cleaning(bool english) {
@@ -83,7 +83,7 @@ void cleaning(bool english) {
         shot = true;
         saveScreen(QStringLiteral("cleaning-progress-") + (english ? QStringLiteral("en") : QStringLiteral("de")));
     };
-    form.PHServiceButton->click();
+    form.servicePage()->PHServiceButton->click();
     harness.events.hook = nullptr;
 }
 

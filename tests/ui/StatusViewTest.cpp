@@ -37,12 +37,12 @@ TEST(StatusBarPainting, WrongPrinterNameAndPagesOff) {
     harness.poll();
     EXPECT_EQ(form.PrinterNameLabel->text(), u"Wrong Printer!- CorvaneHLV500");
     EXPECT_EQ(form.SerialNumberLabel->text(), u"unknown");
-    for (QWidget* page : {form.MarginTabPage, form.PrinterIDTabPage, form.ServiceTabPage})
+    for (QWidget* page : std::initializer_list<QWidget*>{form.MarginTabPage, form.PrinterIDTabPage, form.ServiceTabPage})
         EXPECT_FALSE(page->isEnabled()) << page->objectName().toStdString();
 
     // The name reading alone switches off every page that needs the printer, until the poll.
     form.session.status.Printer_GetPrinterName(false);
-    for (QWidget* page : {form.PrinterSelectTabPage, form.AdvancedTabPage, form.StatusTabPage,
+    for (QWidget* page : std::initializer_list<QWidget*>{form.PrinterSelectTabPage, form.AdvancedTabPage, form.StatusTabPage,
                           form.PrinterIDTabPage, form.ServiceTabPage})
         EXPECT_FALSE(page->isEnabled()) << page->objectName().toStdString();
 }
@@ -71,17 +71,22 @@ TEST(StatusBarPainting, ErrorBlinksYellowAndIdleStaysWhite) {
     EXPECT_EQ(foreColour(form.PrinterMSLabel), stateYellow);
     EXPECT_TRUE(form.MSBlinkTimer->isActive());
 
+    // The text blinks by its colour; the label itself stays, for screen readers.
     form.App_MSBlinking();
-    EXPECT_TRUE(form.PrinterMSLabel->isHidden());
+    EXPECT_TRUE(form.machineStateBlinkedOff());
+    EXPECT_EQ(foreColour(form.PrinterMSLabel).alpha(), 0);
+    EXPECT_FALSE(form.PrinterMSLabel->isHidden());
     EXPECT_EQ(form.MSBlinkTimer->interval(), 500);
     form.App_MSBlinking();
-    EXPECT_FALSE(form.PrinterMSLabel->isHidden());
+    EXPECT_FALSE(form.machineStateBlinkedOff());
+    EXPECT_EQ(foreColour(form.PrinterMSLabel), stateYellow);
     form.App_MSBlinking();
 
+    // Idle again in the dark phase: the text comes back white.
     harness.printer->model().forcedState = 0;
     harness.poll();
     EXPECT_FALSE(form.MSBlinkTimer->isActive());
-    EXPECT_FALSE(form.PrinterMSLabel->isHidden());
+    EXPECT_FALSE(form.machineStateBlinkedOff());
     EXPECT_EQ(foreColour(form.PrinterMSLabel), QColor(Qt::white));
 }
 
@@ -110,25 +115,25 @@ TEST(StatusPagePainting, LabelsShowTheTextsAndKeepThemWhenNothingWasRead) {
     printer.loadPaper();
     form.MainTabControl->setCurrentWidget(form.StatusTabPage);
     harness.poll();
-    EXPECT_EQ(form.KY_PH_PartNumLabel->text(), u"TV-WRT84-KY");
-    EXPECT_EQ(form.C_Ink_PartNumLabel->text(), u"TV-WRT84-DC");
-    EXPECT_EQ(form.MCPenHealthLabel->text(), u"BAD");
-    EXPECT_EQ(form.KInkLevelLabel->text(), u" 57%");
-    EXPECT_EQ(form.CInkHealthLabel->text(), u"MISSING");
-    EXPECT_EQ(form.CInkLevelLabel->text(), u"xx");
+    EXPECT_EQ(form.statusPage()->KY_PH_PartNumLabel->text(), u"TV-WRT84-KY");
+    EXPECT_EQ(form.statusPage()->C_Ink_PartNumLabel->text(), u"TV-WRT84-DC");
+    EXPECT_EQ(form.statusPage()->MCPenHealthLabel->text(), u"BAD");
+    EXPECT_EQ(form.statusPage()->KInkLevelLabel->text(), u" 57%");
+    EXPECT_EQ(form.statusPage()->CInkHealthLabel->text(), u"MISSING");
+    EXPECT_EQ(form.statusPage()->CInkLevelLabel->text(), u"xx");
     // The missing cartridge puts the printer in its supply-failure state, which the box explains.
-    EXPECT_EQ(form.PrinterErrorInfoLabel->text(), form.Text("SupplyFailureText") + u'\n');
-    EXPECT_TRUE(form.PrinterStatusInfoLabel->text().contains(u"Media detected in front tray"));
+    EXPECT_EQ(form.statusPage()->PrinterErrorInfoLabel->text(), form.Text("SupplyFailureText") + u'\n');
+    EXPECT_TRUE(form.statusPage()->PrinterStatusInfoLabel->text().contains(u"Media detected in front tray"));
 
     // Initializing: the media text stays; a bad status field: the levels stay.
     printer.forcedState = 1;
     printer.removePaper();
     harness.poll();
-    EXPECT_TRUE(form.PrinterStatusInfoLabel->text().contains(u"Media detected in front tray"));
+    EXPECT_TRUE(form.statusPage()->PrinterStatusInfoLabel->text().contains(u"Media detected in front tray"));
     printer.forcedState.reset();
     printer.deviceIdOverride = QByteArray("MFG:Tarvelin;MDL:wRT84;S:0000000000000000000;");
     harness.poll();
-    EXPECT_EQ(form.KInkLevelLabel->text(), u" 57%");
+    EXPECT_EQ(form.statusPage()->KInkLevelLabel->text(), u" 57%");
 }
 
 // The state that blinks in the status bar is explained in the error box, in the window's
@@ -158,14 +163,14 @@ TEST(StatusPagePainting, ErrorBoxExplainsCoverOpenJamAndOutOfMedia) {
             harness.poll();
             const QString explanation = form.Text(c.key);
             EXPECT_FALSE(explanation.isEmpty()) << c.key;
-            EXPECT_TRUE(form.PrinterErrorInfoLabel->text().startsWith(explanation + u'\n'))
+            EXPECT_TRUE(form.statusPage()->PrinterErrorInfoLabel->text().startsWith(explanation + u'\n'))
                 << c.name << " (language " << form.texts.SelectedLanguage << "): \""
-                << form.PrinterErrorInfoLabel->text().toStdString() << '"';
+                << form.statusPage()->PrinterErrorInfoLabel->text().toStdString() << '"';
 
             c.clear(harness.printer->model());
             harness.poll();
             EXPECT_EQ(form.PrinterMSLabel->text(), u"IDLE") << c.name;
-            EXPECT_FALSE(form.PrinterErrorInfoLabel->text().contains(explanation)) << c.name;
+            EXPECT_FALSE(form.statusPage()->PrinterErrorInfoLabel->text().contains(explanation)) << c.name;
         }
     }
 }
@@ -173,8 +178,8 @@ TEST(StatusPagePainting, ErrorBoxExplainsCoverOpenJamAndOutOfMedia) {
 namespace {
 
 QStringList inkTiles(const Form1& form) {
-    return {form.KInkHealthLabel->text(), form.CInkHealthLabel->text(), form.MInkHealthLabel->text(),
-            form.YInkHealthLabel->text()};
+    return {form.statusPage()->KInkHealthLabel->text(), form.statusPage()->CInkHealthLabel->text(), form.statusPage()->MInkHealthLabel->text(),
+            form.statusPage()->YInkHealthLabel->text()};
 }
 
 } // namespace
@@ -192,7 +197,7 @@ TEST(StatusPagePainting, CartridgeTilesAgreeWithTheCartridgeErrors) {
     form.MainTabControl->setCurrentWidget(form.StatusTabPage);
     harness.poll();
     EXPECT_EQ(inkTiles(form), (QStringList{"FAILED", "INCORRECT", "EXPIRED", "REFILLED"}));
-    const QString errors = form.PrinterErrorInfoLabel->text();
+    const QString errors = form.statusPage()->PrinterErrorInfoLabel->text();
     EXPECT_TRUE(errors.contains(form.Text("NonApprovInkText") + " K C\n")) << errors.toStdString();
     EXPECT_TRUE(errors.contains(form.Text("ExpiredInkErrorText") + " M\n")) << errors.toStdString();
 
@@ -209,23 +214,23 @@ TEST(StatusPagePainting, TilesAndBoxesAreClearedWhenThePrinterGoes) {
     harness.printer->model().cartridge(sim::Ink::C).expired = true;
     form.MainTabControl->setCurrentWidget(form.StatusTabPage);
     harness.poll();
-    ASSERT_EQ(form.KInkLevelLabel->text(), u" 80%");
-    ASSERT_FALSE(form.PrinterErrorInfoLabel->text().isEmpty());
+    ASSERT_EQ(form.statusPage()->KInkLevelLabel->text(), u" 80%");
+    ASSERT_FALSE(form.statusPage()->PrinterErrorInfoLabel->text().isEmpty());
 
     harness.usb.unplug(QStringLiteral("/dev/usb/lp0"));
     harness.poll();
     for (const QLabel* tile :
-         {form.KYPenHealthLabel, form.MCPenHealthLabel, form.KInkHealthLabel, form.CInkHealthLabel,
-          form.MInkHealthLabel, form.YInkHealthLabel, form.KInkLevelLabel, form.CInkLevelLabel,
-          form.MInkLevelLabel, form.YInkLevelLabel, form.PrinterErrorInfoLabel, form.PrinterStatusInfoLabel})
+         {form.statusPage()->KYPenHealthLabel, form.statusPage()->MCPenHealthLabel, form.statusPage()->KInkHealthLabel, form.statusPage()->CInkHealthLabel,
+          form.statusPage()->MInkHealthLabel, form.statusPage()->YInkHealthLabel, form.statusPage()->KInkLevelLabel, form.statusPage()->CInkLevelLabel,
+          form.statusPage()->MInkLevelLabel, form.statusPage()->YInkLevelLabel, form.statusPage()->PrinterErrorInfoLabel, form.statusPage()->PrinterStatusInfoLabel})
         EXPECT_TRUE(tile->text().isEmpty()) << tile->objectName().toStdString() << ": "
                                             << tile->text().toStdString();
 
     // Plugged in again, the page fills from the printer's own readings.
     harness.usb.replug(QStringLiteral("/dev/usb/lp0"));
     harness.poll(2);
-    EXPECT_EQ(form.KInkLevelLabel->text(), u" 80%");
-    EXPECT_EQ(form.CInkHealthLabel->text(), u"EXPIRED");
+    EXPECT_EQ(form.statusPage()->KInkLevelLabel->text(), u" 80%");
+    EXPECT_EQ(form.statusPage()->CInkHealthLabel->text(), u"EXPIRED");
 }
 
 } // namespace

@@ -72,7 +72,7 @@ int main(int argc, char** argv) {
     form.move(20, 20);
     form.show();
     settle(800);
-    form.EthRadioButton->setChecked(true);
+    form.printerSelectionPage()->EthRadioButton->setChecked(true);
     app.session.connection.App_ShowPortConnectionLogo(false);
     form.MainTabControl->setCurrentWidget(form.PrinterSelectTabPage);
     settle(500);
@@ -87,10 +87,10 @@ int main(int argc, char** argv) {
         }
     };
     scanTime.start();
-    form.EthScanButton_Click();
+    form.printerSelectionPage()->EthScanButton_Click();
     events.hook = {};
     settle(300);
-    form.EthSelectComboBox->showPopup(); // the listed printers; the scan selects none
+    form.printerSelectionPage()->EthSelectComboBox->showPopup(); // the listed printers; the scan selects none
     settle(600);
     const bool result = shoot(out + QStringLiteral("/lan-scan-result.png"));
     return inProgressTaken && result ? 0 : 1;
