@@ -3,8 +3,11 @@
 #include "cli/CliTexts.h"
 #include "functions/ServiceRules.h"
 #include "net/DiscoveryProbe.h"
+#include "net/IpTextRules.h"
 
 #include <QRegularExpression>
+
+#include <limits>
 
 namespace cli {
 
@@ -13,31 +16,42 @@ namespace {
 // The tolerance travels in five bits of tenths.
 constexpr int MaxSkewToleranceTenths = 31;
 
+// The bounds under --yes: the routine's longest wait (a cleaning's ten minutes, an alignment's
+// printing and reading of its pages) with the margin switch around it.
+constexpr int Minute = 60 * 1000;
+
 struct CommandWord {
     const char* word;
     const char* sub; // nullptr: no sub-command
     Command command;
+    int yesBoundMs; // 0: none
 };
 
 constexpr CommandWord CommandWords[] = {
-    {"help", nullptr, Command::Help},
-    {"version", nullptr, Command::Version},
-    {"list", nullptr, Command::List},
-    {"discover", nullptr, Command::Discover},
-    {"status", nullptr, Command::Status},
-    {"id", nullptr, Command::Id},
-    {"margins", "get", Command::MarginsGet},
-    {"margins", "set", Command::MarginsSet},
-    {"settings", "get", Command::SettingsGet},
-    {"settings", "set", Command::SettingsSet},
-    {"page-count", nullptr, Command::PageCount},
-    {"clean", nullptr, Command::Clean},
-    {"print", nullptr, Command::Print},
-    {"recover-skew", nullptr, Command::RecoverSkew},
-    {"align", nullptr, Command::Align},
-    {"set-address", nullptr, Command::SetAddress},
-    {"send-job", nullptr, Command::SendJob},
+    {"list", nullptr, Command::List, 0},
+    {"discover", nullptr, Command::Discover, 0},
+    {"status", nullptr, Command::Status, 0},
+    {"id", nullptr, Command::Id, 0},
+    {"margins", "get", Command::MarginsGet, 0},
+    {"margins", "set", Command::MarginsSet, 0},
+    {"settings", "get", Command::SettingsGet, 0},
+    {"settings", "set", Command::SettingsSet, 0},
+    {"page-count", nullptr, Command::PageCount, 2 * Minute},
+    {"clean", nullptr, Command::Clean, 15 * Minute},
+    {"print", nullptr, Command::Print, 10 * Minute},
+    {"recover-skew", nullptr, Command::RecoverSkew, 0},
+    {"align", nullptr, Command::Align, 15 * Minute},
+    {"set-address", nullptr, Command::SetAddress, 0},
+    {"send-job", nullptr, Command::SendJob, 0},
+    {"help", nullptr, Command::Help, 0},
+    {"version", nullptr, Command::Version, 0},
 };
+
+// The bounds of --timeout and --interval, in milliseconds.
+constexpr int MinTimeoutMs = 100;
+constexpr int MaxTimeoutMs = 7 * 24 * 60 * Minute;
+constexpr int MinIntervalMs = 100;
+constexpr int MaxIntervalMs = 60 * Minute;
 
 bool isCommandWord(const QString& word) {
     for (const CommandWord& entry : CommandWords) {
@@ -96,23 +110,20 @@ std::optional<bool> onOff(const QString& word) {
 
 class Parser {
 public:
-    Parser(const QStringList& arguments, int language) : args_(arguments) { result_.language = language; }
+    Parser(const QStringList& arguments, Language language, const LangRes& tables)
+        : args_(arguments), tables_(tables) {
+        result_.language = language;
+    }
 
     ParseResult run();
 
 private:
-    bool fail(Msg key, const QString& a = QString(), const QString& b = QString(),
-              const QString& c = QString()) {
-        QString message = text(key, result_.language);
-        if (message.contains(QLatin1String("%3")))
-            message = message.arg(a, b, c);
-        else if (message.contains(QLatin1String("%2")))
-            message = message.arg(a, b);
-        else if (message.contains(QLatin1String("%1")))
-            message = message.arg(a);
-        result_.error = message;
+    bool fail(Msg key, const QStringList& args = {}) {
+        result_.error = text(key, result_.language, args, tables_);
         return false;
     }
+    bool takeSeconds(int& i, const QString& name, const QString& inlineValue, bool hasInline, int low,
+                     int high, int& ms);
     bool takeLanguage();
     bool takeOptions(QStringList& words, QStringList& options);
     bool takeCommand(const QStringList& words);
@@ -120,11 +131,13 @@ private:
     bool optionValue(int& i, const QString& name, const QString& inlineValue, bool hasInline, QString& value);
 
     const QStringList& args_;
+    const LangRes& tables_;
     ParseResult result_;
     Invocation inv_;
     bool usbGiven_ = false;
     bool lanGiven_ = false;
     bool multicast_ = false;
+    bool intervalGiven_ = false;
 };
 
 bool Parser::takeLanguage() {
@@ -136,10 +149,11 @@ bool Parser::takeLanguage() {
             value = args_[i].mid(7);
         else
             continue;
-        const std::optional<int> language = choose(value, {{"en", 0}, {"de", 1}});
+        const std::optional<int> language =
+            choose(value, {{"en", int(Language::English)}, {"de", int(Language::German)}});
         if (!language)
-            return fail(Msg::BadLanguage, value);
-        result_.language = *language;
+            return fail(Msg::BadLanguage, {value});
+        result_.language = Language(*language);
     }
     return true;
 }
@@ -151,10 +165,23 @@ bool Parser::optionValue(int& i, const QString& name, const QString& inlineValue
     } else if (i + 1 < args_.size()) {
         value = args_[++i];
     } else {
-        return fail(Msg::OptionNeedsValue, name);
+        return fail(Msg::OptionNeedsValue, {name});
     }
     if (value.isEmpty())
-        return fail(Msg::OptionNeedsValue, name);
+        return fail(Msg::OptionNeedsValue, {name});
+    return true;
+}
+
+bool Parser::takeSeconds(int& i, const QString& name, const QString& inlineValue, bool hasInline, int low,
+                         int high, int& ms) {
+    QString value;
+    if (!optionValue(i, name, inlineValue, hasInline, value))
+        return false;
+    const std::optional<int> parsed = parseSeconds(value);
+    if (!parsed || *parsed < low || *parsed > high)
+        return fail(Msg::BadSeconds,
+                    {name, QString::number(low / 1000.0), QString::number(high / 1000), value});
+    ms = *parsed;
     return true;
 }
 
@@ -181,10 +208,26 @@ bool Parser::takeOptions(QStringList& words, QStringList& options) {
         options << name;
         if (name == QLatin1String("--json")) {
             inv_.json = true;
+        } else if (name == QLatin1String("--compact")) {
+            inv_.json = true;
+            inv_.compact = true;
         } else if (name == QLatin1String("--yes") || name == QLatin1String("-y")) {
             inv_.yes = true;
+        } else if (name == QLatin1String("--quiet") || name == QLatin1String("-q")) {
+            inv_.quiet = true;
         } else if (name == QLatin1String("--trace")) {
             inv_.trace = true;
+        } else if (name == QLatin1String("--timeout")) {
+            int ms = 0;
+            if (!takeSeconds(i, name, inlineValue, hasInline, MinTimeoutMs, MaxTimeoutMs, ms))
+                return false;
+            inv_.timeoutMs = ms;
+        } else if (name == QLatin1String("--watch")) {
+            inv_.watch = true;
+        } else if (name == QLatin1String("--interval")) {
+            if (!takeSeconds(i, name, inlineValue, hasInline, MinIntervalMs, MaxIntervalMs, inv_.intervalMs))
+                return false;
+            intervalGiven_ = true;
         } else if (name == QLatin1String("--lang")) {
             if (!optionValue(i, name, inlineValue, hasInline, value))
                 return false; // the value was checked by takeLanguage
@@ -224,16 +267,16 @@ bool Parser::takeOptions(QStringList& words, QStringList& options) {
                                   Choice{"auto", int(PpsValue::Automatic)}};
             const std::optional<int> pps = choose(value, choices);
             if (!pps)
-                return fail(Msg::BadChoice, value, name, choiceList(choices));
+                return fail(Msg::BadChoice, {value, name, choiceList(choices)});
             inv_.settings.pps = PpsValue(*pps);
         } else if (name == QLatin1String("--skew-tolerance")) {
             if (!optionValue(i, name, inlineValue, hasInline, value))
                 return false;
             const std::optional<qint32> tenths = parseMillimetres(value);
             if (!tenths)
-                return fail(Msg::BadMillimetres, value);
+                return fail(Msg::BadMillimetres, {value});
             if (*tenths < 0 || *tenths > MaxSkewToleranceTenths)
-                return fail(Msg::ToleranceRange, QStringLiteral("0.0"), QStringLiteral("3.1"));
+                return fail(Msg::ToleranceRange, {QStringLiteral("0.0"), QStringLiteral("3.1")});
             inv_.settings.skewToleranceTenths = *tenths;
         } else if (name == QLatin1String("--skew-check") || name == QLatin1String("--preload") ||
                    name == QLatin1String("--slow-edge")) {
@@ -241,7 +284,7 @@ bool Parser::takeOptions(QStringList& words, QStringList& options) {
                 return false;
             const std::optional<bool> on = onOff(value);
             if (!on)
-                return fail(Msg::BadOnOff, name);
+                return fail(Msg::BadOnOff, {name});
             if (name == QLatin1String("--skew-check"))
                 inv_.settings.skewToleranceCheck = *on;
             else if (name == QLatin1String("--preload"))
@@ -250,7 +293,7 @@ bool Parser::takeOptions(QStringList& words, QStringList& options) {
                 inv_.settings.slowEdgeDetection = *on;
         } else {
             options.removeLast();
-            return fail(Msg::UnknownOption, token);
+            return fail(Msg::UnknownOption, {token});
         }
     }
     if (usbGiven_ && lanGiven_)
@@ -275,7 +318,7 @@ bool Parser::takeCommand(const QStringList& words) {
             break;
         }
         if (rest.isEmpty())
-            return fail(Msg::MissingArguments, first);
+            return fail(Msg::MissingArguments, {first});
         if (rest[0] == QLatin1String(entry.sub)) {
             inv_.command = entry.command;
             rest.removeFirst();
@@ -285,16 +328,16 @@ bool Parser::takeCommand(const QStringList& words) {
     }
     if (!found) {
         if (isCommandWord(first))
-            return fail(Msg::BadChoice, rest.value(0), first, QStringLiteral("get|set"));
+            return fail(Msg::BadChoice, {rest.value(0), first, QStringLiteral("get|set")});
         result_.topic.clear();
-        return fail(Msg::UnknownCommand, first);
+        return fail(Msg::UnknownCommand, {first});
     }
 
     const auto wantCount = [&](int count) {
         if (rest.size() < count)
-            return fail(Msg::MissingArguments, first);
+            return fail(Msg::MissingArguments, {first});
         if (rest.size() > count)
-            return fail(Msg::TooManyArguments, first);
+            return fail(Msg::TooManyArguments, {first});
         return true;
     };
     const auto takeChoice = [&](std::initializer_list<Choice> choices) {
@@ -302,7 +345,7 @@ bool Parser::takeCommand(const QStringList& words) {
             return false;
         const std::optional<int> value = choose(rest[0], choices);
         if (!value)
-            return fail(Msg::BadChoice, rest[0], first, choiceList(choices));
+            return fail(Msg::BadChoice, {rest[0], first, choiceList(choices)});
         inv_.variant = *value;
         return true;
     };
@@ -310,8 +353,12 @@ bool Parser::takeCommand(const QStringList& words) {
     switch (inv_.command) {
     case Command::Help:
         if (rest.size() > 1)
-            return fail(Msg::TooManyArguments, first);
+            return fail(Msg::TooManyArguments, {first});
         inv_.helpTopic = rest.value(0);
+        if (!inv_.helpTopic.isEmpty() && !isCommandWord(inv_.helpTopic)) {
+            result_.topic.clear();
+            return fail(Msg::UnknownCommand, {inv_.helpTopic});
+        }
         return true;
     case Command::Clean:
         return takeChoice({{"auto", service::AutoCleaning}, {"strong", service::StrongCleaning}});
@@ -326,10 +373,10 @@ bool Parser::takeCommand(const QStringList& words) {
             return false;
         const std::optional<qint32> left = parseMillimetres(rest[0]);
         if (!left)
-            return fail(Msg::BadMillimetres, rest[0]);
+            return fail(Msg::BadMillimetres, {rest[0]});
         const std::optional<qint32> top = parseMillimetres(rest[1]);
         if (!top)
-            return fail(Msg::BadMillimetres, rest[1]);
+            return fail(Msg::BadMillimetres, {rest[1]});
         inv_.leftTenths = *left;
         inv_.topTenths = *top;
         return true;
@@ -339,6 +386,10 @@ bool Parser::takeCommand(const QStringList& words) {
             return false;
         inv_.address = rest[0];
         inv_.mask = rest[1];
+        // The session's rule, before any printer is asked: a text it would refuse is a mistake of
+        // the command line.
+        if (!addressChangeAccepted(inv_.address, inv_.mask))
+            return fail(Msg::CheckAddress);
         return true;
     case Command::SendJob:
         if (!wantCount(1))
@@ -358,13 +409,17 @@ bool Parser::checkOptions(const QStringList& options) {
             allowed = needsPrinter(inv_.command);
         else if (option == QLatin1String("--multicast"))
             allowed = inv_.command == Command::Discover;
+        else if (option == QLatin1String("--watch") || option == QLatin1String("--interval"))
+            allowed = inv_.command == Command::Status;
         else if (option == QLatin1String("--password-file") || option == QLatin1String("--pps") ||
                  option == QLatin1String("--skew-check") || option == QLatin1String("--skew-tolerance") ||
                  option == QLatin1String("--preload") || option == QLatin1String("--slow-edge"))
             allowed = inv_.command == Command::SettingsSet;
         if (!allowed)
-            return fail(Msg::OptionNotHere, option, name);
+            return fail(Msg::OptionNotHere, {option, name});
     }
+    if (intervalGiven_ && !inv_.watch)
+        return fail(Msg::OptionNotHere, {QStringLiteral("--interval"), name});
     if (inv_.command == Command::SettingsSet && inv_.settings.empty())
         return fail(Msg::NothingToSet);
     return true;
@@ -392,6 +447,8 @@ ParseResult Parser::run() {
         }
         if (token == QLatin1String("--version") || token == QLatin1String("-V")) {
             inv_.command = Command::Version;
+            inv_.compact = args_.contains(QStringLiteral("--compact"));
+            inv_.json = inv_.compact || args_.contains(QStringLiteral("--json"));
             result_.invocation = inv_;
             return result_;
         }
@@ -405,6 +462,8 @@ ParseResult Parser::run() {
         return result_;
     if (inv_.command == Command::Discover)
         inv_.variant = multicast_ ? lan::AddressTypeMulticast : lan::AddressTypeBroadcast;
+    if (inv_.yes && !inv_.timeoutMs)
+        inv_.timeoutMs = yesBoundMs(inv_.command);
     result_.invocation = inv_;
     return result_;
 }
@@ -425,9 +484,10 @@ MediaSettingValues SettingsChange::appliedTo(MediaSettingValues values) const {
     return values;
 }
 
-ParseResult parseArguments(const QStringList& arguments, int systemLanguage) {
-    ParseResult result = Parser(arguments, systemLanguage).run();
-    result.json = arguments.contains(QStringLiteral("--json"));
+ParseResult parseArguments(const QStringList& arguments, Language systemLanguage, const LangRes& tables) {
+    ParseResult result = Parser(arguments, systemLanguage, tables).run();
+    result.compact = arguments.contains(QStringLiteral("--compact"));
+    result.json = result.compact || arguments.contains(QStringLiteral("--json"));
     return result;
 }
 
@@ -442,11 +502,47 @@ std::optional<qint32> parseMillimetres(const QString& text) {
     return match.captured(1) == QLatin1String("-") ? -tenths : tenths;
 }
 
-int languageOfLocaleName(const QString& localeName) {
+std::optional<int> parseSeconds(const QString& text) {
+    static const QRegularExpression form(QStringLiteral("^([0-9]{1,7})(?:\\.([0-9]{1,3}))?$"));
+    const QRegularExpressionMatch match = form.match(text);
+    if (!match.hasMatch())
+        return std::nullopt;
+    const QString fraction = match.captured(2).leftJustified(3, QLatin1Char('0'));
+    const qint64 ms = match.captured(1).toLongLong() * 1000 + fraction.toInt();
+    if (ms > std::numeric_limits<int>::max())
+        return std::nullopt;
+    return int(ms);
+}
+
+Language languageOfLocaleName(const QString& localeName) {
     return localeName == QLatin1String("de") || localeName.startsWith(QLatin1String("de_")) ||
                    localeName.startsWith(QLatin1String("de-")) || localeName.startsWith(QLatin1String("de."))
-               ? 1
-               : 0;
+               ? Language::German
+               : Language::English;
+}
+
+bool addressChangeAccepted(const QString& address, const QString& mask) {
+    const QByteArray addressBytes = address.toUtf8();
+    const QByteArray maskBytes = mask.toUtf8();
+    return is_valid_ip(addressBytes) && is_valid_ip(maskBytes) &&
+           lan::setIpCommand(addressBytes, maskBytes) && lan::addressValue(address);
+}
+
+QStringList commandWords() {
+    QStringList words;
+    for (const CommandWord& entry : CommandWords) {
+        if (!words.contains(QLatin1String(entry.word)))
+            words << QLatin1String(entry.word);
+    }
+    return words;
+}
+
+std::optional<int> yesBoundMs(Command command) {
+    for (const CommandWord& entry : CommandWords) {
+        if (entry.command == command && entry.yesBoundMs > 0)
+            return entry.yesBoundMs;
+    }
+    return std::nullopt;
 }
 
 QString commandName(Command command) {

@@ -1,8 +1,9 @@
 #include "cli/CliRunner.h"
 
-#include "functions/AdminPassword.h"
+#include "cli/CliOutcome.h"
 #include "cli/CliTexts.h"
 #include "cli/TerminalOperator.h"
+#include "functions/AdminPassword.h"
 #include "functions/FlowRequest.h"
 #include "functions/MarginWord.h"
 #include "functions/ServiceRules.h"
@@ -14,6 +15,8 @@
 #include "session/PrinterSession.h"
 #include "state/MachineStateTable.h"
 #include "state/StatusPage.h"
+
+#include <BuildSettings.h>
 
 #include <QFile>
 #include <QFileInfo>
@@ -31,28 +34,15 @@ namespace cli {
 namespace {
 
 // Print jobs are sent whole; a file beyond this is no job of this printer.
-constexpr qint64 MaxJobFileBytes = 256 * 1024 * 1024;
+constexpr qint64 MaxJobFileMiB = 256;
+constexpr qint64 MaxJobFileBytes = MaxJobFileMiB * 1024 * 1024;
+// A watch sleeps in slices so that Ctrl+C ends it at once.
+constexpr quint32 WatchSliceMs = 100;
 
-const char* exitKind(Exit code) {
-    switch (code) {
-    case Exit::Ok:
-        return "ok";
-    case Exit::Failed:
-        return "failed";
-    case Exit::Usage:
-        return "usage";
-    case Exit::NotFound:
-        return "not_found";
-    case Exit::Busy:
-        return "busy";
-    case Exit::NoAccess:
-        return "no_access";
-    case Exit::WrongPassword:
-        return "wrong_password";
-    case Exit::Cancelled:
-        return "cancelled";
-    }
-    return "failed";
+// How a step of a command ended: nullopt when it did its job.
+using Result = std::optional<CliError>;
+Result ok() {
+    return std::nullopt;
 }
 
 QString mm(qint32 tenths) {
@@ -92,15 +82,31 @@ QJsonArray jsonLines(const QString& text) {
     return QJsonArray::fromStringList(lines(text));
 }
 
+QString jsonText(const QJsonObject& document, bool compact) {
+    const QByteArray bytes =
+        QJsonDocument(document).toJson(compact ? QJsonDocument::Compact : QJsonDocument::Indented);
+    return QString::fromUtf8(compact ? bytes + '\n' : bytes);
+}
+
+// A value the printer did not give is null, never a placeholder.
+QJsonValue orNull(const QString& value) {
+    return value.isEmpty() ? QJsonValue() : QJsonValue(value);
+}
+
 // What one run holds: the texts, the operator, the session and the output being built.
 class Run {
 public:
+    // `stop`: Ctrl+C or the bound; `timedOut`: the bound alone.
     Run(const Invocation& invocation, const DevicePlatform& platform, Terminal& terminal,
-        std::function<bool()> cancelled, const QString& settingsPath)
-        : inv(invocation), op(terminal, std::move(cancelled), invocation.language), terminal_(terminal),
-          clock_(platform.clock) {
-        texts.SelectedLanguage = invocation.language;
+        std::function<bool()> stop, std::function<bool()> timedOut, const QString& settingsPath,
+        const LangRes& tables)
+        : inv(invocation), tables_(tables), op(terminal, std::move(stop), invocation.language, tables),
+          terminal_(terminal), clock_(platform.clock), events_(platform.events),
+          timedOut_(std::move(timedOut)) {
+        texts.langRes = tables;
+        texts.SelectedLanguage = int(invocation.language);
         op.assumeYes = invocation.yes;
+        op.quiet = invocation.quiet;
         if (invocation.trace) {
             trace_ = std::make_unique<TrafficTrace>(
                 [&terminal](const QByteArray& line) { terminal.writeErr(QString::fromLatin1(line + '\n')); });
@@ -112,9 +118,11 @@ public:
                          });
     }
 
-    int execute();
+    // How the run ended; `result` holds what was read before.
+    Result execute();
 
     const Invocation& inv;
+    const LangRes& tables_;
     Texts texts;
     TerminalOperator op;
     std::unique_ptr<PrinterSession> session;
@@ -122,71 +130,103 @@ public:
     QJsonObject result;
 
 private:
-    Exit fail(Exit code, const QString& message);
-    // As fail, for a reason the session has already told on standard error.
-    Exit told(Exit code, const QString& message) {
-        errorMessage_ = lines(message).join(QLatin1Char(' '));
-        return code;
-    }
-    Exit failWith(Exit code, Msg key, const QString& a = QString(), const QString& b = QString());
-    void say(const QString& line) { terminal_.writeOut(line + QLatin1Char('\n')); }
+    // What the tool needs of the printer before a command: none, one of the family, or one of the
+    // family that is idle.
+    enum class Gate { None, Family, Idle };
+    struct Dispatch {
+        Command command;
+        Gate gate;
+        Result (Run::*run)();
+    };
+    static const Dispatch Commands[];
+
+    QString tx(Msg key, const QStringList& args = {}) const { return text(key, inv.language, args, tables_); }
     QString T(const char* key) const { return texts.Text(key); }
+    CliError failure(ErrorKind kind, const QString& message) const {
+        CliError error;
+        error.kind = kind;
+        error.message = message;
+        return error;
+    }
+    Result failWith(ErrorKind kind, Msg key, const QStringList& args = {}) const {
+        return failure(kind, tx(key, args));
+    }
+    // As failWith, for a reason the session has told on standard error already.
+    Result told(ErrorKind kind, const QString& message) const {
+        CliError error = failure(kind, lines(message).join(QLatin1Char(' ')));
+        error.alreadyTold = true;
+        return error;
+    }
+    void say(const QString& line) { terminal_.writeOut(line + QLatin1Char('\n')); }
+    // A line for the person beside the result: not in JSON runs, not under --quiet.
+    void note(const QString& line) {
+        if (!inv.json && !inv.quiet)
+            terminal_.writeErr(line + QLatin1Char('\n'));
+    }
     // "Caption:" padded so that the values of a block line up.
     static QString label(const QString& caption) {
         return (caption.isEmpty() ? QString() : caption + QLatin1Char(':')).leftJustified(19);
     }
-    QString label(Msg key) const { return label(text(key, inv.language)); }
+    QString label(Msg key) const { return label(tx(key)); }
 
-    Exit selectPrinter();
-    Exit checkFamily();
-    Exit checkIdle();
-    Exit routineOutcome();
+    Result selectPrinter();
+    Result checkFamily();
+    Result checkIdle();
+    Result checkAdapter();
+    Result routineOutcome();
     bool messageShown(const QString& text) const;
     bool errorShown() const;
 
-    Exit list();
-    Exit discover();
-    Exit status();
-    Exit identification();
-    Exit marginsGet();
-    Exit marginsSet();
-    Exit settingsGet();
-    Exit settingsSet();
-    Exit pageCount();
-    Exit routine();
-    Exit recoverSkew();
-    Exit setAddress();
-    Exit loadJob();
-    Exit sendJob();
-    Exit askPassword();
+    Result list();
+    Result discover();
+    Result status();
+    Result watch();
+    Result statusOrWatch() { return inv.watch ? watch() : status(); }
+    Result identification();
+    Result marginsGet();
+    Result marginsSet();
+    Result settingsGet();
+    Result settingsSet();
+    Result pageCount();
+    Result routine();
+    Result recoverSkew();
+    Result setAddress();
+    Result loadJob();
+    Result sendJob();
+    Result askPassword();
     QJsonObject settingsJson(const MediaSettingValues& values) const;
     void sayMargins(const margins::MarginPair& pair);
 
-    Exit startRecording();
+    Result startRecording();
     void endRecording();
 
     Terminal& terminal_;
     Clock& clock_;
+    EventPump& events_;
+    std::function<bool()> timedOut_;
     std::unique_ptr<TrafficTrace> trace_;
     std::unique_ptr<TrafficRecorder> recorder_;
-    QString errorMessage_;
     QByteArray job_;
 };
 
-Exit Run::fail(Exit code, const QString& message) {
-    errorMessage_ = message;
-    terminal_.writeErr(QStringLiteral("wrt84-servokit-cli: ") + message + QLatin1Char('\n'));
-    return code;
-}
-
-Exit Run::failWith(Exit code, Msg key, const QString& a, const QString& b) {
-    QString message = text(key, inv.language);
-    if (message.contains(QLatin1String("%2")))
-        message = message.arg(a, b);
-    else if (message.contains(QLatin1String("%1")))
-        message = message.arg(a);
-    return fail(code, message);
-}
+// The commands on a printer, and what each needs of it first. A new command adds its row.
+const Run::Dispatch Run::Commands[] = {
+    {Command::Status, Gate::Family, &Run::statusOrWatch},
+    {Command::Id, Gate::Idle, &Run::identification},
+    {Command::MarginsGet, Gate::Idle, &Run::marginsGet},
+    {Command::MarginsSet, Gate::Idle, &Run::marginsSet},
+    {Command::SettingsGet, Gate::Idle, &Run::settingsGet},
+    {Command::SettingsSet, Gate::Idle, &Run::settingsSet},
+    {Command::PageCount, Gate::Idle, &Run::pageCount},
+    {Command::Clean, Gate::Idle, &Run::routine},
+    {Command::Print, Gate::Idle, &Run::routine},
+    {Command::Align, Gate::Idle, &Run::routine},
+    {Command::RecoverSkew, Gate::Idle, &Run::recoverSkew},
+    {Command::SetAddress, Gate::Idle, &Run::setAddress},
+    {Command::SendJob, Gate::Idle, &Run::sendJob},
+    {Command::List, Gate::None, &Run::list},
+    {Command::Discover, Gate::None, &Run::discover},
+};
 
 bool Run::messageShown(const QString& text) const {
     for (const MessageRequest& request : op.shown) {
@@ -206,7 +246,17 @@ bool Run::errorShown() const {
 
 // ------------------------------------------------------------------- the chosen printer
 
-Exit Run::selectPrinter() {
+// Over the LAN nothing goes out without an adapter: the session would send nothing and find no
+// printer, which is not what happened.
+Result Run::checkAdapter() {
+    QString adapter;
+    session->lan.Eth_GetLocalIPAddressAndSubnetMask(adapter);
+    if (adapter.isEmpty())
+        return failWith(ErrorKind::NoAdapter, Msg::NoAdapter);
+    return ok();
+}
+
+Result Run::selectPrinter() {
     PrinterSession& s = *session;
     const Target& target = inv.target;
     QString where;
@@ -223,28 +273,28 @@ Exit Run::selectPrinter() {
                 for (int i = 0; i < entries.size(); ++i)
                     choices
                         << QStringLiteral("  %1  %2").arg(s.usb.KVTSeriesUSBDevFilePathArray[i], entries[i]);
-                return failWith(Exit::Usage, Msg::SeveralUsbPrinters, choices.join(QLatin1Char('\n')));
+                return failWith(ErrorKind::Usage, Msg::SeveralUsbPrinters, {choices.join(QLatin1Char('\n'))});
             }
             if (entries.size() == 1) {
                 s.usb.USBPrinterListIndex = 0;
                 s.usb.UserSelectedUSBPrinterStr = entries[0];
                 s.usb.PrinterDevFilePath = s.usb.KVTSeriesUSBDevFilePathArray[0];
             } else if (!s.usb.usbNoAccessTold && !s.usb.usbBusyTold) {
-                return failWith(Exit::NotFound, Msg::NoUsbPrinter);
+                return failWith(ErrorKind::NotFound, Msg::NoUsbPrinter);
             }
         }
         where = s.usb.PrinterDevFilePath;
         break;
     case TargetKind::Lan:
         if (!is_valid_ip(target.lanAddress.toUtf8()))
-            return failWith(Exit::Usage, Msg::BadAddress, target.lanAddress);
+            return failWith(ErrorKind::Usage, Msg::BadAddress, {target.lanAddress});
         s.connection.port = PortKind::Lan;
         s.tcp.SNMPAgentIPAddressStr = target.lanAddress;
         where = target.lanAddress;
         break;
     case TargetKind::Saved:
         if (!QFile::exists(s.context.settingsPath + QStringLiteral("PortSetting.txt")))
-            return failWith(Exit::Usage, Msg::NoPortChosen);
+            return failWith(ErrorKind::Usage, Msg::NoPortChosen);
         s.loadSettings();
         if (s.connection.port == PortKind::Usb) {
             s.usb.EnumerateMultiUSBPorts(true);
@@ -254,41 +304,49 @@ Exit Run::selectPrinter() {
         }
         break;
     }
+    if (s.connection.port == PortKind::Lan) {
+        if (Result noAdapter = checkAdapter())
+            return noAdapter;
+    }
 
     if (s.connection.App_RefreshPrinterPort())
-        return Exit::Ok;
+        return ok();
     // The session has told the reason, with the device's path and the hint of what to do.
     const QString toldText = op.shown.isEmpty() ? where : op.shown.last().text;
     if (s.connection.port == PortKind::Usb && s.usb.usbNoAccessTold)
-        return told(Exit::NoAccess, toldText);
+        return told(ErrorKind::NoAccess, toldText);
     if (s.connection.port == PortKind::Usb && s.usb.usbBusyTold)
-        return told(Exit::Busy, toldText);
-    return fail(Exit::NotFound,
-                T("PrinterNotFoundText") + (where.isEmpty() ? QString() : QStringLiteral(": ") + where));
+        return told(ErrorKind::Busy, toldText);
+    return failure(ErrorKind::NotFound,
+                   tx(Msg::PrinterNotFound) + (where.isEmpty() ? QString() : QStringLiteral(": ") + where));
 }
 
-Exit Run::checkFamily() {
+Result Run::checkFamily() {
     PrinterStatus& status = session->status;
     if (status.Printer_GetPrinterName(true))
-        return Exit::Ok;
+        return ok();
     if (status.state.PrinterDevIDStr.isEmpty())
-        return fail(Exit::NotFound, T("PrinterNotFoundText"));
-    return fail(Exit::NotFound, T("WrongPrinterText") + QLatin1Char(' ') +
-                                    text(Msg::NotOfFamily, inv.language).arg(status.state.PrinterName));
+        return failWith(ErrorKind::NotFound, Msg::PrinterNotFound);
+    return failure(ErrorKind::OtherMake, tx(Msg::WrongPrinter) + QLatin1Char(' ') +
+                                             tx(Msg::NotOfFamily, {status.state.PrinterName}));
 }
 
 // The window offers a printer operation only while the printer is idle.
-Exit Run::checkIdle() {
+Result Run::checkIdle() {
     PrinterStatus& status = session->status;
     const int state = status.Printer_GetPrinterMS(false);
     if (state == machinestate::Idle)
-        return Exit::Ok;
-    return failWith(Exit::Busy, Msg::PrinterBusy, status.state.PrinterMSString, QString::number(state));
+        return ok();
+    CliError busy = failure(ErrorKind::Busy,
+                            tx(Msg::PrinterBusy, {status.state.PrinterMSString, QString::number(state)}));
+    busy.state = state;
+    busy.stateText = status.state.PrinterMSString;
+    return busy;
 }
 
 // ------------------------------------------------------------------------- the commands
 
-Exit Run::list() {
+Result Run::list() {
     PrinterSession& s = *session;
     s.usb.EnumerateMultiUSBPorts(false);
     QJsonArray printers;
@@ -304,15 +362,17 @@ Exit Run::list() {
     result.insert(QStringLiteral("printers"), printers);
     if (printers.isEmpty()) {
         if (s.usb.usbNoAccessTold)
-            return told(Exit::NoAccess, text(Msg::NoUsbPrinters, inv.language));
-        if (!inv.json)
-            terminal_.writeErr(text(Msg::NoUsbPrinters, inv.language) + QLatin1Char('\n'));
+            return told(ErrorKind::NoAccess, tx(Msg::NoUsbPrinter));
+        note(tx(Msg::NoUsbPrinter));
     }
-    return Exit::Ok;
+    return ok();
 }
 
-Exit Run::discover() {
+Result Run::discover() {
     PrinterSession& s = *session;
+    result.insert(QStringLiteral("printers"), QJsonArray());
+    if (Result noAdapter = checkAdapter())
+        return noAdapter;
     s.discovery.Eth_ScanPrinters(inv.variant);
     QJsonArray printers;
     for (const QString& entry : s.discovery.EthEntries) {
@@ -325,13 +385,13 @@ Exit Run::discover() {
     }
     result.insert(QStringLiteral("printers"), printers);
     if (op.cancelRequested())
-        return failWith(Exit::Cancelled, Msg::Cancelled);
+        return failWith(ErrorKind::Cancelled, Msg::Cancelled);
     if (errorShown())
-        return told(Exit::Failed, op.shown.last().text);
-    return Exit::Ok;
+        return told(ErrorKind::Failed, op.shown.last().text);
+    return ok();
 }
 
-Exit Run::status() {
+Result Run::status() {
     PrinterStatus& status = session->status;
     status.Printer_GetPrinterMS(false);
     status.App_DisplayPrinterStatusInfo();
@@ -426,10 +486,61 @@ Exit Run::status() {
         for (const QString& line : lines(media))
             say(label(Msg::LabelMedia) + line);
     }
-    return Exit::Ok;
+    return ok();
 }
 
-Exit Run::identification() {
+// The state as the status bar and the error box show it; null while the printer gives no
+// device ID.
+Result Run::watch() {
+    PrinterStatus& status = session->status;
+    const quint32 start = clock_.tickCount();
+    std::optional<QJsonObject> shown;
+    for (;;) {
+        const int code = status.Printer_GetPrinterMS(true);
+        QJsonObject now;
+        QString line;
+        if (code == machinestate::NoDeviceId) {
+            now.insert(QStringLiteral("state"), QJsonValue());
+            line = tx(Msg::PrinterNotFound);
+        } else {
+            status.showPrinterStatusInfo(false);
+            const PrinterState& st = status.state;
+            const StatusPageTexts page = statusPageTexts(st, texts);
+            const QString errors = page.messages ? page.messages->errors : QString();
+            now.insert(QStringLiteral("state"),
+                       QJsonObject{{QStringLiteral("code"), code},
+                                   {QStringLiteral("text"), st.PrinterMSString},
+                                   {QStringLiteral("idle"), code == machinestate::Idle},
+                                   {QStringLiteral("explanation"), jsonLines(st.PrinterMSErrorStr)}});
+            now.insert(QStringLiteral("errors"), jsonLines(errors));
+            QStringList parts{QStringLiteral("%1 (%2)").arg(st.PrinterMSString).arg(code)};
+            parts << lines(st.PrinterMSErrorStr) << lines(errors);
+            line = parts.join(QStringLiteral(" | "));
+        }
+        if (!shown || *shown != now) {
+            shown = now;
+            const quint32 elapsed = clock_.tickCount() - start;
+            if (inv.json) {
+                QJsonObject document = now;
+                document.insert(QStringLiteral("elapsed_ms"), qint64(elapsed));
+                terminal_.writeOut(jsonText(document, true));
+            } else {
+                say(QStringLiteral("[%1 s] ").arg(elapsed / 1000.0, 7, 'f', 1) + line);
+            }
+        }
+        // Ctrl+C is the way a watch ends; a bound that came first is told as one.
+        for (quint32 waited = 0; waited < quint32(inv.intervalMs); waited += WatchSliceMs) {
+            if (op.cancelRequested())
+                return timedOut_() ? Result(failWith(ErrorKind::Timeout, Msg::TimedOut,
+                                                     {QString::number(inv.timeoutMs.value_or(0) / 1000.0)}))
+                                   : ok();
+            events_.processEvents();
+            clock_.sleep(qMin(WatchSliceMs, quint32(inv.intervalMs) - waited));
+        }
+    }
+}
+
+Result Run::identification() {
     IdentificationPage& id = session->identification;
     id.App_GetPrinterID();
     const PrinterIdentification& page = id.page;
@@ -437,18 +548,20 @@ Exit Run::identification() {
     const int svn = firmwareRead ? id.Printer_GetPrinterSvnRev() : -1;
     const QString sku =
         session->status.state.oem.RearSheetFeederSKU ? QStringLiteral("SF-SKU") : QStringLiteral("L-SKU");
-    const auto orNull = [](const QString& value) {
-        return value.isEmpty() ? QJsonValue() : QJsonValue(value);
+    // The page shows "?" for what it could not read; JSON says null.
+    const auto read = [](const QString& value) {
+        return value == QLatin1String("?") ? QJsonValue() : orNull(value);
     };
-    result = QJsonObject{{QStringLiteral("manufacturer"), page.manufacturer},
-                         {QStringLiteral("model"), page.model},
-                         {QStringLiteral("serial"), page.serial},
-                         {QStringLiteral("firmware_line"), page.firmwareLine},
-                         {QStringLiteral("firmware"), orNull(id.FirmwareVersionStr)},
-                         {QStringLiteral("flow"), orNull(id.FlowVersionStr)},
-                         {QStringLiteral("source_revision"), svn > 1 ? QJsonValue(svn) : QJsonValue()},
-                         {QStringLiteral("sku"), sku},
-                         {QStringLiteral("mac"), page.macAddress}};
+    result =
+        QJsonObject{{QStringLiteral("manufacturer"), read(page.manufacturer)},
+                    {QStringLiteral("model"), read(page.model)},
+                    {QStringLiteral("serial"), read(page.serial)},
+                    {QStringLiteral("firmware_line"), firmwareRead ? read(page.firmwareLine) : QJsonValue()},
+                    {QStringLiteral("firmware"), orNull(id.FirmwareVersionStr)},
+                    {QStringLiteral("flow"), orNull(id.FlowVersionStr)},
+                    {QStringLiteral("source_revision"), svn > 1 ? QJsonValue(svn) : QJsonValue()},
+                    {QStringLiteral("sku"), sku},
+                    {QStringLiteral("mac"), read(page.macAddress)}};
     if (!inv.json) {
         say(label(Msg::LabelManufacturer) + page.manufacturer);
         say(label(Msg::LabelModel) + page.model);
@@ -457,8 +570,8 @@ Exit Run::identification() {
         say(label(QStringLiteral("MAC")) + page.macAddress);
     }
     if (!firmwareRead)
-        return failWith(Exit::Failed, Msg::NoAnswer);
-    return Exit::Ok;
+        return failWith(ErrorKind::NoAnswer, Msg::NoAnswer);
+    return ok();
 }
 
 void Run::sayMargins(const margins::MarginPair& pair) {
@@ -468,33 +581,33 @@ void Run::sayMargins(const margins::MarginPair& pair) {
         say(QStringLiteral("left %1 mm, top %2 mm").arg(mm(pair.leftTenths), mm(pair.topTenths)));
 }
 
-Exit Run::marginsGet() {
+Result Run::marginsGet() {
     Margins& m = session->margins;
     if (!m.App_GetMarginsFromPrinter() || !m.marginsRead)
-        return failWith(Exit::Failed, Msg::NoAnswer);
+        return failWith(ErrorKind::NoAnswer, Msg::NoAnswer);
     sayMargins(*m.marginsRead);
-    return Exit::Ok;
+    return ok();
 }
 
-Exit Run::marginsSet() {
+Result Run::marginsSet() {
     PrinterSession& s = *session;
     // The reach depends on the flow set, as the window's fields do.
     if (!s.identification.Printer_GetPrinterFlowRev() && s.identification.FlowVersionStr.isEmpty())
-        return failWith(Exit::Failed, Msg::NoAnswer);
+        return failWith(ErrorKind::NoAnswer, Msg::NoAnswer);
     const qint32 limit =
         s.identification.Oldmargin ? margins::OlderPrinterFieldLimitTenths : margins::FieldLimitTenths;
     if (qAbs(inv.leftTenths) > limit || qAbs(inv.topTenths) > limit)
-        return failWith(Exit::Usage, Msg::MarginOutOfRange, mm(-limit), mm(limit));
+        return failWith(ErrorKind::Usage, Msg::MarginOutOfRange, {mm(-limit), mm(limit)});
     if (!s.margins.App_SetMarginsToPrinter(flow::BothMargins, inv.leftTenths, inv.topTenths))
-        return failWith(Exit::Failed, Msg::MarginsNotWritten);
+        return failWith(ErrorKind::Failed, Msg::MarginsNotWritten);
     // Read back: the printer keeps a value only when it takes it.
     if (!s.margins.App_GetMarginsFromPrinter() || !s.margins.marginsRead)
-        return failWith(Exit::Failed, Msg::NoAnswer);
+        return failWith(ErrorKind::NoAnswer, Msg::NoAnswer);
     const margins::MarginPair held = *s.margins.marginsRead;
     sayMargins(held);
     if (held != margins::MarginPair{inv.leftTenths, inv.topTenths})
-        return failWith(Exit::Failed, Msg::MarginsNotWritten);
-    return Exit::Ok;
+        return failWith(ErrorKind::Failed, Msg::MarginsNotWritten);
+    return ok();
 }
 
 QJsonObject Run::settingsJson(const MediaSettingValues& v) const {
@@ -505,10 +618,10 @@ QJsonObject Run::settingsJson(const MediaSettingValues& v) const {
                        {QStringLiteral("slow_edge_detection"), v.slowEdgeDetection}};
 }
 
-Exit Run::settingsGet() {
+Result Run::settingsGet() {
     MediaSettings& media = session->media;
     if (!media.App_ReadSettings() || !media.lastRead)
-        return failWith(Exit::Failed, Msg::NoAnswer);
+        return failWith(ErrorKind::NoAnswer, Msg::NoAnswer);
     const MediaSettingValues& v = *media.lastRead;
     result = settingsJson(v);
     if (!inv.json) {
@@ -519,10 +632,10 @@ Exit Run::settingsGet() {
         say(QStringLiteral("preload         ") + onOff(v.preload));
         say(QStringLiteral("slow-edge       ") + onOff(v.slowEdgeDetection));
     }
-    return Exit::Ok;
+    return ok();
 }
 
-Exit Run::askPassword() {
+Result Run::askPassword() {
     QString entry;
     if (!inv.passwordFile.isEmpty()) {
         QFile file;
@@ -531,20 +644,19 @@ Exit Run::askPassword() {
                                 ? file.open(stdin, QIODevice::ReadOnly)
                                 : (file.setFileName(inv.passwordFile), file.open(QIODevice::ReadOnly));
         if (!opened)
-            return failWith(Exit::Failed, Msg::PasswordNotRead, inv.passwordFile, file.errorString());
+            return failWith(ErrorKind::Failed, Msg::PasswordNotRead, {inv.passwordFile, file.errorString()});
         if (!standardInput && (QFileInfo(file).permissions() & (QFile::ReadGroup | QFile::ReadOther)))
-            terminal_.writeErr(text(Msg::PasswordFileOpen, inv.language).arg(inv.passwordFile) +
-                               QLatin1Char('\n'));
+            terminal_.writeErr(tx(Msg::PasswordFileOpen, {inv.passwordFile}) + QLatin1Char('\n'));
         QByteArray line = file.readLine(4096);
         while (line.endsWith('\n') || line.endsWith('\r'))
             line.chop(1);
         entry = QString::fromUtf8(line);
     } else {
         if (!terminal_.canAsk())
-            return failWith(Exit::Usage, Msg::NoTerminalForPassword);
-        const std::optional<QString> answer = terminal_.askSecret(text(Msg::PasswordPrompt, inv.language));
+            return failWith(ErrorKind::Usage, Msg::NoTerminalForPassword);
+        const std::optional<QString> answer = terminal_.askSecret(tx(Msg::PasswordPrompt));
         if (!answer)
-            return failWith(Exit::Cancelled, Msg::Cancelled);
+            return failWith(ErrorKind::Cancelled, Msg::Cancelled);
         entry = *answer;
     }
     // The password never goes to the printer; should it ever, the recording still hides it.
@@ -553,71 +665,69 @@ Exit Run::askPassword() {
     QString error;
     switch (checkAdminPassword(entry, session->context.settingsPath, error)) {
     case PasswordCheck::Match:
-        return Exit::Ok;
+        return ok();
     case PasswordCheck::NoMatch:
-        return failWith(Exit::WrongPassword, Msg::WrongPassword);
+        return failWith(ErrorKind::WrongPassword, Msg::WrongPassword);
     case PasswordCheck::FileError:
         break;
     }
-    return failWith(Exit::Failed, Msg::PasswordNotRead, passwordFilePath(session->context.settingsPath),
-                    error);
+    return failWith(ErrorKind::Failed, Msg::PasswordNotRead,
+                    {passwordFilePath(session->context.settingsPath), error});
 }
 
-Exit Run::settingsSet() {
+Result Run::settingsSet() {
     MediaSettings& media = session->media;
     if (!media.App_ReadSettings() || !media.lastRead)
-        return failWith(Exit::Failed, Msg::NoAnswer);
+        return failWith(ErrorKind::NoAnswer, Msg::NoAnswer);
     const MediaSettingValues wanted = inv.settings.appliedTo(*media.lastRead);
     media.App_WriteSettings(wanted);
     if (!media.App_ReadSettings() || !media.lastRead)
-        return failWith(Exit::Failed, Msg::NoAnswer);
+        return failWith(ErrorKind::NoAnswer, Msg::NoAnswer);
     MediaSettingValues held = *media.lastRead;
     result = settingsJson(held);
     // The tolerance goes out only with the check on.
     if (!wanted.skewToleranceCheck)
         held.skewToleranceTenths = wanted.skewToleranceTenths;
     if (held != wanted)
-        return failWith(Exit::Failed, Msg::RoutineFailed);
-    if (!inv.json)
-        terminal_.writeErr(text(Msg::SettingsWritten, inv.language) + QLatin1Char('\n'));
-    return Exit::Ok;
+        return failWith(ErrorKind::Failed, Msg::RoutineFailed);
+    note(tx(Msg::SettingsWritten));
+    return ok();
 }
 
-// How a service routine ended, from what it told and asked.
-Exit Run::routineOutcome() {
+// How a service routine ended, from what the operator answered and was told.
+Result Run::routineOutcome() {
     if (op.cancelRequested() || op.answeredCancel)
-        return failWith(Exit::Cancelled, Msg::Cancelled);
+        return failWith(ErrorKind::Cancelled, Msg::Cancelled);
     if (op.declinedForPaper)
-        return failWith(Exit::Failed, Msg::PaperNeeded);
+        return failWith(ErrorKind::Failed, Msg::PaperNeeded);
     if (op.unanswered)
-        return failWith(Exit::Usage, Msg::PromptNeedsAnswer);
+        return failWith(ErrorKind::Usage, Msg::PromptNeedsAnswer);
     if (errorShown())
-        return failWith(Exit::Failed, Msg::RoutineFailed);
-    return Exit::Ok;
+        return failWith(ErrorKind::Failed, Msg::RoutineFailed);
+    return ok();
 }
 
-Exit Run::pageCount() {
+Result Run::pageCount() {
     session->service.App_ExecuteServiceCommands(service::PageCount);
-    const Exit outcome = routineOutcome();
-    if (outcome != Exit::Ok)
-        return outcome;
+    if (Result ended = routineOutcome())
+        return ended;
     const QString prefix = T("String_PageCount");
     for (const MessageRequest& request : op.shown) {
         if (!request.text.startsWith(prefix))
             continue;
-        bool ok = false;
-        const qint64 pages = request.text.mid(prefix.size()).trimmed().toLongLong(&ok);
-        if (!ok)
+        bool read = false;
+        const qint64 pages = request.text.mid(prefix.size()).trimmed().toLongLong(&read);
+        if (!read)
             break;
         result = QJsonObject{{QStringLiteral("page_count"), pages}};
         if (!inv.json)
             say(QString::number(pages));
-        return Exit::Ok;
+        return ok();
     }
-    return failWith(Exit::Failed, Msg::NoAnswer);
+    return failWith(ErrorKind::NoAnswer, Msg::NoAnswer);
 }
 
-Exit Run::routine() {
+Result Run::routine() {
     PrinterSession& s = *session;
     const int type = inv.variant;
     const bool alignment = type == service::Alignment1 || type == service::Alignment2;
@@ -627,10 +737,9 @@ Exit Run::routine() {
         return alignment ? oem.MediaInFrontTray != 0 : (oem.MediaInFrontTray || oem.MediaPreLoaded);
     };
     s.service.App_ExecuteServiceCommands(type);
-    const Exit outcome = routineOutcome();
     result = QJsonObject{{QStringLiteral("routine"), inv.commandText}};
-    if (outcome != Exit::Ok)
-        return outcome;
+    if (Result ended = routineOutcome())
+        return ended;
 
     // A cleaning or a print that the printer took shows in its state; the routine itself says
     // nothing when a request was refused.
@@ -638,63 +747,68 @@ Exit Run::routine() {
                                 : statesSeen.contains(machinestate::PrintingReports) ||
                                       statesSeen.contains(machinestate::PrintingJob);
     if (!done)
-        return failWith(Exit::Failed, Msg::RoutineFailed);
-    if (!inv.json)
-        terminal_.writeErr(text(Msg::Done, inv.language) + QLatin1Char('\n'));
-    return Exit::Ok;
+        return failWith(ErrorKind::Failed, Msg::RoutineFailed);
+    note(tx(Msg::Done));
+    return ok();
 }
 
-Exit Run::recoverSkew() {
+Result Run::recoverSkew() {
     // The window's button runs the same request (ServiceRoutines::App_SkewPinchMove(4)); called
     // here through the flow so that a refused request is seen.
     if (!session->flows.runFlow(flow::MoveSkewMotor, 4, 0, 0))
-        return failWith(Exit::Failed, Msg::NoAnswer);
-    if (!inv.json)
-        terminal_.writeErr(text(Msg::SkewRecoverySent, inv.language) + QLatin1Char('\n'));
-    return Exit::Ok;
+        return failWith(ErrorKind::NoAnswer, Msg::NoAnswer);
+    note(tx(Msg::SkewRecoverySent));
+    return ok();
 }
 
-Exit Run::setAddress() {
-    const QByteArray address = inv.address.toUtf8();
-    const QByteArray mask = inv.mask.toUtf8();
-    if (!is_valid_ip(address) || !is_valid_ip(mask) || !lan::setIpCommand(address, mask))
-        return fail(Exit::Usage, lines(T("String_CheckIP")).join(QLatin1Char(' ')));
+Result Run::setAddress() {
+    // The texts passed the session's rule when the line was read.
     session->manual.App_SetIPandSub(inv.address, inv.mask);
     for (const MessageRequest& request : op.shown) {
         if (request.icon == MessageIcon::Error || request.icon == MessageIcon::Warning)
-            return told(Exit::Failed, request.text);
+            return told(ErrorKind::Failed, request.text);
     }
     result = QJsonObject{{QStringLiteral("address"), inv.address}, {QStringLiteral("mask"), inv.mask}};
-    if (!inv.json)
-        terminal_.writeErr(text(Msg::AddressSent, inv.language).arg(inv.address, inv.mask) +
-                           QLatin1Char('\n'));
-    return Exit::Ok;
+    note(tx(Msg::AddressSent, {inv.address, inv.mask}));
+    return ok();
 }
 
 // The file first: a job that cannot be read needs no printer.
-Exit Run::loadJob() {
-    QFile file(inv.jobFile);
-    if (!file.open(QIODevice::ReadOnly))
-        return failWith(Exit::Failed, Msg::JobNotRead, inv.jobFile, file.errorString());
-    if (file.size() > MaxJobFileBytes)
-        return failWith(Exit::Failed, Msg::JobNotRead, inv.jobFile, QStringLiteral("> 256 MiB"));
-    job_ = file.readAll();
+Result Run::loadJob() {
+    const bool standardInput = inv.jobFile == QLatin1String("-");
+    const QString name = standardInput ? tx(Msg::StandardInput) : inv.jobFile;
+    if (standardInput) {
+        const std::optional<QByteArray> input = terminal_.readInput(MaxJobFileBytes);
+        if (!input)
+            return failWith(ErrorKind::Failed, Msg::JobNotRead, {name, tx(Msg::Cancelled)});
+        job_ = *input;
+    } else {
+        QFile file(inv.jobFile);
+        if (!file.open(QIODevice::ReadOnly))
+            return failWith(ErrorKind::Failed, Msg::JobNotRead, {name, file.errorString()});
+        if (file.size() > MaxJobFileBytes)
+            return failWith(ErrorKind::Failed, Msg::JobNotRead,
+                            {name, tx(Msg::JobTooLarge, {QString::number(MaxJobFileMiB)})});
+        job_ = file.read(MaxJobFileBytes + 1);
+    }
+    if (job_.size() > MaxJobFileBytes)
+        return failWith(ErrorKind::Failed, Msg::JobNotRead,
+                        {name, tx(Msg::JobTooLarge, {QString::number(MaxJobFileMiB)})});
     if (job_.isEmpty())
-        return failWith(Exit::Failed, Msg::JobNotRead, inv.jobFile, QStringLiteral("empty"));
-    return Exit::Ok;
+        return failWith(ErrorKind::Failed, Msg::JobNotRead, {name, tx(Msg::JobEmpty)});
+    return ok();
 }
 
-Exit Run::sendJob() {
+Result Run::sendJob() {
     Transport* transport = session->connection.transport();
     if (!transport || !transport->printJob(job_))
-        return failWith(Exit::Failed, Msg::JobNotSent);
+        return failWith(ErrorKind::Failed, Msg::JobNotSent);
     result = QJsonObject{{QStringLiteral("bytes"), qint64(job_.size())}};
-    if (!inv.json)
-        terminal_.writeErr(text(Msg::JobSent, inv.language).arg(job_.size()) + QLatin1Char('\n'));
-    return Exit::Ok;
+    note(tx(Msg::JobSent, {QString::number(job_.size())}));
+    return ok();
 }
 
-Exit Run::startRecording() {
+Result Run::startRecording() {
     if (!inv.recordFile.isEmpty()) {
         QString error;
         recorder_ = TrafficRecorder::toFile(
@@ -702,17 +816,17 @@ Exit Run::startRecording() {
             QStringLiteral("recorded by %1: %2").arg(CliRunner::versionText().trimmed(), inv.commandText),
             &error);
         if (!recorder_)
-            return failWith(Exit::Failed, Msg::RecordNotOpened, error);
+            return failWith(ErrorKind::Failed, Msg::RecordNotOpened, {error});
     } else if (trace_) {
         // The trace alone: a recorder that keeps no lines feeds it, masking the password as a
         // recording does.
         recorder_ = std::make_unique<TrafficRecorder>(clock_, TrafficRecorder::Sink());
     } else {
-        return Exit::Ok;
+        return ok();
     }
     recorder_->addObserver(trace_.get());
     session->connection.setRecorder(recorder_.get());
-    return Exit::Ok;
+    return ok();
 }
 
 void Run::endRecording() {
@@ -720,115 +834,78 @@ void Run::endRecording() {
         return;
     session->connection.setRecorder(nullptr);
     if (recorder_->failed())
-        terminal_.writeErr(QStringLiteral("wrt84-servokit-cli: ") +
-                           text(Msg::RecordStopped, inv.language)
-                               .arg(inv.recordFile + QStringLiteral(": ") + recorder_->error()) +
-                           QLatin1Char('\n'));
+        terminal_.writeErr(
+            QStringLiteral("wrt84-servokit-cli: ") +
+            tx(Msg::RecordStopped, {inv.recordFile + QStringLiteral(": ") + recorder_->error()}) +
+            QLatin1Char('\n'));
     recorder_.reset();
 }
 
-int Run::execute() {
+Result Run::execute() {
     // A recording that cannot be written ends the run before any traffic, with its output.
-    Exit code = startRecording();
-    const bool recordingReady = code == Exit::Ok;
-    const auto printerCommand = [&](Exit (Run::*command)(), bool needsIdle) {
-        if ((code = selectPrinter()) != Exit::Ok || (code = checkFamily()) != Exit::Ok)
-            return;
-        if (needsIdle && (code = checkIdle()) != Exit::Ok)
-            return;
-        op.clearRecord();
-        code = (this->*command)();
-    };
-    switch (recordingReady ? inv.command : Command::Help) {
-    case Command::Help:
-    case Command::Version:
-        break;
-    case Command::List:
-        code = list();
-        break;
-    case Command::Discover:
-        code = discover();
-        break;
-    case Command::Status:
-        printerCommand(&Run::status, false);
-        break;
-    case Command::Id:
-        printerCommand(&Run::identification, true);
-        break;
-    case Command::MarginsGet:
-        printerCommand(&Run::marginsGet, true);
-        break;
-    case Command::MarginsSet:
-        printerCommand(&Run::marginsSet, true);
-        break;
-    case Command::SettingsGet:
-        printerCommand(&Run::settingsGet, true);
-        break;
-    case Command::SettingsSet:
-        // The password before any traffic: a wrong one leaves the printer untouched.
-        if ((code = askPassword()) == Exit::Ok)
-            printerCommand(&Run::settingsSet, true);
-        break;
-    case Command::PageCount:
-        printerCommand(&Run::pageCount, true);
-        break;
-    case Command::Clean:
-    case Command::Print:
-    case Command::Align:
-        printerCommand(&Run::routine, true);
-        break;
-    case Command::RecoverSkew:
-        printerCommand(&Run::recoverSkew, true);
-        break;
-    case Command::SetAddress:
-        printerCommand(&Run::setAddress, true);
-        break;
-    case Command::SendJob:
-        if ((code = loadJob()) == Exit::Ok)
-            printerCommand(&Run::sendJob, true);
+    if (Result notRecorded = startRecording())
+        return notRecorded;
+    Result ended;
+    // Checked before the printer is: a wrong password or an unreadable job leaves it untouched.
+    if (inv.command == Command::SettingsSet)
+        ended = askPassword();
+    else if (inv.command == Command::SendJob)
+        ended = loadJob();
+    for (const Dispatch& entry : Commands) {
+        if (ended || entry.command != inv.command)
+            continue;
+        if (entry.gate != Gate::None && !(ended = selectPrinter()) && !(ended = checkFamily()) &&
+            entry.gate == Gate::Idle)
+            ended = checkIdle();
+        if (!ended) {
+            op.clearRecord();
+            ended = (this->*entry.run)();
+        }
         break;
     }
     endRecording();
-    // Ctrl+C during a command that has no wait of its own still ends it as cancelled.
-    if (code == Exit::Ok && op.cancelRequested())
-        code = failWith(Exit::Cancelled, Msg::Cancelled);
-
-    if (inv.json) {
-        QJsonObject document = result;
-        if (code != Exit::Ok) {
-            document.insert(QStringLiteral("error"),
-                            QJsonObject{{QStringLiteral("exit_code"), int(code)},
-                                        {QStringLiteral("kind"), QLatin1String(exitKind(code))},
-                                        {QStringLiteral("message"), errorMessage_}});
-        }
-        terminal_.writeOut(QString::fromUtf8(QJsonDocument(document).toJson(QJsonDocument::Indented)));
-    }
-    return int(code);
+    // Ctrl+C during a command that has no wait of its own still ends it as cancelled; a watch
+    // ends so.
+    if (!ended && !inv.watch && op.cancelRequested())
+        ended = failWith(ErrorKind::Cancelled, Msg::Cancelled);
+    // A cancel that the bound of --timeout gave is told as the time-out.
+    if (ended && ended->kind == ErrorKind::Cancelled && timedOut_())
+        ended = failWith(ErrorKind::Timeout, Msg::TimedOut,
+                         {QString::number(inv.timeoutMs.value_or(0) / 1000.0)});
+    return ended;
 }
 
 } // namespace
 
 CliRunner::CliRunner(const DevicePlatform& platform, Terminal& terminal, std::function<bool()> cancelled,
-                     QString settingsPath)
+                     QString settingsPath, const LangRes& tables)
     : platform_(platform), terminal_(terminal), cancelled_(std::move(cancelled)),
-      settingsPath_(std::move(settingsPath)) {}
+      settingsPath_(std::move(settingsPath)), tables_(tables) {}
 
 QString CliRunner::versionText() {
     return programVersionText(QStringLiteral("wrt84-servokit-cli"));
 }
 
+bool CliRunner::stopRequested() {
+    if (cancelled_ && cancelled_())
+        return true;
+    if (timeoutMs_ && !timedOut_ && platform_.clock.tickCount() - startTick_ >= quint32(*timeoutMs_))
+        timedOut_ = true;
+    return timedOut_;
+}
+
 int CliRunner::run(const ParseResult& parsed) {
     if (!parsed.invocation) {
-        QString message = QStringLiteral("wrt84-servokit-cli: ") + parsed.error + QLatin1Char('\n');
         const QString hint =
             parsed.topic.isEmpty() ? QStringLiteral("--help") : parsed.topic + QStringLiteral(" --help");
-        terminal_.writeErr(message + text(Msg::UsageHint, parsed.language).arg(hint) + QLatin1Char('\n'));
+        terminal_.writeErr(QStringLiteral("wrt84-servokit-cli: ") + parsed.error + QLatin1Char('\n') +
+                           text(Msg::UsageHint, parsed.language, {hint}, tables_) + QLatin1Char('\n'));
         if (parsed.json) {
-            const QJsonObject error{{QStringLiteral("exit_code"), int(Exit::Usage)},
-                                    {QStringLiteral("kind"), QLatin1String(exitKind(Exit::Usage))},
-                                    {QStringLiteral("message"), parsed.error}};
-            terminal_.writeOut(QString::fromUtf8(QJsonDocument(QJsonObject{{QStringLiteral("error"), error}})
-                                                     .toJson(QJsonDocument::Indented)));
+            CliError error;
+            error.kind = ErrorKind::Usage;
+            error.message = parsed.error;
+            terminal_.writeOut(
+                jsonText(QJsonObject{{QStringLiteral("error"), errorJson(error)}}, parsed.compact));
         }
         return int(Exit::Usage);
     }
@@ -837,15 +914,38 @@ int CliRunner::run(const ParseResult& parsed) {
 
 int CliRunner::run(const Invocation& invocation) {
     if (invocation.command == Command::Help) {
-        terminal_.writeOut(helpText(invocation.helpTopic));
+        // The parser took only known topics.
+        terminal_.writeOut(helpText(invocation.helpTopic, invocation.language, tables_).value_or(QString()));
         return int(Exit::Ok);
     }
     if (invocation.command == Command::Version) {
-        terminal_.writeOut(versionText());
+        if (invocation.json)
+            terminal_.writeOut(jsonText(
+                QJsonObject{{QStringLiteral("program"), QStringLiteral("wrt84-servokit-cli")},
+                            {QStringLiteral("version"), QLatin1String(BuildSettings::programVersion)},
+                            {QStringLiteral("revision"), QLatin1String(BuildSettings::sourceRevision)}},
+                invocation.compact));
+        else
+            terminal_.writeOut(versionText());
         return int(Exit::Ok);
     }
-    Run run(invocation, platform_, terminal_, cancelled_, settingsPath_);
-    return run.execute();
+    timeoutMs_ = invocation.timeoutMs;
+    startTick_ = platform_.clock.tickCount();
+    timedOut_ = false;
+    Run run(
+        invocation, platform_, terminal_, [this] { return stopRequested(); }, [this] { return timedOut_; },
+        settingsPath_, tables_);
+    const std::optional<CliError> ended = run.execute();
+    if (ended && (!ended->alreadyTold || invocation.quiet))
+        terminal_.writeErr(QStringLiteral("wrt84-servokit-cli: ") + ended->message + QLatin1Char('\n'));
+    // A watch wrote its documents as they came.
+    if (invocation.json && !(invocation.watch && !ended)) {
+        QJsonObject document = invocation.watch ? QJsonObject() : run.result;
+        if (ended)
+            document.insert(QStringLiteral("error"), errorJson(*ended));
+        terminal_.writeOut(jsonText(document, invocation.compact || invocation.watch));
+    }
+    return int(ended ? exitCode(ended->kind) : Exit::Ok);
 }
 
 } // namespace cli

@@ -7,21 +7,29 @@
 #include "cli/CliCommand.h"
 #include "cli/Terminal.h"
 #include "platform/Platform.h"
+#include "resources/LangRes.h"
 
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 namespace cli {
 
 class CliRunner {
 public:
+    // `cancelled` is Ctrl+C; `tables` the texts (a test passes reworded ones).
     CliRunner(const DevicePlatform& platform, Terminal& terminal, std::function<bool()> cancelled,
-              QString settingsPath = QStringLiteral("wRT84Ref/"));
+              QString settingsPath = QStringLiteral("wRT84Ref/"), const LangRes& tables = standardTables());
 
     // The exit status (cli::Exit).
     int run(const ParseResult& parsed);
     int run(const Invocation& invocation);
+
+    // Ctrl+C, or the bound of --timeout passed: every wait of the run ends as on Cancel. A
+    // terminal's prompt asks this too.
+    bool stopRequested();
+    bool timedOut() const { return timedOut_; }
 
     // The text of --version.
     static QString versionText();
@@ -31,6 +39,10 @@ private:
     Terminal& terminal_;
     std::function<bool()> cancelled_;
     QString settingsPath_;
+    const LangRes& tables_;
+    std::optional<int> timeoutMs_;
+    quint32 startTick_ = 0;
+    bool timedOut_ = false;
 };
 
 } // namespace cli

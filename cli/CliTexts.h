@@ -1,10 +1,13 @@
 #pragma once
 
-// The command-line tool's own texts, in English and German. Everything the window also says
-// comes from the shared string tables instead (Texts); these are only what a terminal needs
-// beyond that: usage errors, the choice of a printer, the exit reasons.
+// The command-line tool's texts. They live in the string tables beside the window's
+// (resources/strings, keys "Cli_..."); this is the list of the keys the tool looks up, so that
+// a key missing from a table is a test failure, not an empty line on a terminal.
+
+#include "resources/LangRes.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace cli {
 
@@ -20,6 +23,7 @@ enum class Msg {
     BadMillimetres,   // %1 value
     BadOnOff,         // %1 option
     BadLanguage,      // %1 value
+    BadSeconds,       // %1 option, %2 low, %3 high, %4 value
     PasswordOnCommandLine,
     TwoTargets,
     NothingToSet,
@@ -34,22 +38,26 @@ enum class Msg {
     NoAnswer,
     PaperNeeded,
     PromptNeedsAnswer,
-    Continue, // the prompt after an OK/Cancel message
+    Continue, // %1 the OK button's text: the prompt after an OK/Cancel message
     PasswordPrompt,
     PasswordNotRead,  // %1 file, %2 reason
     PasswordFileOpen, // %1 file: readable by others
     NoTerminalForPassword,
     WrongPassword,
-    JobNotRead, // %1 file, %2 reason
+    JobNotRead,  // %1 file, %2 reason
+    JobEmpty,    // a reason of JobNotRead
+    JobTooLarge, // %1 MiB; a reason of JobNotRead
+    StandardInput,
     JobNotSent,
     JobSent, // %1 bytes
     Cancelled,
+    TimedOut,    // %1 seconds
+    Interrupted, // %1 state text, %2 code
     RoutineFailed,
+    FailedStep, // %1 what failed, %2 the step
     Done,
-    NoUsbPrinters,
     AddressSent, // %1 address, %2 mask
     SettingsWritten,
-    MarginsWritten, // %1 left, %2 top
     SkewRecoverySent,
     BadAddress,     // %1 value
     ToleranceRange, // %1 low, %2 high
@@ -60,8 +68,26 @@ enum class Msg {
     LabelMedia,
     RecordNotOpened, // %1 file and reason
     RecordStopped,   // %1 file and reason
+    HelpOverview,
+    HelpTarget, // the line after a command's help
+    // The window's own texts, where the tool tells the same.
+    CheckAddress,
+    NoAdapter,
+    PrinterNotFound,
+    WrongPrinter,
 };
 
-QString text(Msg key, int language);
+// Every key, for the tests that hold the tables to them.
+QStringList textKeys();
+
+// The compiled-in tables, loaded once.
+const LangRes& standardTables();
+
+// The text of `key` in `language`, with %1, %2 ... filled from `args`; line breaks as "\n".
+QString text(Msg key, Language language, const QStringList& args = {},
+             const LangRes& tables = standardTables());
+
+// A table text for a terminal: "\r\n" as "\n".
+QString terminalText(const QString& tableText);
 
 } // namespace cli

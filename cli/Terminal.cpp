@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -40,11 +41,27 @@ void writeAll(int fd, const QByteArray& bytes) {
     }
 }
 
+// Waits for standard input in slices, so that `stop` is seen within a tenth of a second.
+bool waitForInput(const std::function<bool()>& stop) {
+    for (;;) {
+        if (cancelFlag || (stop && stop()))
+            return false;
+        pollfd input{STDIN_FILENO, POLLIN, 0};
+        const int ready = ::poll(&input, 1, 100);
+        if (ready > 0)
+            return true;
+        if (ready < 0 && errno != EINTR)
+            return false;
+    }
+}
+
 // One line from standard input; a signal ends the read (no SA_RESTART), which counts as no answer.
-std::optional<QString> readLine() {
+std::optional<QString> readLine(const std::function<bool()>& stop) {
     QByteArray line;
     for (;;) {
         char byte = 0;
+        if (!waitForInput(stop))
+            return std::nullopt;
         const ssize_t n = ::read(STDIN_FILENO, &byte, 1);
         if (n < 0 || cancelFlag)
             return std::nullopt;
@@ -86,7 +103,7 @@ bool PosixTerminal::canAsk() {
 
 std::optional<QString> PosixTerminal::askLine(const QString& prompt) {
     writeErr(prompt);
-    return readLine();
+    return readLine(stop);
 }
 
 std::optional<QString> PosixTerminal::askSecret(const QString& prompt) {
@@ -99,10 +116,27 @@ std::optional<QString> PosixTerminal::askSecret(const QString& prompt) {
         quiet.c_lflag |= ECHONL;
         ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
     }
-    std::optional<QString> answer = readLine();
+    std::optional<QString> answer = readLine(stop);
     if (isTerminal)
         ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
     return answer;
+}
+
+std::optional<QByteArray> PosixTerminal::readInput(qint64 limit) {
+    QByteArray bytes;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR && !cancelFlag)
+            continue;
+        if (n < 0 || cancelFlag)
+            return std::nullopt;
+        if (n == 0)
+            return bytes;
+        bytes.append(buffer, n);
+        if (bytes.size() > limit)
+            return bytes;
+    }
 }
 
 void installCancelHandler() {

@@ -3,8 +3,10 @@
 // Where the command-line tool writes and asks: the process's standard streams (PosixTerminal),
 // or a test's script.
 
+#include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace cli {
@@ -23,6 +25,9 @@ public:
     virtual std::optional<QString> askLine(const QString& prompt) = 0;
     // As askLine with the echo off, for a password.
     virtual std::optional<QString> askSecret(const QString& prompt) = 0;
+    // Standard input to its end; the read stops once more than `limit` bytes came. nullopt for a
+    // read error or Ctrl+C.
+    virtual std::optional<QByteArray> readInput(qint64 limit) = 0;
 };
 
 class PosixTerminal final : public Terminal {
@@ -34,6 +39,11 @@ public:
     bool canAsk() override;
     std::optional<QString> askLine(const QString& prompt) override;
     std::optional<QString> askSecret(const QString& prompt) override;
+    std::optional<QByteArray> readInput(qint64 limit) override;
+
+    // Asked while a prompt waits for its line (Ctrl+C, the bound of --timeout): true ends the
+    // prompt without an answer.
+    std::function<bool()> stop;
 };
 
 // Ctrl+C: the first SIGINT or SIGTERM sets the flag that the operator's cancelRequested returns,

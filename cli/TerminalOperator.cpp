@@ -27,8 +27,9 @@ bool isYes(const QString& answer) {
 
 } // namespace
 
-TerminalOperator::TerminalOperator(Terminal& terminal, std::function<bool()> cancelled, int language)
-    : terminal_(terminal), cancelled_(std::move(cancelled)), language_(language) {}
+TerminalOperator::TerminalOperator(Terminal& terminal, std::function<bool()> cancelled, Language language,
+                                   const LangRes& tables)
+    : terminal_(terminal), cancelled_(std::move(cancelled)), language_(language), tables_(tables) {}
 
 void TerminalOperator::clearRecord() {
     shown.clear();
@@ -47,6 +48,8 @@ void TerminalOperator::clearProgressLine() {
 
 MessageAnswer TerminalOperator::showMessage(const MessageRequest& request) {
     shown.append(request);
+    if (quiet && request.buttons == MessageButtons::Ok)
+        return MessageAnswer::Ok;
     clearProgressLine();
     // The text as the window shows it, line by line; indentation inside the text is kept.
     QString body = request.text;
@@ -70,7 +73,8 @@ MessageAnswer TerminalOperator::showMessage(const MessageRequest& request) {
         return MessageAnswer::Cancel;
     }
     const QString okText = request.okText.isEmpty() ? QStringLiteral("OK") : request.okText;
-    const std::optional<QString> answer = terminal_.askLine(text(Msg::Continue, language_).arg(okText));
+    const std::optional<QString> answer =
+        terminal_.askLine(text(Msg::Continue, language_, {okText}, tables_));
     if (answer && isYes(*answer) && !cancelRequested())
         return MessageAnswer::Ok;
     answeredCancel = true;
@@ -95,6 +99,8 @@ QString TerminalOperator::progressLine(const ProgressRequest& progress, int colu
 
 void TerminalOperator::showProgress(const ProgressRequest& progress) {
     ++progressUpdates;
+    if (quiet)
+        return;
     // A notice is said once, as a message would be, whether or not a progress line is drawn.
     if (!progress.notice.isEmpty() && progress.notice != lastNotice_) {
         lastNotice_ = progress.notice;

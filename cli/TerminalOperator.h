@@ -5,6 +5,7 @@
 // the progress of a wait is one line redrawn on standard error when that is a terminal, and
 // Cancel is Ctrl+C.
 
+#include "cli/CliTexts.h"
 #include "cli/Terminal.h"
 #include "platform/Operator.h"
 
@@ -17,7 +18,8 @@ namespace cli {
 class TerminalOperator final : public Operator {
 public:
     // `cancelled` says whether the operator asked to stop (Ctrl+C); `language` picks the prompt.
-    TerminalOperator(Terminal& terminal, std::function<bool()> cancelled, int language);
+    TerminalOperator(Terminal& terminal, std::function<bool()> cancelled, Language language,
+                     const LangRes& tables = standardTables());
 
     MessageAnswer showMessage(const MessageRequest& request) override;
     void showProgress(const ProgressRequest& progress) override;
@@ -29,6 +31,8 @@ public:
     // --yes: an OK/Cancel prompt is answered OK when paper is loaded, Cancel otherwise.
     bool assumeYes = false;
     std::function<bool()> paperLoaded;
+    // --quiet: only the messages that ask something are written; notices and progress are not.
+    bool quiet = false;
 
     // What happened since the last clearRecord(), for the exit status.
     QList<MessageRequest> shown;
@@ -47,7 +51,8 @@ private:
 
     Terminal& terminal_;
     std::function<bool()> cancelled_;
-    int language_;
+    Language language_;
+    const LangRes& tables_;
     bool lineDrawn_ = false;
     QString lastNotice_; // of the wait shown
 };

@@ -24,13 +24,13 @@ public:
     void informationSound() override {}
 };
 
-int systemLanguage() {
+Language systemLanguage() {
     for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
         const char* value = std::getenv(name);
         if (value && *value)
             return cli::languageOfLocaleName(QString::fromLocal8Bit(value));
     }
-    return 0;
+    return Language::English;
 }
 
 } // namespace
@@ -55,5 +55,7 @@ int main(int argc, char** argv) {
     const QString named = parsed.invocation ? parsed.invocation->settingsDir : QString();
     cli::CliRunner runner(DevicePlatform{clock, events, sounds, usb, pinger, net}, terminal,
                           cli::cancelSignalled, settingsPathIn(chooseSettingsFolder(named).folder));
+    // A prompt that waits for its line ends at Ctrl+C and at the bound of --timeout too.
+    terminal.stop = [&runner] { return runner.stopRequested(); };
     return runner.run(parsed);
 }

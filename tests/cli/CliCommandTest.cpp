@@ -16,7 +16,7 @@ namespace {
 
 using namespace cli;
 
-ParseResult parse(const QString& line, int systemLanguage = 0) {
+ParseResult parse(const QString& line, Language systemLanguage = Language::English) {
     return parseArguments(line.split(QLatin1Char(' '), Qt::SkipEmptyParts), systemLanguage);
 }
 
@@ -137,6 +137,17 @@ TEST(CliCommandTest, MistakesAreUsageErrorsNamingWhatIsWrong) {
         {"settings set --pps low --password=secret", "never taken from the command line"},
         {"-p secret settings set --pps low", "never taken from the command line"},
         {"--lang fr status", "fr"},
+        {"help bogus", "unknown command \"bogus\""},
+        {"--timeout 0 status", "0.1"},
+        {"--timeout soon clean auto", "soon"},
+        {"--timeout 1.2345 clean auto", "1.2345"},
+        {"status --interval 2", "--interval"},
+        {"list --watch", "--watch"},
+        {"status --watch --interval 0.05", "0.05"},
+        // One rule for the address change, whichever text breaks it.
+        {"set-address 10.250.0..80 255.255.255.0", "Please check IP address and Subnet mask!"},
+        {"set-address 10.1.1.1 33", "Please check IP address and Subnet mask!"},
+        {"set-address 10.1.300.1 255.255.255.0", "Please check IP address and Subnet mask!"},
     };
     for (const Case& c : cases) {
         const ParseResult result = parse(QLatin1String(c.line));
@@ -163,25 +174,83 @@ TEST(CliCommandTest, HelpWinsOverMistakesAndNamesTheCommand) {
         EXPECT_EQ(result.invocation->command, Command::Help) << c.line;
         EXPECT_EQ(result.invocation->helpTopic, QLatin1String(c.topic)) << c.line;
     }
-    EXPECT_TRUE(helpText(QStringLiteral("align")).contains(QLatin1String("--yes")));
-    EXPECT_TRUE(helpText(QStringLiteral("settings")).contains(QLatin1String("--password-file")));
-    EXPECT_TRUE(helpText(QString()).contains(QLatin1String("Exit status")));
+    const auto help = [](const char* topic, Language language = Language::English) {
+        return helpText(QLatin1String(topic), language).value_or(QString());
+    };
+    EXPECT_TRUE(help("align").contains(QLatin1String("--yes")));
+    EXPECT_TRUE(help("settings").contains(QLatin1String("--password-file")));
+    EXPECT_TRUE(help("").contains(QLatin1String("Exit status")));
+    // The usage line names every option of the tool.
+    for (const char* option :
+         {"--yes", "--record", "--settings-dir", "-V", "--quiet", "--compact", "--timeout"})
+        EXPECT_TRUE(help("").section(QLatin1String("\n\n"), 0, 0).contains(QLatin1String(option))) << option;
+    EXPECT_TRUE(help("", Language::German).startsWith(QLatin1String("Aufruf: ")));
+    EXPECT_TRUE(help("align", Language::German).contains(QLatin1String("Druckkopfausrichtung")));
+    EXPECT_FALSE(helpText(QStringLiteral("bogus"), Language::English));
+}
+
+// A key missing from a table would be an empty line on the terminal.
+TEST(CliCommandTest, EveryTextAndHelpIsInBothTables) {
+    QStringList keys = textKeys();
+    for (const QString& word : commandWords())
+        keys << QStringLiteral("Cli_Help_") + word;
+    for (const Language language : {Language::English, Language::German}) {
+        for (const QString& key : keys)
+            EXPECT_FALSE(standardTables()[language].GetString(key).trimmed().isEmpty())
+                << key.toStdString() << " in " << int(language);
+    }
+}
+
+TEST(CliCommandTest, OptionsForScriptsAndTheBoundOfARun) {
+    struct Case {
+        const char* line;
+        bool json, compact, quiet, watch;
+        std::optional<int> timeoutMs;
+        int intervalMs;
+    } cases[] = {
+        {"status --compact", true, true, false, false, std::nullopt, 1000},
+        {"-q --json status", true, false, true, false, std::nullopt, 1000},
+        {"status --watch --interval 0.5", false, false, false, true, std::nullopt, 500},
+        {"--timeout 2.5 clean auto", false, false, false, false, 2500, 1000},
+        // --yes bounds a routine by its longest time; a --timeout given wins.
+        {"align 1 --yes", false, false, false, false, 15 * 60 * 1000, 1000},
+        {"align 1 --yes --timeout 30", false, false, false, false, 30000, 1000},
+        {"print nozzle -y", false, false, false, false, 10 * 60 * 1000, 1000},
+        {"status --yes", false, false, false, false, std::nullopt, 1000},
+        {"--version --json", true, false, false, false, std::nullopt, 1000},
+    };
+    for (const Case& c : cases) {
+        const ParseResult result = parse(QLatin1String(c.line));
+        ASSERT_TRUE(result.invocation) << c.line << ": " << result.error.toStdString();
+        const Invocation& inv = *result.invocation;
+        EXPECT_EQ(inv.json, c.json) << c.line;
+        EXPECT_EQ(inv.compact, c.compact) << c.line;
+        EXPECT_EQ(inv.quiet, c.quiet) << c.line;
+        EXPECT_EQ(inv.watch, c.watch) << c.line;
+        EXPECT_EQ(inv.timeoutMs, c.timeoutMs) << c.line;
+        EXPECT_EQ(inv.intervalMs, c.intervalMs) << c.line;
+    }
+    const ParseResult job = parse(QStringLiteral("send-job -"));
+    ASSERT_TRUE(job.invocation);
+    EXPECT_EQ(job.invocation->jobFile, QStringLiteral("-"));
 }
 
 TEST(CliCommandTest, TheLanguageComesFromLangOrTheLocaleAndAppliesToErrors) {
-    EXPECT_EQ(parse(QStringLiteral("status"), 1).invocation->language, 1);
-    EXPECT_EQ(parse(QStringLiteral("--lang en status"), 1).invocation->language, 0);
-    EXPECT_EQ(parse(QStringLiteral("status --lang=de"), 0).invocation->language, 1);
+    EXPECT_EQ(parse(QStringLiteral("status"), Language::German).invocation->language, Language::German);
+    EXPECT_EQ(parse(QStringLiteral("--lang en status"), Language::German).invocation->language,
+              Language::English);
+    EXPECT_EQ(parse(QStringLiteral("status --lang=de")).invocation->language, Language::German);
     // The error of a line is told in the language the line asks for, wherever --lang stands.
     const ParseResult german = parse(QStringLiteral("clean medium --lang de"));
-    EXPECT_EQ(german.language, 1);
+    EXPECT_EQ(german.language, Language::German);
     EXPECT_TRUE(german.error.contains(QStringLiteral("keine Auswahl"))) << german.error.toStdString();
 
+    constexpr Language de = Language::German, en = Language::English;
     struct Case {
         const char* locale;
-        int language;
-    } cases[] = {{"de_DE.UTF-8", 1}, {"de", 1},    {"de_AT", 1}, {"en_GB.UTF-8", 0},
-                 {"C", 0},           {"POSIX", 0}, {"dev", 0},   {"", 0}};
+        Language language;
+    } cases[] = {{"de_DE.UTF-8", de}, {"de", de},    {"de_AT", de}, {"en_GB.UTF-8", en},
+                 {"C", en},           {"POSIX", en}, {"dev", en},   {"", en}};
     for (const Case& c : cases)
         EXPECT_EQ(languageOfLocaleName(QLatin1String(c.locale)), c.language) << c.locale;
 }
@@ -239,7 +308,7 @@ TEST(CliOperatorTest, PromptsAreAnsweredByThePersonOrByPaperNeverBlindly) {
         if (c.answer)
             terminal.answers.push_back(QLatin1String(c.answer));
         TerminalOperator op(
-            terminal, [&] { return c.cancelled; }, 0);
+            terminal, [&] { return c.cancelled; }, Language::English);
         op.assumeYes = c.yes;
         op.paperLoaded = [&] { return c.paper; };
         const MessageAnswer answer = op.showMessage(MessageRequest{
@@ -273,7 +342,7 @@ TEST(CliOperatorTest, ProgressIsOneLineOnATerminalAndNothingElsewhere) {
     for (const bool tty : {true, false}) {
         ScriptTerminal terminal;
         terminal.errTty = tty;
-        TerminalOperator op(terminal, nullptr, 0);
+        TerminalOperator op(terminal, nullptr, Language::English);
         op.showProgress(progress);
         op.showProgress(progress);
         op.hideProgress();

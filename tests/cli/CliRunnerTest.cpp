@@ -28,14 +28,17 @@ namespace {
 using cli::Exit;
 
 class CliRunnerTest : public testing::Test {
-protected:
+public: // the cases of a table set up the printer through the fixture
     // One run of the tool with `line` as its arguments.
-    int run(const QString& line) {
+    int run(const QString& line, const LangRes& tables = cli::standardTables()) {
         terminal.out.clear();
         terminal.err.clear();
-        cli::CliRunner runner(harness().platform(), terminal,
-                              [this] { return cancelAt && harness().clock.tickCount() >= *cancelAt; });
-        return runner.run(cli::parseArguments(line.split(QLatin1Char(' '), Qt::SkipEmptyParts), 0));
+        cli::CliRunner runner(
+            harness().platform(), terminal,
+            [this] { return cancelAt && harness().clock.tickCount() >= *cancelAt; },
+            QStringLiteral("wRT84Ref/"), tables);
+        return runner.run(
+            cli::parseArguments(line.split(QLatin1Char(' '), Qt::SkipEmptyParts), Language::English, tables));
     }
     QJsonObject json() {
         QJsonParseError error;
@@ -453,8 +456,8 @@ TEST_F(CliRunnerTest, TraceLogsEveryFrameAndReplyWithItsTime) {
     // The margins read as the frames that went out, then the reply to the query.
     const qsizetype flow = err.indexOf(QStringLiteral(" ms] usb > cmd \\x1B%Pfm.push_value 2;"));
     ASSERT_GE(flow, 0) << err.toStdString();
-    const qsizetype query =
-        err.indexOf(QStringLiteral(" ms] usb > query \\x1B%Pfm.get_variable 343;udw.quit;\\x1BE\\x1B%-12345X\n"), flow);
+    const qsizetype query = err.indexOf(
+        QStringLiteral(" ms] usb > query \\x1B%Pfm.get_variable 343;udw.quit;\\x1BE\\x1B%-12345X\n"), flow);
     ASSERT_GT(query, flow) << err.toStdString();
     EXPECT_GT(err.indexOf(QStringLiteral(" ms] usb < reply "), query), query);
     // Standard output stays one JSON document.
@@ -465,8 +468,9 @@ TEST_F(CliRunnerTest, TraceLogsEveryFrameAndReplyWithItsTime) {
 
 TEST_F(CliRunnerTest, TraceBesideARecordingShowsTheWriteAndNeverThePassword) {
     writeFile(QStringLiteral("good.pw"), "wrt84admin\n");
-    for (const char* line : {"--usb --trace settings set --pps high --password-file good.pw",
-                             "--usb --trace --record both.rec settings set --pps high --password-file good.pw"}) {
+    for (const char* line :
+         {"--usb --trace settings set --pps high --password-file good.pw",
+          "--usb --trace --record both.rec settings set --pps high --password-file good.pw"}) {
         ASSERT_EQ(run(QString::fromLatin1(line)), int(Exit::Ok)) << line << terminal.err.toStdString();
         EXPECT_TRUE(terminal.err.contains(QStringLiteral(" ms] usb > cmd \\x1B%Pfm.push_value 3;"))) << line;
         EXPECT_FALSE(terminal.err.contains(QStringLiteral("wrt84admin"))) << line;
@@ -474,7 +478,8 @@ TEST_F(CliRunnerTest, TraceBesideARecordingShowsTheWriteAndNeverThePassword) {
     }
     QFile file(QStringLiteral("both.rec"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(file.readAll().contains(" usb cmd fm.push_value 3;")) << "the recording is kept beside the trace";
+    EXPECT_TRUE(file.readAll().contains(" usb cmd fm.push_value 3;"))
+        << "the recording is kept beside the trace";
 }
 
 // ------------------------------------------------------------------------------ --record
@@ -499,6 +504,257 @@ TEST_F(CliRunnerTest, RecordWritesTheSessionsTrafficWithoutThePassword) {
         terminal.err.contains(QStringLiteral("the recording cannot be written: no/such/folder/site.rec: ")))
         << terminal.err.toStdString();
     EXPECT_TRUE(harness().printer->commandsReceived().isEmpty());
+}
+
+// ------------------------------------------------------------------ exit codes and JSON errors
+
+TEST_F(CliRunnerTest, EachWayACommandEndsHasItsExitCodeAndKindWithTheValuesItSaw) {
+    struct Case {
+        const char* name;
+        std::function<void(CliRunnerTest&)> setup;
+        const char* line;
+        int exit;
+        const char* kind;
+        std::optional<int> state; // busy, interrupted
+    } cases[] = {
+        {"usage", [](CliRunnerTest&) {}, "--usb margins set 1", 2, "usage", std::nullopt},
+        {"absent", [](CliRunnerTest&) {}, "--usb /dev/usb/lp4 status", 3, "not_found", std::nullopt},
+        {"another make",
+         [](CliRunnerTest& t) {
+             t.harness().usb.plugForeign(QStringLiteral("/dev/usb/lp1"), "MFG:Other;MDL:Box;SN:1;");
+         },
+         "--usb /dev/usb/lp1 status", 3, "other_make", std::nullopt},
+        {"no adapter", [](CliRunnerTest&) {}, "--lan 10.0.0.5 status", 3, "no_adapter", std::nullopt},
+        {"not idle", [](CliRunnerTest& t) { t.model().openCover(); }, "--usb page-count", 4, "busy", 8},
+        {"device held",
+         [](CliRunnerTest& t) {
+             t.harness().usb.faults(QStringLiteral("/dev/usb/lp0")).openError = UsbOpenError::Busy;
+         },
+         "--usb /dev/usb/lp0 status", 4, "busy", std::nullopt},
+        {"no access",
+         [](CliRunnerTest& t) {
+             t.harness().usb.faults(QStringLiteral("/dev/usb/lp0")).openError =
+                 UsbOpenError::PermissionDenied;
+         },
+         "--usb /dev/usb/lp0 status", 5, "no_access", std::nullopt},
+        {"no replies", [](CliRunnerTest& t) { t.model().replyFaults.missing = true; }, "--usb margins get", 1,
+         "no_answer", std::nullopt},
+        {"Ctrl+C", [](CliRunnerTest& t) { t.cancelAt = t.harness().clock.tickCount() + 20000; },
+         "--usb clean strong", 130, "cancelled", std::nullopt},
+        {"the bound", [](CliRunnerTest&) {}, "--usb clean strong --timeout 20", 124, "timeout", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        fresh();
+        cancelAt.reset();
+        c.setup(*this);
+        EXPECT_EQ(run(QLatin1String(c.line) + QStringLiteral(" --json")), c.exit)
+            << c.name << "\n"
+            << terminal.err.toStdString();
+        const QJsonObject error = json().value(QStringLiteral("error")).toObject();
+        EXPECT_EQ(error.value(QStringLiteral("exit_code")).toInt(), c.exit) << c.name;
+        EXPECT_EQ(error.value(QStringLiteral("kind")).toString(), QLatin1String(c.kind)) << c.name;
+        EXPECT_FALSE(error.value(QStringLiteral("message")).toString().isEmpty()) << c.name;
+        // Standard error says it too, once.
+        EXPECT_TRUE(terminal.err.simplified().contains(
+            error.value(QStringLiteral("message")).toString().simplified()))
+            << c.name;
+        if (QLatin1String(c.kind) == QLatin1String("busy")) {
+            EXPECT_EQ(error.value(QStringLiteral("state")).toVariant(),
+                      c.state ? QVariant(*c.state) : QVariant::fromValue(nullptr))
+                << c.name;
+            EXPECT_TRUE(error.contains(QStringLiteral("state_text"))) << c.name;
+        }
+    }
+}
+
+TEST_F(CliRunnerTest, WithoutAnAdapterNothingIsSentAndTheToolSaysSo) {
+    // Loopback alone is no adapter to a printer.
+    harness().net.list = {NetAdapter{QStringLiteral("lo"), true, true, false, {{0x7f000001, 0xff000000}}}};
+    for (const char* line : {"--lan 10.0.0.5 status", "discover", "discover --multicast"}) {
+        EXPECT_EQ(run(QLatin1String(line)), int(Exit::NotFound)) << line;
+        EXPECT_TRUE(terminal.err.contains(QStringLiteral("No active IPv4 adapter detected")))
+            << line << terminal.err.toStdString();
+        EXPECT_FALSE(terminal.err.contains(QStringLiteral("No printers detected"))) << line;
+        EXPECT_FALSE(terminal.err.contains(QStringLiteral("Printer Not Found"))) << line;
+    }
+}
+
+// ------------------------------------------------------------------------------ --timeout
+
+TEST_F(CliRunnerTest, TheBoundEndsAnAlignmentThatWaitsForPaperAsCtrlCDoes) {
+    // The paper runs out in the middle of the run: the printer waits in state 9 for ever.
+    const auto paperRunsOut = [this] {
+        harness().events.hook = [this] {
+            if (model().activity() == sim::Activity::Alignment1 && model().sheetsInTray() > 0)
+                model().runOutOfMedia();
+        };
+    };
+    struct Case {
+        const char* line;
+        quint32 boundMs;
+    } cases[] = {
+        {"--usb align 1 --yes --timeout 120 --json", 120000},
+        {"--usb align 1 --yes --json", 15 * 60 * 1000}, // the bound of --yes
+    };
+    for (const Case& c : cases) {
+        fresh();
+        model().loadPaper(3);
+        paperRunsOut();
+        const quint32 start = harness().clock.tickCount();
+        EXPECT_EQ(run(QLatin1String(c.line)), int(Exit::TimedOut)) << c.line << terminal.err.toStdString();
+        const quint32 took = harness().clock.tickCount() - start;
+        EXPECT_GE(took, c.boundMs) << c.line;
+        EXPECT_LT(took, c.boundMs + 60000) << c.line;
+        EXPECT_EQ(json().value(QStringLiteral("error")).toObject().value(QStringLiteral("kind")).toString(),
+                  QStringLiteral("timeout"));
+        // Cancelled the way the window's Cancel does: the operator hears of the margins.
+        EXPECT_TRUE(terminal.err.contains(QStringLiteral("was cancelled"))) << terminal.err.toStdString();
+    }
+}
+
+// ------------------------------------------------------------------- id, job input, quiet, JSON
+
+TEST_F(CliRunnerTest, IdWithoutRepliesGivesNullForEveryValueNotRead) {
+    model().replyFaults.missing = true;
+    EXPECT_EQ(run(QStringLiteral("--usb id --json")), int(Exit::Failed));
+    const QJsonObject id = json();
+    for (const char* key : {"firmware_line", "firmware", "flow", "source_revision", "mac"})
+        EXPECT_TRUE(id.value(QLatin1String(key)).isNull()) << key << ": " << terminal.out.toStdString();
+    // What the device ID told is there.
+    EXPECT_EQ(id.value(QStringLiteral("serial")).toString(), QStringLiteral("TV84A0012345"));
+}
+
+TEST_F(CliRunnerTest, SendJobReadsStandardInputForADash) {
+    const QByteArray job = "\x1b%-12345X@PJL JOB\r\n" + QByteArray(3000, 'y');
+    terminal.input = job;
+    harness().usb.clearWrites(QStringLiteral("/dev/usb/lp0"));
+    ASSERT_EQ(run(QStringLiteral("--usb send-job - --json")), int(Exit::Ok)) << terminal.err.toStdString();
+    EXPECT_EQ(harness().usb.writes(QStringLiteral("/dev/usb/lp0")).join(), job);
+    EXPECT_EQ(json().value(QStringLiteral("bytes")).toInt(), job.size());
+
+    terminal.input = QByteArray();
+    EXPECT_EQ(run(QStringLiteral("--usb send-job -")), int(Exit::Failed));
+    EXPECT_TRUE(terminal.err.contains(QStringLiteral("standard input"))) << terminal.err.toStdString();
+}
+
+TEST_F(CliRunnerTest, QuietLeavesErrorsAloneOnStandardErrorAndCompactIsOneLine) {
+    terminal.errTty = true;
+    ASSERT_EQ(run(QStringLiteral("--usb clean auto --quiet")), int(Exit::Ok));
+    EXPECT_TRUE(terminal.err.isEmpty()) << terminal.err.toStdString();
+
+    model().openCover();
+    EXPECT_EQ(run(QStringLiteral("--usb clean auto -q")), int(Exit::Busy));
+    EXPECT_EQ(terminal.err.count(QLatin1Char('\n')), 1) << terminal.err.toStdString();
+    EXPECT_TRUE(terminal.err.contains(QStringLiteral("state 8")));
+
+    model().closeCover();
+    ASSERT_EQ(run(QStringLiteral("--usb status --compact")), int(Exit::Ok));
+    EXPECT_EQ(terminal.out.count(QLatin1Char('\n')), 1);
+    EXPECT_TRUE(terminal.out.endsWith(QLatin1Char('\n')));
+    EXPECT_EQ(json().value(QStringLiteral("state")).toObject().value(QStringLiteral("code")).toInt(), 0);
+}
+
+// ------------------------------------------------------------------------- status --watch
+
+TEST_F(CliRunnerTest, StatusWatchWritesALineForEachChangeUntilCtrlC) {
+    const quint32 start = harness().clock.tickCount();
+    harness().events.hook = [this, start] {
+        const quint32 at = harness().clock.tickCount() - start;
+        if (at >= 3000 && at < 6000 && model().machineState() == 0)
+            model().openCover();
+        if (at >= 6000 && model().machineState() == 8)
+            model().closeCover();
+    };
+    cancelAt = start + 10000;
+    ASSERT_EQ(run(QStringLiteral("--usb status --watch --interval 0.5 --json")), int(Exit::Ok))
+        << terminal.err.toStdString();
+    const QStringList documents = terminal.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QList<int> codes;
+    for (const QString& line : documents) {
+        const QJsonObject document = QJsonDocument::fromJson(line.toUtf8()).object();
+        codes << document.value(QStringLiteral("state")).toObject().value(QStringLiteral("code")).toInt();
+        EXPECT_TRUE(document.contains(QStringLiteral("elapsed_ms"))) << line.toStdString();
+    }
+    EXPECT_EQ(codes, (QList<int>{0, 8, 0})) << terminal.out.toStdString();
+
+    // As text: one line each, the state and its explanation.
+    fresh();
+    cancelAt = harness().clock.tickCount() + 2500;
+    ASSERT_EQ(run(QStringLiteral("--usb status --watch")), int(Exit::Ok));
+    EXPECT_EQ(terminal.out.count(QLatin1Char('\n')), 1) << terminal.out.toStdString();
+    EXPECT_TRUE(terminal.out.contains(QStringLiteral("IDLE (0)"))) << terminal.out.toStdString();
+}
+
+// ------------------------------------------------------------------- texts are not outcomes
+
+// Every text of both tables reworded: what a script reads (exit codes, JSON values and kinds)
+// stays the same.
+TEST_F(CliRunnerTest, ARewordedStringTableChangesNoExitCodeAndNoJsonValue) {
+    const auto reworded = [](const StringTable& table) {
+        QString file;
+        for (const QString& key : table.keys()) {
+            QString text = table.GetString(key);
+            text.replace(QStringLiteral("\r\n"), QStringLiteral("\\r\\n"));
+            file += key + QStringLiteral("=~ ") + text + QStringLiteral(" ~\n");
+        }
+        return StringTable::fromText(file);
+    };
+    const LangRes other(reworded(cli::standardTables()[Language::English]),
+                        reworded(cli::standardTables()[Language::German]));
+    ASSERT_TRUE(other[Language::English]
+                    .GetString(QStringLiteral("String_PHcalibOk"))
+                    .startsWith(QStringLiteral("~ ")));
+
+    writeFile(QStringLiteral("good.pw"), "wrt84admin\n");
+    struct Case {
+        const char* line;
+        std::function<void(CliRunnerTest&)> setup;
+    } cases[] = {
+        {"--usb page-count", [](CliRunnerTest& t) { t.model().pageCount = 4321; }},
+        {"--usb align 1 --yes", [](CliRunnerTest& t) { t.model().loadPaper(3); }},
+        {"--usb align 2 --yes",
+         [](CliRunnerTest& t) {
+             t.model().loadPaper(3);
+             t.model().nextAlignment1Result = 0;
+         }},
+        {"--usb clean auto", [](CliRunnerTest&) {}},
+        {"--usb print nozzle --yes", [](CliRunnerTest& t) { t.model().loadPaper(); }},
+        {"--usb print nozzle --yes", [](CliRunnerTest& t) { t.model().forcedState = sim::StateCode::Idle; }},
+        {"--usb margins get", [](CliRunnerTest&) {}},
+        {"--usb id", [](CliRunnerTest&) {}},
+        {"--usb status", [](CliRunnerTest& t) { t.model().openCover(); }},
+        {"--usb settings set --pps high --password-file good.pw", [](CliRunnerTest&) {}},
+        {"--usb set-address 10.1.2.4 255.255.255.0", [](CliRunnerTest&) {}},
+        {"--usb /dev/usb/lp4 status", [](CliRunnerTest&) {}},
+        {"--lan 10.0.0.5 status", [](CliRunnerTest&) {}},
+        {"--usb clean strong --timeout 20", [](CliRunnerTest&) {}},
+    };
+    // What a script may rely on: everything but the texts for people.
+    const auto values = [](QJsonObject document) {
+        QJsonObject error = document.value(QStringLiteral("error")).toObject();
+        error.remove(QStringLiteral("message"));
+        error.remove(QStringLiteral("state_text"));
+        document.insert(QStringLiteral("error"), error);
+        for (const char* people : {"state", "printheads", "cartridges", "errors", "media", "firmware_line"})
+            document.remove(QLatin1String(people));
+        return document;
+    };
+    for (const Case& c : cases) {
+        int exits[2];
+        QJsonObject documents[2];
+        for (const int pass : {0, 1}) {
+            fresh();
+            writeFile(QStringLiteral("good.pw"), "wrt84admin\n");
+            c.setup(*this);
+            exits[pass] =
+                run(QLatin1String(c.line) + QStringLiteral(" --json"), pass ? other : cli::standardTables());
+            documents[pass] = values(json());
+        }
+        EXPECT_EQ(exits[1], exits[0]) << c.line;
+        EXPECT_EQ(documents[1], documents[0]) << c.line << "\n"
+                                              << QJsonDocument(documents[0]).toJson().toStdString() << "\n"
+                                              << QJsonDocument(documents[1]).toJson().toStdString();
+    }
 }
 
 } // namespace

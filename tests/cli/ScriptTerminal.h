@@ -19,12 +19,18 @@ struct ScriptTerminal final : cli::Terminal {
         ++secretsAsked;
         return answer(prompt);
     }
+    std::optional<QByteArray> readInput(qint64 limit) override {
+        if (!input)
+            return std::nullopt;
+        return input->left(limit + 1);
+    }
 
     QString out;
     QString err;
     bool errTty = false;
     bool askable = false;
-    std::deque<QString> answers; // empty: end of input
+    std::deque<QString> answers;     // empty: end of input
+    std::optional<QByteArray> input; // standard input to its end; nullopt: it cannot be read
     QStringList prompts;
     int secretsAsked = 0;
 

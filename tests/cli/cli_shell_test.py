@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """The built wrt84-servokit-cli as a script uses it: exit codes, and JSON read with a JSON parser.
 
-  cli_shell_test.py local CLI VERSION
-      Usage, help and version, a missing printer: no printer and no network needed.
+  cli_shell_test.py local CLI VERSION BASH_COMPLETION
+      Usage, help and version, a missing printer, the shell completion: no printer and no
+      network needed.
   cli_shell_test.py loopback CLI VIRTUAL_PRINTER
       As root: virtual printers on loopback addresses of their own (127.253.x.y, 127.254.x.y):
       status, id, margins round trip, page count, settings, a printer of another make, an open
@@ -73,10 +74,48 @@ class Cli:
         return document
 
 
-def local_without_printer(cli, version):
+def local_without_printer(cli, version, completion):
     result = cli.run("--version")
     check("--version", result.returncode == 0 and result.stdout.startswith(f"wrt84-servokit-cli {version} "),
           result.stdout)
+    for option in ("--json", "--compact"):
+        result = cli.run("--version", option)
+        try:
+            document = json.loads(result.stdout)
+        except json.JSONDecodeError:
+            document = {}
+        check(f"--version {option}: JSON", result.returncode == 0 and document.get("version") == version,
+              result.stdout)
+    check("--version --compact: one line", result.stdout.count("\n") == 1, result.stdout)
+
+    result = cli.run("help", "bogus")
+    check("help bogus: exit 2, unknown command", result.returncode == 2 and "bogus" in result.stderr
+          and not result.stdout, result.stderr)
+    german = cli.run("--lang", "de", "--help")
+    check("--help in German under --lang de", german.returncode == 0 and german.stdout.startswith("Aufruf:"),
+          german.stdout[:80])
+    usage = cli.run("--help").stdout.split("\n\n")[0]
+    for option in ("--yes", "--record", "--settings-dir", "-V", "--quiet", "--compact", "--timeout"):
+        check(f"usage line names {option}", option in usage, usage)
+
+    result = cli.run("--lan", "127.0.0.1", "send-job", "-", input="")
+    check("send-job - reads standard input: an empty one is refused before any printer",
+          result.returncode == 1 and "standard input" in result.stderr, result.stderr)
+
+    # The completion offers exactly the commands the help lists.
+    overview = cli.run("--help").stdout
+    listed = overview.split("Commands:\n")[1].split("\n\n")[0]
+    commands = {line.split()[0] for line in listed.splitlines() if line.startswith("  ") and not line.startswith("   ")}
+    script = (f"source {completion}; COMP_WORDS=(wrt84-servokit-cli ''); COMP_CWORD=1; "
+              "_wrt84_servokit_cli; printf '%s\\n' \"${COMPREPLY[@]}\"")
+    completed = subprocess.run(["bash", "-c", script], capture_output=True, text=True)
+    offered = set(completed.stdout.split()) - {"version"}
+    check("bash completion: the commands of the help", offered == commands,
+          f"help: {sorted(commands)}; completion: {sorted(offered)}; {completed.stderr}")
+    script = (f"source {completion}; COMP_WORDS=(wrt84-servokit-cli --usb clean ''); COMP_CWORD=3; "
+              "_wrt84_servokit_cli; echo ${COMPREPLY[@]}")
+    completed = subprocess.run(["bash", "-c", script], capture_output=True, text=True)
+    check("bash completion: a command's words", completed.stdout.split() == ["auto", "strong"], completed.stdout)
     for args in (["--help"], ["help", "align"], ["align", "--help"], ["settings", "set", "--help"]):
         result = cli.run(*args)
         check(f"{' '.join(args)}: usage on stdout", result.returncode == 0 and "Usage" in result.stdout)
@@ -105,6 +144,11 @@ def local_without_printer(cli, version):
     check("no saved port: kind", document.get("error", {}).get("kind") == "usage", document)
     document = cli.json("absent USB path", "--usb", "/dev/usb/wrt84-test-none", "status", code=3)
     check("absent USB path: kind", document.get("error", {}).get("kind") == "not_found", document)
+    compact = cli.run("--usb", "/dev/usb/wrt84-test-none", "status", "--compact")
+    check("--compact: one document on one line", compact.returncode == 3 and compact.stdout.count("\n") == 1
+          and json.loads(compact.stdout).get("error", {}).get("kind") == "not_found", compact.stdout)
+    quiet = cli.run("--usb", "/dev/usb/wrt84-test-none", "status", "--quiet")
+    check("--quiet: the error alone", quiet.returncode == 3 and quiet.stderr.count("\n") == 1, quiet.stderr)
     document = cli.json("list", "list")
     check("list: printers is a list", isinstance(document.get("printers"), list), document)
     result = cli.run("--lan", "127.0.0.1", "send-job", "/nonexistent/job.prn")
@@ -226,7 +270,7 @@ def local_with_printers(cli, printer_binary, workdir):
             check("--trace: standard output is JSON", False, f"{error}: {traced.stdout!r}")
 
         other = cli.json("another make", "--lan", foreign.address, "status", code=3)
-        check("another make: kind", other.get("error", {}).get("kind") == "not_found", other)
+        check("another make: kind", other.get("error", {}).get("kind") == "other_make", other)
 
         family.control("open-cover")
         covered = cli.json("open cover: status still answers", *lan, "status")
@@ -289,7 +333,7 @@ def main():
     with tempfile.TemporaryDirectory() as workdir:
         cli = Cli(os.path.abspath(sys.argv[2]), workdir)
         if mode == "local":
-            local_without_printer(cli, sys.argv[3])
+            local_without_printer(cli, sys.argv[3], os.path.abspath(sys.argv[4]))
             outcome = 0
         elif mode == "loopback":
             outcome = local_with_printers(cli, os.path.abspath(sys.argv[3]), workdir)

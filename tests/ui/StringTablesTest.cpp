@@ -137,9 +137,6 @@ const char* const OwnKeys[] = {
     "String_ManualConnectionError",
     "String_PrinterNoAnswer",
     "String_ListFileCapped",
-    "String_FileNotSaved",
-    "String_FileNotRead",
-    "String_SettingsFolderUnwritable",
     "String_SettingsNotStored",
     "String_SettingNamePps",
     "String_SettingNameSkewCheck",
@@ -192,13 +189,6 @@ const char* const OwnKeys[] = {
     "String_LanConnectedName",
     "String_LanDisconnectedName",
     "String_LinkPictureDescription",
-    "String_PrintheadPictureName",
-    "String_InkPictureName",
-    "String_MarginPagePictureName",
-    "String_MarginUpPictureName",
-    "String_MarginDownPictureName",
-    "String_MarginLeftPictureName",
-    "String_MarginRightPictureName",
     "String_IdentificationProgress",
     "String_MarginsWritten",
     "String_LeftMarginWritten",
@@ -239,9 +229,11 @@ TEST(StringTables, BothLanguagesHoldTheSameCompleteSetOfKeys) {
     for (const char* key : OwnKeys)
         required.insert(QString::fromLatin1(key));
     EXPECT_EQ(required.size(), 110 + std::size(OwnKeys)) << "an own key repeats another key";
-    EXPECT_EQ(english, required) << "missing: " << (required - english).values().join(u' ').toStdString()
-                                 << "; not needed: "
-                                 << (english - required).values().join(u' ').toStdString();
+    // The command-line tool's texts ("Cli_...") are held to its own list by its tests.
+    QSet<QString> window = english;
+    window.removeIf([](const QString& key) { return key.startsWith(QLatin1String("Cli_")); });
+    EXPECT_EQ(window, required) << "missing: " << (required - window).values().join(u' ').toStdString()
+                                << "; not needed: " << (window - required).values().join(u' ').toStdString();
 
     for (const QString& key : required) {
         EXPECT_FALSE(tables[0].GetString(key).trimmed().isEmpty())
