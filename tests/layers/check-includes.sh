@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The folders depend one way. A file may include its own folder and the folders below it:
-#   platform, resources  <  state  <  link  <  net  <  functions  <  session  <  fleet  <  ui, fleetwindow, exporter  <  app
+#   platform, resources  <  state  <  link  <  net  <  functions  <  session  <  report, fleet  <  ui, fleetwindow, exporter  <  app
 # The virtual printer (sim/) stands on the seams and resources/ alone: it shares nothing of the
 # program's decoders. Prints every include that runs the other way and fails when there is one.
 set -euo pipefail
@@ -15,7 +15,7 @@ rank() {
     net) echo 3 ;;
     functions) echo 4 ;;
     session) echo 5 ;;
-    fleet) echo 6 ;;
+    report|fleet) echo 6 ;;
     ui|fleetwindow|exporter) echo 7 ;;
     app) echo 8 ;;
     *) echo "" ;;
@@ -23,7 +23,7 @@ rank() {
 }
 
 bad=0
-for folder in platform resources state link net functions session fleet ui fleetwindow exporter app sim; do
+for folder in platform resources state link net functions session report fleet ui fleetwindow exporter app sim; do
   while IFS= read -r line; do
     file="${line%%:*}"
     target="$(sed -E 's/.*#include "([a-z]+)\/.*/\1/' <<<"$line")"
