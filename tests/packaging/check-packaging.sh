@@ -119,7 +119,8 @@ if [ -n "$build_dir" ]; then
     done
 
     for file in lib/udev/rules.d/70-wrt84-servokit.rules share/doc/wrt84-servokit/copyright \
-      share/doc/wrt84-servokit/changelog.Debian.gz; do
+      share/doc/wrt84-servokit/changelog.Debian.gz share/bash-completion/completions/wrt84-servokit-cli \
+      share/zsh/vendor-completions/_wrt84-servokit-cli; do
       if [ -s "$root/usr/$file" ]; then pass "$file installed"; else fail "$file not installed"; fi
     done
 
