@@ -2,6 +2,7 @@
 
 #include "cli/CliCommand.h"
 #include "cli/CliRunner.h"
+#include "cli/FleetCommands.h"
 #include "cli/Terminal.h"
 #include "platform/Sounds.h"
 #include "platform/linux/NetInterfacesLinux.h"
@@ -42,6 +43,10 @@ int main(int argc, char** argv) {
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
+    if (cli::isFleetCommand(arguments)) { // the site's printers: cli/FleetCommands.h
+        cli::installCancelHandler();
+        return cli::runFleetOnThisMachine(arguments);
+    }
     const cli::ParseResult parsed = cli::parseArguments(arguments, systemLanguage());
 
     cli::installCancelHandler();

@@ -35,7 +35,8 @@ public:
 };
 
 // An IPv4 UDP socket bound to `localAddress` (empty: any), non-blocking, with a receive queue
-// for thousands of answers and TTL 4 as the single-printer query has. nullptr with `fault`
+// for thousands of answers, TTL 4 as the single-printer query has, broadcast allowed and
+// multicast leaving by the bound adapter. nullptr with `fault`
 // naming the failing call when it cannot be made.
 std::unique_ptr<DatagramPort> openUdpPort(Clock& clock, const QString& localAddress, QString& fault);
 

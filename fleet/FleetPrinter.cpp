@@ -1,5 +1,6 @@
 #include "fleet/FleetPrinter.h"
 
+#include "net/IpAddress.h"
 #include "state/DeviceId.h"
 #include "state/MachineStateTable.h"
 
@@ -127,6 +128,10 @@ bool worseFirst(const FleetPrinter& a, const FleetPrinter& b, const Thresholds& 
         return !a.name.isEmpty();
     if (const int byName = QString::localeAwareCompare(a.name, b.name))
         return byName < 0;
+    const std::optional<IPADDR> aa = IPADDR::parse(a.address);
+    const std::optional<IPADDR> ba = IPADDR::parse(b.address);
+    if (aa && ba && aa->value != ba->value) // 10.0.0.9 before 10.0.0.10
+        return quint32(aa->value) < quint32(ba->value);
     if (a.address != b.address)
         return a.address < b.address;
     return a.serial < b.serial;

@@ -110,7 +110,14 @@ std::unique_ptr<DatagramPort> openUdpPort(Clock& clock, const QString& localAddr
     if (::setsockopt(fd, SOL_SOCKET, SO_RCVBUFFORCE, &queue, sizeof queue) != 0)
         ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &queue, sizeof queue);
     const int ttl = HopLimit;
+    const int on = 1;
+    // The broadcast and multicast probes of a scan leave by the bound adapter, as discovery's do.
+    const bool multicastIf =
+        local.sin_addr.s_addr == htonl(INADDR_ANY) ||
+        ::setsockopt(fd, IPPROTO_IP, IP_MULTICAST_IF, &local.sin_addr, sizeof local.sin_addr) == 0;
     if (::setsockopt(fd, IPPROTO_IP, IP_TTL, &ttl, sizeof ttl) != 0 ||
+        ::setsockopt(fd, IPPROTO_IP, IP_MULTICAST_TTL, &ttl, sizeof ttl) != 0 ||
+        ::setsockopt(fd, SOL_SOCKET, SO_BROADCAST, &on, sizeof on) != 0 || !multicastIf ||
         ::bind(fd, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
         fault = systemFault("bind");
         ::close(fd);
