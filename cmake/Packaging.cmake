@@ -83,6 +83,28 @@ function(servokit_clear_install_rpath dir)
 endfunction()
 servokit_clear_install_rpath(${PROJECT_SOURCE_DIR})
 
+# Debian's hardening: the checked variants of the C library's buffer functions, a stack guard,
+# and relocations made read-only and bound at start, in every program and the libraries they are
+# built from. Debug builds leave out the checks, which need the optimiser.
+function(servokit_harden dir)
+  get_property(_targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(_target ${_targets})
+    get_target_property(_type ${_target} TYPE)
+    if(_type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY)$")
+      set_property(TARGET ${_target} APPEND PROPERTY COMPILE_OPTIONS
+        "$<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=2>" -fstack-protector-strong)
+    endif()
+    if(_type MATCHES "^(EXECUTABLE|SHARED_LIBRARY|MODULE_LIBRARY)$")
+      set_property(TARGET ${_target} APPEND PROPERTY LINK_OPTIONS "LINKER:-z,relro" "LINKER:-z,now")
+    endif()
+  endforeach()
+  get_property(_subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(_subdir ${_subdirs})
+    servokit_harden(${_subdir})
+  endforeach()
+endfunction()
+servokit_harden(${PROJECT_SOURCE_DIR})
+
 # The Debian package. Its version is the project's; the maker's settings name the maintainer.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME wrt84-servokit)
@@ -99,9 +121,12 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
   "alignment, cleaning and test pages, finds the family's printers on the"
   "network and changes a printer's address."
   ""
-  "The package also holds wrt84-virtual-printer, a printer of the family played"
-  "on the network for training and for trying the tool without hardware, and a"
-  "udev rule that gives the user at the seat access to the family's USB printers.")
+  "The package also holds wrt84-servokit-cli, the same service tasks from a"
+  "terminal or a script (status, margins, settings, routines, discovery, the"
+  "address change, print jobs) with plain or JSON output; wrt84-virtual-printer,"
+  "a printer of the family played on the network for training and for trying the"
+  "tool without hardware; and a udev rule that gives the user at the seat access"
+  "to the family's USB printers.")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
 
