@@ -61,6 +61,9 @@ WindowApp::~WindowApp() {
 }
 
 void WindowApp::runSessionOnOwnThread() {
+    // The timer's polls wait behind a running routine: the routine's waits and messages poll.
+    sessionEvents.setOwnThreadWork([this] { pollDuringRoutines(); });
+    op.setWhileWaiting([this] { sessionEvents.processEvents(); });
     window.requests = &sessionThread;
     sessionThread.start(SessionThread::objectsOf(session));
 }

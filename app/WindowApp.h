@@ -48,6 +48,7 @@ public:
     std::unique_ptr<TrafficRecorder> settingRecorder;
     HomeThreadPump sessionEvents; // the session's waits let the window's events through only on its thread
     PrinterSession session;
+    PollDuringRoutines pollDuringRoutines{session}; // on the session's thread, from its waits
     Form1 window;
     SessionThread sessionThread; // last: stopped before anything it calls on goes
 

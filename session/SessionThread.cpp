@@ -3,6 +3,7 @@
 #include "session/PrinterSession.h"
 
 #include <QObject>
+#include <QScopeGuard>
 #include <QThread>
 #include <QtDebug>
 
@@ -80,6 +81,36 @@ void SessionThread::stop() {
 HomeThreadPump::HomeThreadPump(EventPump& inner) : inner_(inner), home_(QThread::currentThread()) {}
 
 void HomeThreadPump::processEvents() {
-    if (QThread::currentThread() == home_)
+    if (QThread::currentThread() == home_) {
         inner_.processEvents();
+        return;
+    }
+    if (!ownThreadWork_ || inOwnThreadWork_)
+        return;
+    inOwnThreadWork_ = true;
+    const auto done = qScopeGuard([this] { inOwnThreadWork_ = false; });
+    ownThreadWork_();
+}
+
+void PollDuringRoutines::operator()() {
+    if (polling_)
+        return;
+    Clock& clock = session_.context.platform.clock;
+    if (!session_.service.serviceRoutineRunning()) {
+        routineSeen_ = false;
+        return;
+    }
+    if (!routineSeen_) {
+        routineSeen_ = true;
+        lastTick_ = clock.tickCount();
+        return;
+    }
+    if (quint32(clock.tickCount() - lastTick_) < IntervalMs || session_.discovery.pollPaused())
+        return;
+    polling_ = true;
+    const auto done = qScopeGuard([this, &clock] {
+        polling_ = false;
+        lastTick_ = clock.tickCount();
+    });
+    session_.connection.App_DevIDPollEventHandler();
 }

@@ -4,6 +4,8 @@
 
 #include <QList>
 
+#include <QtGlobal>
+
 #include <atomic>
 #include <functional>
 
@@ -51,14 +53,40 @@ private:
 };
 
 // The pump of the session's waits: on the window's thread it lets the window's events through
-// as before; on the session's own thread it does nothing, so that no queued request runs inside
-// an operation (the waits see Cancel through the operator instead).
+// as before; on the session's own thread no queued request runs inside an operation (the waits
+// see Cancel through the operator instead): only the work set for that thread does, never inside
+// itself.
 class HomeThreadPump final : public EventPump {
 public:
     explicit HomeThreadPump(EventPump& inner);
     void processEvents() override;
+    // Set before the session's thread starts.
+    void setOwnThreadWork(std::function<void()> work) { ownThreadWork_ = std::move(work); }
 
 private:
     EventPump& inner_;
     QThread* home_;
+    std::function<void()> ownThreadWork_;
+    bool inOwnThreadWork_ = false; // the session's thread's
+};
+
+// The device-ID poll while a service routine runs. The window's poll timer posts each poll as a
+// request, which waits behind the routine; so the routine's waits and message boxes run the
+// poll's work themselves (the status page's refresh, the status page brought forward while the
+// printer prints, the status bar), once a second as the timer would, the first a second after
+// the routine began. Nothing while a LAN operation pauses the poll, nothing inside a poll.
+// Session's thread.
+class PollDuringRoutines {
+public:
+    static constexpr quint32 IntervalMs = 1000;
+
+    explicit PollDuringRoutines(PrinterSession& session) : session_(session) {}
+    // From the waits: polls when one is due.
+    void operator()();
+
+private:
+    PrinterSession& session_;
+    bool routineSeen_ = false; // a routine ran at the last call
+    quint32 lastTick_ = 0;     // the routine's first call, then the end of the last poll run here
+    bool polling_ = false;
 };

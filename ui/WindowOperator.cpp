@@ -7,6 +7,7 @@
 
 #include <QThread>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -61,7 +62,14 @@ MessageAnswer WindowOperator::showMessage(const MessageRequest& request) {
         answered_.notify_all();
     });
     std::unique_lock lock(mutex_);
-    answered_.wait(lock, [&] { return pending->answer.has_value() || closing_; });
+    const auto answeredOrClosing = [&] { return pending->answer.has_value() || closing_; };
+    while (!answered_.wait_for(lock, std::chrono::milliseconds(100), answeredOrClosing)) {
+        if (whileWaiting_) {
+            lock.unlock();
+            whileWaiting_();
+            lock.lock();
+        }
+    }
     return pending->answer.value_or(MessageAnswer::Cancel);
 }
 

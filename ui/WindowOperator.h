@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 
 class Cursor;
@@ -28,6 +29,9 @@ public:
 
     // The window the progress window belongs to; until it is set the progress window stands alone.
     void setWindow(QWidget* window);
+    // Runs on the session's thread every tenth of a second while a message of that thread waits
+    // for its answer (the poll goes on meanwhile). Set before the session's thread starts.
+    void setWhileWaiting(std::function<void()> work) { whileWaiting_ = std::move(work); }
 
     MessageAnswer showMessage(const MessageRequest& request) override;
     void showProgress(const ProgressRequest& progress) override;
@@ -59,6 +63,7 @@ private:
     std::mutex mutex_;
     std::condition_variable answered_;
     std::atomic<bool> closing_{false};
+    std::function<void()> whileWaiting_;
     // Each wait handed over has a number; a Cancel counts for the wait whose number the window
     // showed, so that a late click never cancels the next wait.
     std::atomic<quint64> waitNumber_{1};

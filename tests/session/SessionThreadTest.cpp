@@ -142,9 +142,16 @@ protected:
     }
     void TearDown() override { app.reset(); }
 
-    // Every request has run and the window has taken every answer.
+    // Every request has run and the window has taken every answer, also a request that an answer
+    // posted in turn (the port setting saved after the listing chose the printer).
     bool idle() {
-        return processEventsUntil([this] { return !app->sessionThread.busy(); });
+        for (int round = 0; round < 1000; ++round) {
+            if (!processEventsUntil([this] { return !app->sessionThread.busy(); }))
+                return false;
+            if (!app->sessionThread.busy())
+                return true;
+        }
+        return false;
     }
     ProgressWindow* progress() { return app->op.progressWindow(); }
     bool progressShown() { return progress() && progress()->isVisible(); }
@@ -244,6 +251,11 @@ TEST_F(ThreadedWindow, CancelDuringAWaitEndsTheRoutineAtTheWaitsNextStep) {
         << dialogs.shown.last().text.toStdString();
     EXPECT_FALSE(progressShown());
     EXPECT_EQ(runningChanges, (QList<bool>{true, false}));
+    // The routine's polls saw the printer cleaning, which it goes on with: once it is idle, the
+    // timer's next poll enables the buttons again.
+    time.advance(model().timings.strongCleaning);
+    app->window.DevIDPollTimer_Tick();
+    ASSERT_TRUE(idle());
     EXPECT_TRUE(app->window.servicePage()->StrongCleanButton->isEnabled());
     EXPECT_EQ(cursor.depth, 0);
 }
