@@ -42,7 +42,7 @@ const QList<ProgramOption> commandLineOptions = {
     {QStringLiteral("--printers"), QStringLiteral("N"),
      QStringLiteral(
          "serve N printers (1 to 65536) on N consecutive addresses from --address, each with a serial "
-         "of its own (TV84F and the number of the printer in seven digits); control lines "
+         "of its own (TV84 and the four bytes of its address in hexadecimal); control lines "
          "\"at ADDRESS|NUMBER COMMAND\" and \"all COMMAND\" reach one or every printer")},
     {QStringLiteral("--profile"), QStringLiteral("FILE"),
      QStringLiteral("settings, one \"key = value\" a line, \"#\" starts a comment")},
@@ -117,6 +117,14 @@ QString fleetControl(sim::LanServer& server, const QString& first, const QString
             std::size_t(index), [&](sim::VirtualPrinter& p) { return sim::runControlCommand(p, command); });
     }
     return server.withPrinter([&](sim::VirtualPrinter& p) { return sim::runControlCommand(p, line); });
+}
+
+// The address's four bytes in hexadecimal: "10.84.2.11" gives "0A54020B".
+QString fleetSerialDigits(const QString& address) {
+    QString digits;
+    for (const QString& part : address.split(QLatin1Char('.')))
+        digits += QStringLiteral("%1").arg(part.toUInt(), 2, 16, QLatin1Char('0')).toUpper();
+    return digits;
 }
 
 bool parsePort(const QString& text, quint16* port) {
@@ -194,7 +202,8 @@ int main(int argc, char** argv) {
         sim::PrinterModel& model = fleet.back()->model();
         model.ipAddress = sim::addressAfter(options.address, i);
         if (count > 1) {
-            model.serialNumber = QStringLiteral("TV84F%1").arg(i + 1, 7, 10, QLatin1Char('0'));
+            // From the address, so that the printers of two fleets never share a serial.
+            model.serialNumber = QStringLiteral("TV84") + fleetSerialDigits(model.ipAddress);
             model.macAddress = QStringLiteral("02:54:56:%1:%2:%3")
                                    .arg((i >> 16) & 0xFF, 2, 16, QLatin1Char('0'))
                                    .arg((i >> 8) & 0xFF, 2, 16, QLatin1Char('0'))

@@ -71,8 +71,12 @@ TEST_F(LoopbackFleet, EveryPrinterAnswersFromItsAddressWithItsSerial) {
     EXPECT_EQ(outcome.stats.answered, Printers);
     for (int i = 0; i < Printers; ++i) {
         ASSERT_EQ(outcome.answers[i].kind, PollAnswer::Kind::Answered) << i;
-        EXPECT_EQ(outcome.answers[i].reading.serial,
-                  QStringLiteral("TV84F%1").arg(i + 1, 7, 10, QLatin1Char('0')));
+        const int n = i + 1; // 127.3.(n / 256).(n % 256): the address's bytes in the serial
+        const QString serial = QStringLiteral("TV847F03%1%2")
+                                   .arg(n / 256, 2, 16, QLatin1Char('0'))
+                                   .arg(n % 256, 2, 16, QLatin1Char('0'))
+                                   .toUpper();
+        EXPECT_EQ(outcome.answers[i].reading.serial, serial);
     }
 
     for (const QString& line :
