@@ -50,8 +50,7 @@ void ContactPage::App_OpenWebLink() {
     visited.setColor(QPalette::Link, visited.color(QPalette::LinkVisited));
     WebLinkLabel->setPalette(visited);
     if (!platform.browser.openUrl(QString::fromUtf8(BuildSettings::makerWebAddress)))
-        session.context.App_ShowMessage(Text("WebsiteFailMsg"), Text("String_MessageCaption"),
-                                        MessageIcon::Error);
+        App_ShowMessage(Text("WebsiteFailMsg"), Text("String_MessageCaption"), MessageIcon::Error);
 }
 
 void ContactPage::WebLinkLabel_LinkClicked() {

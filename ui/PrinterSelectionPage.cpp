@@ -240,15 +240,14 @@ void PrinterSelectionPage::App_LoadPreConfiguredPrinters() {
         if (readListFile(path, content, error, ListFileReadLimit, capped)) {
             // A huge file must not cost the start-up its memory and time: its head is used.
             if (capped)
-                session.context.App_ShowMessage(Text("String_ListFileCapped")
-                                                    .arg(QFileInfo(path).absoluteFilePath())
-                                                    .arg(ListFileReadLimit / 1024),
-                                                Text("ExceptionError"), MessageIcon::Warning);
+                App_ShowMessage(Text("String_ListFileCapped")
+                                    .arg(QFileInfo(path).absoluteFilePath())
+                                    .arg(ListFileReadLimit / 1024),
+                                Text("ExceptionError"), MessageIcon::Warning);
             PreConfiguredPrinterList = parsePrinterList(content);
         } else {
-            session.context.App_ShowMessage(
-                QStringLiteral("%1: %2").arg(QFileInfo(path).absoluteFilePath(), error),
-                Text("ExceptionError"), MessageIcon::Error);
+            App_ShowMessage(QStringLiteral("%1: %2").arg(QFileInfo(path).absoluteFilePath(), error),
+                            Text("ExceptionError"), MessageIcon::Error);
         }
     }
     if (PreConfiguredPrinterList.isEmpty())

@@ -1,5 +1,6 @@
 #include "ui/WindowPage.h"
 
+#include "session/PrinterSession.h"
 #include "ui/WindowPalette.h"
 
 #include <QAbstractButton>
@@ -44,6 +45,11 @@ void WindowPage::showEvent(QShowEvent* event) {
 
 QString WindowPage::Text(const char* key) const {
     return link.texts.Text(key);
+}
+
+MessageAnswer WindowPage::App_ShowMessage(const QString& text, const QString& caption, MessageIcon icon,
+                                          MessageButtons buttons) {
+    return session.context.op.showMessage(standardMessage(link.texts, text, caption, icon, buttons));
 }
 
 void WindowPage::toSession(std::function<void()> request, SessionThread::AtStop atStop) {

@@ -53,6 +53,11 @@ protected:
     void showEvent(QShowEvent* event) override;
 
     QString Text(const char* key) const;
+    // A message of the window's own, its buttons captioned from the window's copy of the texts
+    // (the session's copy is written on the session's thread).
+    MessageAnswer App_ShowMessage(const QString& text, const QString& caption,
+                                  MessageIcon icon = MessageIcon::None,
+                                  MessageButtons buttons = MessageButtons::Ok);
     // A request to the session, and the page's part of its answer, run on the window's thread.
     void toSession(std::function<void()> request, SessionThread::AtStop atStop = SessionThread::AtStop::Drop);
     void toWindow(std::function<void()> answer);

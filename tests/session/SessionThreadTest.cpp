@@ -272,6 +272,13 @@ TEST_F(ThreadedWindow, ALanguageSwitchDuringAnOperationReachesTheSessionOnlyAfte
     (before == 1 ? app->window.ENRadioButton : app->window.DERadioButton)->setChecked(true);
     EXPECT_EQ(app->window.texts.SelectedLanguage, 1 - before);
     EXPECT_EQ(app->session.context.texts.SelectedLanguage, before) << "written inside the running routine";
+    // A message of the window's own meanwhile is captioned in the window's new language.
+    browser.succeeds = false;
+    app->window.contactPage()->App_OpenWebLink();
+    ASSERT_FALSE(dialogs.shown.isEmpty());
+    EXPECT_EQ(dialogs.shown.last().text, app->window.texts.Text("WebsiteFailMsg"));
+    EXPECT_EQ(dialogs.shown.last().cancelText, app->window.texts.Text("String_CancelButton"));
+    EXPECT_NE(dialogs.shown.last().cancelText, app->session.context.texts.Text("String_CancelButton"));
 
     progress()->cancelButton->click();
     clock.open();
