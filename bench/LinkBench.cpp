@@ -1,6 +1,6 @@
 // Benchmarks of the printer link on the namespace LAN: the whole cost of one LAN command (ping,
 // SNMP device ID, TCP connect, send, close) and of one query, medians of many; and a 4 MB print
-// job sent by Socket_SendPCLFile against a plain socket copy of the same bytes to the same sink.
+// job sent by the TCP transport's print job against a plain socket copy of the same bytes to the same sink.
 // Run it as root; it starts its own lab (tests/lab/netns-lab.sh) and runs itself inside it.
 
 #include "platform/linux/PingLinux.h"
@@ -95,7 +95,7 @@ int runInsideLab() {
 
     const QString printer = env("WRT84_LAB_PRINTER1");
     pinger.ping(printer, 2000); // ARP first
-    session.tcp.SNMPAgentIPAddressStr = printer;
+    session.connection.chooseLanPrinter(printer);
     session.connection.choosePort(PortKind::Lan);
     session.status.Printer_GetPrinterName(true); // the family check of every command reads this
     const int runs = qEnvironmentVariableIntValue("LINK_BENCH_RUNS") > 0
@@ -138,16 +138,16 @@ int runInsideLab() {
     QByteArray job(4 * 1024 * 1024, '\0');
     for (qsizetype i = 0; i < job.size(); ++i)
         job[i] = char(i * 131 + (i >> 10));
-    session.tcp.SNMPAgentIPAddressStr = sinkAddress;
+    session.connection.chooseLanPrinter(sinkAddress);
     std::vector<double> program, plain;
     for (int i = 0; i < 20; ++i) {
         plain.push_back(timeRuns(1, [&] { plainCopy(sinkAddress, job); })[0]);
-        program.push_back(timeRuns(1, [&] { session.tcp.Socket_SendPCLFile(job, job.size()); })[0]);
+        program.push_back(timeRuns(1, [&] { session.connection.sendPrintJob(job); })[0]);
     }
     sink.kill();
     sink.waitForFinished();
     std::printf(
-        "4 MB print job: Socket_SendPCLFile median %.2f ms, plain socket copy median %.2f ms, ratio %.2f\n",
+        "4 MB print job: the program's TCP job median %.2f ms, plain socket copy median %.2f ms, ratio %.2f\n",
         median(program), median(plain), median(program) / median(plain));
     for (const MessageRequest& box : harness.op.shown)
         std::printf("message shown: %s\n", qPrintable(box.text));

@@ -1,5 +1,5 @@
 // The 4 MB embedded print job over USB, inside the USB lab's virtual machine (tests/usblab): the
-// program's writer (USB_WritePCLFileBytes through the kernel's printer driver) against a plain
+// program's writer (the USB transport's print job through the kernel's printer driver) against a plain
 // loop of 64 KiB writes to the same /dev/usb/lp0, alternating, medians and their ratio. Run by
 // `ctest -L usbbench` or bench/usb-job-bench.sh; outside the VM it exits 77.
 
@@ -84,7 +84,7 @@ int main(int argc, char** argv) {
     transport.USB_PrinterSelectionChanged(0, transport.USBPrinterList[0]);
 
     auto programJob = [&] {
-        if (transport.USB_WritePCLFileBytes(job, job.size()))
+        if (session.connection.sendPrintJob(job).ok())
             return true;
         std::fprintf(stderr, "usb_job_bench: the program's job failed: %s\n",
                      op.shown.isEmpty() ? "(no message)" : qPrintable(op.shown.last().text));

@@ -2,7 +2,6 @@
 
 #include "cli/CliOutcome.h"
 #include "cli/CliTexts.h"
-#include "cli/ReportCommand.h"
 #include "cli/TerminalOperator.h"
 #include "functions/AdminPassword.h"
 #include "functions/FlowRequest.h"
@@ -194,7 +193,6 @@ private:
     Result setAddress();
     Result loadJob();
     Result sendJob();
-    Result report() { return runReport(*session, inv, terminal_, result); }
     Result askPassword();
     QJsonObject settingsJson(const MediaSettingValues& values) const;
     void sayMargins(const margins::MarginPair& pair);
@@ -226,8 +224,6 @@ const Run::Dispatch Run::Commands[] = {
     {Command::RecoverSkew, Gate::Idle, &Run::recoverSkew},
     {Command::SetAddress, Gate::Idle, &Run::setAddress},
     {Command::SendJob, Gate::Idle, &Run::sendJob},
-    // The report also tells a busy printer: what it could not read, it names.
-    {Command::Report, Gate::Family, &Run::report},
     {Command::List, Gate::None, &Run::list},
     {Command::Discover, Gate::None, &Run::discover},
 };
@@ -266,9 +262,9 @@ Result Run::selectPrinter() {
     QString where;
     switch (target.kind) {
     case TargetKind::Usb:
-        s.connection.port = PortKind::Usb;
+        s.connection.setPort(PortKind::Usb);
         if (!target.usbPath.isEmpty()) {
-            s.usb.PrinterDevFilePath = target.usbPath;
+            s.connection.chooseUsbPath(target.usbPath);
         } else {
             s.usb.EnumerateMultiUSBPorts(false);
             const QStringList& entries = s.usb.USBPrinterList;
@@ -281,34 +277,33 @@ Result Run::selectPrinter() {
             }
             if (entries.size() == 1) {
                 s.usb.USBPrinterListIndex = 0;
-                s.usb.UserSelectedUSBPrinterStr = entries[0];
-                s.usb.PrinterDevFilePath = s.usb.KVTSeriesUSBDevFilePathArray[0];
-            } else if (!s.usb.usbNoAccessTold && !s.usb.usbBusyTold) {
+                s.connection.chooseUsbPrinter(entries[0], s.usb.KVTSeriesUSBDevFilePathArray[0]);
+            } else if (!s.connection.usbNoAccessTold() && !s.connection.usbBusyTold()) {
                 return failWith(ErrorKind::NotFound, Msg::NoUsbPrinter);
             }
         }
-        where = s.usb.PrinterDevFilePath;
+        where = s.connection.chosen().usbPath;
         break;
     case TargetKind::Lan:
         if (!is_valid_ip(target.lanAddress.toUtf8()))
             return failWith(ErrorKind::Usage, Msg::BadAddress, {target.lanAddress});
-        s.connection.port = PortKind::Lan;
-        s.tcp.SNMPAgentIPAddressStr = target.lanAddress;
+        s.connection.setPort(PortKind::Lan);
+        s.connection.chooseLanPrinter(target.lanAddress);
         where = target.lanAddress;
         break;
     case TargetKind::Saved:
         if (!QFile::exists(s.context.settingsPath + QStringLiteral("PortSetting.txt")))
             return failWith(ErrorKind::Usage, Msg::NoPortChosen);
         s.loadSettings();
-        if (s.connection.port == PortKind::Usb) {
+        if (s.connection.port() == PortKind::Usb) {
             s.usb.EnumerateMultiUSBPorts(true);
-            where = s.usb.UserSelectedUSBPrinterStr;
+            where = s.connection.chosen().usbEntry;
         } else {
-            where = s.tcp.SNMPAgentIPAddressStr;
+            where = s.connection.chosen().lanAddress;
         }
         break;
     }
-    if (s.connection.port == PortKind::Lan) {
+    if (s.connection.port() == PortKind::Lan) {
         if (Result noAdapter = checkAdapter())
             return noAdapter;
     }
@@ -317,9 +312,9 @@ Result Run::selectPrinter() {
         return ok();
     // The session has told the reason, with the device's path and the hint of what to do.
     const QString toldText = op.shown.isEmpty() ? where : op.shown.last().text;
-    if (s.connection.port == PortKind::Usb && s.usb.usbNoAccessTold)
+    if (s.connection.port() == PortKind::Usb && s.connection.usbNoAccessTold())
         return told(ErrorKind::NoAccess, toldText);
-    if (s.connection.port == PortKind::Usb && s.usb.usbBusyTold)
+    if (s.connection.port() == PortKind::Usb && s.connection.usbBusyTold())
         return told(ErrorKind::Busy, toldText);
     return failure(ErrorKind::NotFound,
                    tx(Msg::PrinterNotFound) + (where.isEmpty() ? QString() : QStringLiteral(": ") + where));
@@ -365,7 +360,7 @@ Result Run::list() {
     }
     result.insert(QStringLiteral("printers"), printers);
     if (printers.isEmpty()) {
-        if (s.usb.usbNoAccessTold)
+        if (s.connection.usbNoAccessTold())
             return told(ErrorKind::NoAccess, tx(Msg::NoUsbPrinter));
         note(tx(Msg::NoUsbPrinter));
     }
@@ -804,8 +799,7 @@ Result Run::loadJob() {
 }
 
 Result Run::sendJob() {
-    Transport* transport = session->connection.transport();
-    if (!transport || !transport->printJob(job_))
+    if (!session->connection.transport() || !session->connection.sendPrintJob(job_).ok())
         return failWith(ErrorKind::Failed, Msg::JobNotSent);
     result = QJsonObject{{QStringLiteral("bytes"), qint64(job_.size())}};
     note(tx(Msg::JobSent, {QString::number(job_.size())}));

@@ -2,7 +2,6 @@
 
 #include "cli/CliCommand.h"
 #include "cli/CliRunner.h"
-#include "cli/ReportCommand.h"
 #include "cli/FleetCommands.h"
 #include "cli/Terminal.h"
 #include "platform/Sounds.h"
@@ -10,7 +9,6 @@
 #include "platform/linux/PingLinux.h"
 #include "platform/linux/QtClock.h"
 #include "platform/linux/UsbLinuxLp.h"
-#include "report/ReportPdf.h"
 #include "resources/SettingsFolder.h"
 
 #include <QCoreApplication>
@@ -39,8 +37,7 @@ Language systemLanguage() {
 } // namespace
 
 int main(int argc, char** argv) {
-    // A report's PDF needs Qt's GUI side (on the offscreen platform); the rest runs on Qt Core.
-    const auto application = report::applicationFor(argc, argv, cli::writesReportPdf(argc, argv));
+    QCoreApplication application(argc, argv);
     // The window's name: the tool finds the settings folder the window uses.
     QCoreApplication::setApplicationName(QStringLiteral("wrt84-servokit"));
     QStringList arguments;

@@ -18,8 +18,10 @@ ServiceRoutines::AlignmentExit ServiceRoutines::App_PrintheadAlignment(int int_S
         service::alignmentStartPrompt(context_.Text("String_CalibMsg"), context_.Text("String_CheckMargins"),
                                       context_.Text("String_InsertMedia"), oem.MediaInFrontTray != 0),
         MessageIcon::Information, MessageButtons::OkCancel);
-    if (start != MessageAnswer::Ok)
+    if (start != MessageAnswer::Ok) {
+        serviceSetResult(Outcome::cancelled());
         return AlignmentExit::Plain;
+    }
 
     if (!oem.MediaInFrontTray)
         serviceShowProgress();
@@ -37,12 +39,17 @@ ServiceRoutines::AlignmentExit ServiceRoutines::App_PrintheadAlignment(int int_S
     const QByteArray startCommand = int_ServiceType == service::Alignment1
                                         ? QByteArrayLiteral("uifp.multi_button_push 3;")
                                         : QByteArrayLiteral("uifp.multi_button_push 146;");
-    if (!margins_.App_GetMarginsFromPrinter())
+    if (const Outcome read = margins_.App_GetMarginsFromPrinter(); !read) {
+        serviceSetResult(read);
         return AlignmentExit::Plain;
+    }
     if (serviceWait(PrintingJob, Idle, 5000) < 0)
         return AlignmentExit::Plain;
-    if (!channel_.Printer_SendCommand(startCommand))
+    serviceRequestSent();
+    if (const Outcome sent = channel_.Printer_SendCommand(startCommand); !sent) {
+        serviceSetResult(sent);
         return AlignmentExit::Plain;
+    }
     serviceShowProgress();
     if (serviceWait(Idle, PrintingReports, 5000) < 0)
         return AlignmentExit::Plain;
@@ -121,6 +128,10 @@ ServiceRoutines::AlignmentExit ServiceRoutines::App_PrintheadAlignment(int int_S
     }
 
     if (aborted) {
+        // The job was cancelled at the printer's panel while it waited for paper.
+        serviceSetResult(
+            Outcome::interrupted(Interruption::CancelledOnPrinter, CancelingJob,
+                                 QString::fromLatin1(machinestate::entry(CancelingJob).displayText)));
         serviceMessage(context_.Text("String_PHcalibFail"), MessageIcon::Error, MessageButtons::Ok);
         return AlignmentExit::Marked;
     }
@@ -129,14 +140,19 @@ ServiceRoutines::AlignmentExit ServiceRoutines::App_PrintheadAlignment(int int_S
     if (!serviceWaitForIdle())
         return AlignmentExit::Plain;
     const std::optional<qint32> result1 = serviceQueryNumber(QByteArrayLiteral("ds2.get 70197;"));
-    if (!result1)
+    const std::optional<qint32> result2 =
+        result1 ? serviceQueryNumber(QByteArrayLiteral("ds2.get 71462;")) : std::nullopt;
+    if (!result1 || !result2) {
+        serviceSetResult(Outcome::failed(FailedStep::AlignmentResults));
         return AlignmentExit::Marked;
-    const std::optional<qint32> result2 = serviceQueryNumber(QByteArrayLiteral("ds2.get 71462;"));
-    if (!result2)
-        return AlignmentExit::Marked;
+    }
     if (serviceStopped())
         return AlignmentExit::Plain;
-    if (service::alignmentSucceeded(*result1, *result2))
+    const bool succeeded = service::alignmentSucceeded(*result1, *result2);
+    Outcome verdict = succeeded ? Outcome::done() : Outcome::failed(FailedStep::AlignmentVerdict);
+    verdict.alignment = AlignmentResults{*result1, *result2, succeeded};
+    serviceSetResult(verdict);
+    if (succeeded)
         serviceMessage(context_.Text("String_PHcalibOk"), MessageIcon::Information, MessageButtons::Ok);
     else
         serviceMessage(context_.Text("String_PHcalibFail") + QStringLiteral("\r\n") +
@@ -148,6 +164,7 @@ ServiceRoutines::AlignmentExit ServiceRoutines::App_PrintheadAlignment(int int_S
 // The operator gave up at the paper prompt: the job can only be cancelled on the printer itself.
 ServiceRoutines::AlignmentExit ServiceRoutines::alignmentAbort() {
     const PrinterState& printer = status_.state;
+    serviceSetResult(Outcome::cancelled()); // the operator gave up; the printer still has to cancel
     serviceMessage(context_.Text("String_CalibAbortMsg"), MessageIcon::Information, MessageButtons::Ok);
     serviceShowProgress();
     if (serviceWait(PrintingReports, CancelingJob, 1000) < 0)

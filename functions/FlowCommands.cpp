@@ -6,13 +6,13 @@
 FlowCommands::FlowCommands(SessionContext& context, CommandChannel& channel)
     : context_(context), channel_(channel) {}
 
-bool FlowCommands::runFlow(qint32 selector, qint32 a, qint32 b, qint32 c) {
+Outcome FlowCommands::runFlow(qint32 selector, qint32 a, qint32 b, qint32 c) {
     return channel_.Printer_SendCommand(flow::flowRequest(selector, a, b, c));
 }
 
-bool FlowCommands::runFlowForResult(qint32 selector, qint32& result, qint32 a, qint32 b, qint32 c) {
-    if (!channel_.Printer_SendCommand(flow::flowRequest(selector, a, b, c)))
-        return false;
+Outcome FlowCommands::runFlowForResult(qint32 selector, qint32& result, qint32 a, qint32 b, qint32 c) {
+    if (Outcome sent = channel_.Printer_SendCommand(flow::flowRequest(selector, a, b, c)); !sent)
+        return sent;
     // The page counter is answered only once the printer has started its count job; the answer
     // is read after the wait whether or not the change was seen.
     if (selector == flow::GetPageCount)

@@ -15,14 +15,15 @@ namespace {
 const QByteArray FirmwareQuery("udw.get_fw_rev;");
 } // namespace
 
-IdentificationPage::IdentificationPage(SessionContext& context, CommandChannel& channel, Connection& connection,
-                                       PrinterStatus& status, FlowCommands& flows, ManualConnection& manual)
+IdentificationPage::IdentificationPage(SessionContext& context, CommandChannel& channel,
+                                       Connection& connection, PrinterStatus& status, FlowCommands& flows,
+                                       ManualConnection& manual, OutcomeLog& outcomes)
     : context_(context), channel_(channel), connection_(connection), status_(status), flows_(flows),
-      manual_(manual) {}
+      manual_(manual), outcomes_(outcomes) {}
 
 // A fresh device ID (the status bar follows), then the family test.
 bool IdentificationPage::beginRevisionQuery() {
-    connection_.GetDeviceID(status_.state.PrinterDevIDStr);
+    status_.readDeviceId();
     status_.Printer_GetPrinterName(false);
     return status_.Printer_DetectSupportedPrinter();
 }
@@ -71,9 +72,11 @@ int IdentificationPage::Printer_GetPrinterSvnRev() {
     return revision > 1 ? revision : -1;
 }
 
-void IdentificationPage::App_GetPrinterID() {
+Outcome IdentificationPage::App_GetPrinterID() {
+    OutcomeLog::Scope scope(outcomes_, Operation::Identification);
     if (!status_.Printer_GetPrinterName(true))
-        return;
+        return scope.finish(Outcome::refused(status_.state.PrinterDevIDStr.isEmpty() ? Refusal::PortAbsent
+                                                                                     : Refusal::NotOfFamily));
     context_.op.beginWait();
     // The readings take a few seconds: a progress with a bar per step, and Cancel between steps
     // (what is skipped stays "?").
@@ -110,15 +113,26 @@ void IdentificationPage::App_GetPrinterID() {
         if (going && (going = step(3)))
             svnRevision = Printer_GetPrinterSvnRev();
     }
+    Outcome outcome;
     if (going || !firmware.isEmpty())
         page.firmwareLine = identification::firmwareLine(firmware, flowVersion, svnRevision,
                                                          status_.state.oem.RearSheetFeederSKU);
+    if (!firmware.isEmpty())
+        outcome.firmwareLine = page.firmwareLine;
 
-    if (going && step(4)) {
-        manual_.Printer_GetMACAddress();
+    if (going && (going = step(4))) {
+        if (manual_.Printer_GetMACAddress())
+            outcome.macAddress = manual_.PrinterMACAddressText;
         page.macAddress = manual_.PrinterMACAddressText;
     }
     context_.op.hideProgress();
     context_.op.endWait();
     emit printerIdRead(page);
+    if (!going) {
+        // What was read before the Cancel stays with it.
+        Outcome cancelled = Outcome::cancelled();
+        cancelled.firmwareLine = outcome.firmwareLine;
+        return scope.finish(cancelled);
+    }
+    return scope.finish(outcome);
 }

@@ -3,6 +3,8 @@
 // The identification page's printer half: who the printer is, which firmware, flow set and source
 // revision it runs, and its MAC address. The texts are built by state/IdentificationInfo.
 
+#include "link/Outcome.h"
+
 #include <QObject>
 #include <QString>
 
@@ -28,11 +30,14 @@ class IdentificationPage : public QObject {
 
 public:
     IdentificationPage(SessionContext& context, CommandChannel& channel, Connection& connection,
-                       PrinterStatus& status, FlowCommands& flows, ManualConnection& manual);
+                       PrinterStatus& status, FlowCommands& flows, ManualConnection& manual,
+                       OutcomeLog& outcomes);
 
-    // Reads the whole page. A printer outside the family, or none, leaves it as it was and emits
-    // nothing; otherwise `page` holds the new values and printerIdRead is emitted once.
-    void App_GetPrinterID();
+    // Reads the whole page. A printer outside the family, or none, leaves it as it was, emits
+    // nothing and is refused (NotOfFamily, PortAbsent); otherwise `page` holds the new values and
+    // printerIdRead is emitted once: Done with firmwareLine and macAddress as far as they were
+    // read, or Cancelled when the operator cancelled between the steps.
+    Outcome App_GetPrinterID();
     // Each starts with a fresh device ID and the family test.
     bool Printer_GetFirmwareVersion(); // into FirmwareVersionStr, cleared when there is none
     bool Printer_GetPrinterFlowRev();  // into FlowVersionStr and Oldmargin
@@ -56,4 +61,5 @@ private:
     PrinterStatus& status_;
     FlowCommands& flows_;
     ManualConnection& manual_;
+    OutcomeLog& outcomes_;
 };

@@ -37,8 +37,9 @@ const QString AppListFileName = QStringLiteral("AppList.txt");
 } // namespace
 
 Margins::Margins(SessionContext& context, PrinterStatus& status, FlowCommands& flows,
-                 IdentificationPage& identification)
-    : context_(context), status_(status), flows_(flows), identification_(identification) {}
+                 IdentificationPage& identification, OutcomeLog& outcomes)
+    : context_(context), status_(status), flows_(flows), identification_(identification),
+      outcomes_(outcomes) {}
 
 // ------------------------------------------------------------------------------- files
 
@@ -83,7 +84,8 @@ QString Margins::fileErrorText(FileError error, const QString& detail) const {
     // One arg() call per text: a "%1" inside a path or an entry is never filled in itself.
     switch (error) {
     case FileError::TooManyLines:
-        return context_.Text("String_MarginsFileTooManyLines").arg(detail, QString::number(margins::MaxFileLines));
+        return context_.Text("String_MarginsFileTooManyLines")
+            .arg(detail, QString::number(margins::MaxFileLines));
     case FileError::NoComma:
         return context_.Text("String_MarginsEntryNoComma").arg(detail);
     case FileError::NotAnInteger:
@@ -131,61 +133,75 @@ void Margins::warnIfFieldsCannotHoldReadMargins() {
         clampToFields(marginsRead->topTenths) == marginsRead->topTenths)
         return;
     marginRangeWarned_ = true;
-    const QString text = context_.Text("String_MarginsReadOutOfRange")
-                             .arg(margins::formatTenths(marginsRead->leftTenths),
-                                  margins::formatTenths(marginsRead->topTenths),
-                                  margins::formatTenths(fieldLowTenths()), margins::formatTenths(fieldHighTenths()));
+    const QString text =
+        context_.Text("String_MarginsReadOutOfRange")
+            .arg(margins::formatTenths(marginsRead->leftTenths),
+                 margins::formatTenths(marginsRead->topTenths), margins::formatTenths(fieldLowTenths()),
+                 margins::formatTenths(fieldHighTenths()));
     context_.App_ShowMessage(text, context_.MessageBoxCaption, MessageIcon::Warning);
 }
 
 // ------------------------------------------------------------------- the printer
 
-bool Margins::App_GetMarginsFromPrinter() {
+Outcome Margins::App_GetMarginsFromPrinter() {
+    OutcomeLog::Scope scope(outcomes_, Operation::MarginsRead);
     context_.op.beginWait();
     context_.platform.events.processEvents();
-    bool done = false;
     qint32 word = 0;
-    if (flows_.runFlowForResult(flow::GetMargins, word)) {
+    Outcome outcome = flows_.runFlowForResult(flow::GetMargins, word);
+    if (outcome) {
         // The packing depends on the flow set, which may have changed with the printer.
         identification_.Printer_GetPrinterFlowRev();
-        const auto layout = identification_.Oldmargin ? margins::WordLayout::Older : margins::WordLayout::Current;
+        const auto layout =
+            identification_.Oldmargin ? margins::WordLayout::Older : margins::WordLayout::Current;
         const margins::MarginPair read = margins::decodeMarginWord(quint32(word), layout);
         showReadMargins(read.leftTenths, read.topTenths, true);
-        done = true;
+        outcome.margins = MarginValues{read.leftTenths, read.topTenths};
     }
     context_.op.endWait();
     context_.platform.events.processEvents();
-    if (done)
+    if (outcome)
         warnIfFieldsCannotHoldReadMargins();
-    return done;
+    return scope.finish(outcome);
 }
 
-bool Margins::App_SetMarginsToPrinter(int MarginType, qint32 leftTenths, qint32 topTenths) {
+Outcome Margins::App_SetMarginsToPrinter(int MarginType, qint32 leftTenths, qint32 topTenths) {
+    OutcomeLog::Scope scope(outcomes_, Operation::MarginsWrite);
     const qint32 type = flow::normalizedMarginType(MarginType);
-    const bool sent = flows_.runFlow(flow::SetMargins, leftTenths, topTenths, type);
+    Outcome sent = flows_.runFlow(flow::SetMargins, leftTenths, topTenths, type);
     const auto marked = [](const QString& text) {
         return text.contains(QLatin1Char('*')) ? text : text + QLatin1Char('*');
     };
     setLabels(marked(leftLabel), marked(topLabel));
-    if (sent)
+    if (sent) {
         emit marginsWritten(type, leftTenths, topTenths);
+        sent.margins = MarginValues{leftTenths, topTenths};
+    }
     context_.platform.events.processEvents();
-    return sent;
+    return scope.finish(sent);
 }
 
-bool Margins::App_MarginRead(bool fromApplicationList, const QString& application) {
-    const bool done = fromApplicationList ? App_LoadMarginsFromFile(application, true) : App_GetMarginsFromPrinter();
+Outcome Margins::App_MarginRead(bool fromApplicationList, const QString& application) {
+    OutcomeLog::Scope scope(outcomes_, Operation::MarginsRead);
+    Outcome done = Outcome::failed(FailedStep::File);
+    if (!fromApplicationList) {
+        done = App_GetMarginsFromPrinter();
+    } else if (App_LoadMarginsFromFile(application, true) && marginsRead) {
+        done = Outcome::done();
+        done.margins = MarginValues{marginsRead->leftTenths, marginsRead->topTenths};
+    }
     identification_.Printer_GetPrinterFlowRev();
     if (identification_.Oldmargin) {
         fieldLimit_ = margins::OlderPrinterFieldLimitTenths;
         emit fieldRangeChanged(fieldLowTenths(), fieldHighTenths());
         if (done) {
             // What was just read may fit the old range only.
-            emit marginFieldsChanged(clampToFields(marginsRead->leftTenths), clampToFields(marginsRead->topTenths));
+            emit marginFieldsChanged(clampToFields(marginsRead->leftTenths),
+                                     clampToFields(marginsRead->topTenths));
             warnIfFieldsCannotHoldReadMargins();
         }
     }
-    return done;
+    return scope.finish(done);
 }
 
 // ------------------------------------------------------------------ the margins file
@@ -201,7 +217,8 @@ bool Margins::App_LoadMarginsFromFile(const QString& application, bool flag) {
     }
     const QString path = marginsFilePath();
     if (!QFile::exists(path)) {
-        context_.App_ShowMessage(context_.Text("String_NoAppEntries"), QStringLiteral("Error"), MessageIcon::Error);
+        context_.App_ShowMessage(context_.Text("String_NoAppEntries"), QStringLiteral("Error"),
+                                 MessageIcon::Error);
         return false;
     }
     QByteArray content;
@@ -217,8 +234,9 @@ bool Margins::App_LoadMarginsFromFile(const QString& application, bool flag) {
     margins::EntryError entryError = margins::EntryError::None;
     const auto entry = margins::parseEntry(lines[index], &entryError);
     if (!entry) {
-        showFileError(fileErrorText(
-            entryError == margins::EntryError::NoComma ? FileError::NoComma : FileError::NotAnInteger, lines[index]));
+        showFileError(fileErrorText(entryError == margins::EntryError::NoComma ? FileError::NoComma
+                                                                               : FileError::NotAnInteger,
+                                    lines[index]));
         return false;
     }
     for (qint32 value : {entry->leftTenths, entry->topTenths}) {
@@ -302,8 +320,9 @@ void Margins::App_LoadAppListFromFile() {
         return;
     }
     if (capped)
-        context_.App_ShowMessage(context_.Text("String_ListFileCapped").arg(path).arg(ListFileReadLimit / 1024),
-                                 context_.Text("ExceptionError"), MessageIcon::Warning);
+        context_.App_ShowMessage(
+            context_.Text("String_ListFileCapped").arg(path).arg(ListFileReadLimit / 1024),
+            context_.Text("ExceptionError"), MessageIcon::Warning);
     // The lines beyond the cap were never read; a save must carry them over, not drop them.
     appListUnreadFrom_ = capped ? content.size() : -1;
     const QStringList names = margins::readAppList(content);

@@ -5,6 +5,7 @@
 // what the operator chose and typed, and shows what the signals carry.
 
 #include "functions/MarginWord.h"
+#include "link/Outcome.h"
 
 #include <QObject>
 #include <QString>
@@ -29,18 +30,20 @@ class Margins : public QObject {
 
 public:
     Margins(SessionContext& context, PrinterStatus& status, FlowCommands& flows,
-            IdentificationPage& identification);
+            IdentificationPage& identification, OutcomeLog& outcomes);
 
     // ------------------------------------------------------------------ the printer
-    // Reads both margins; on success the labels show them and the fields get them within their
-    // range (a margin the fields cannot hold is told once per read).
-    bool App_GetMarginsFromPrinter();
+    // Reads both margins; on success (Done with `margins`) the labels show them and the fields
+    // get them within their range (a margin the fields cannot hold is told once per read).
+    Outcome App_GetMarginsFromPrinter();
     // Sends left and top (tenths) for MarginType (flow::MarginType; anything else means both)
-    // and marks the labels as written over, sent or not. True when the request was written.
-    bool App_SetMarginsToPrinter(int MarginType, qint32 leftTenths, qint32 topTenths);
-    // The wizard's read step: from the printer, or from the list entry `application`; then the
-    // flow set is asked again and an older one narrows the fields' range.
-    bool App_MarginRead(bool fromApplicationList, const QString& application);
+    // and marks the labels as written over, sent or not. Done (with `margins`) when the request
+    // was written.
+    Outcome App_SetMarginsToPrinter(int MarginType, qint32 leftTenths, qint32 topTenths);
+    // The wizard's read step: from the printer, or from the list entry `application` (Failed
+    // File when the entry could not be read); then the flow set is asked again and an older one
+    // narrows the fields' range.
+    Outcome App_MarginRead(bool fromApplicationList, const QString& application);
 
     // ------------------------------------------------------------ the margins file
     // The margins of `application` (a built-in one or an entry of this printer's file) into the
@@ -107,6 +110,7 @@ private:
     PrinterStatus& status_;
     FlowCommands& flows_;
     IdentificationPage& identification_;
+    OutcomeLog& outcomes_;
     QStringList applications_;
     // Where reading a list file larger than the cap stopped; -1 when it was read whole.
     qint64 appListUnreadFrom_ = -1;

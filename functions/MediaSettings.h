@@ -4,6 +4,7 @@
 // detection), read and written as one value; the window fills its controls from it.
 
 #include "functions/SettingsWord.h"
+#include "link/Outcome.h"
 
 #include <QObject>
 
@@ -16,13 +17,15 @@ class MediaSettings : public QObject {
     Q_OBJECT
 
 public:
-    MediaSettings(SessionContext& context, FlowCommands& flows);
+    MediaSettings(SessionContext& context, FlowCommands& flows, OutcomeLog& outcomes);
 
-    // True when the printer answered; the values are in lastRead and settingsRead is emitted.
-    bool App_ReadSettings();
+    // Done when the printer answered; the values are in lastRead and settingsRead is emitted.
+    Outcome App_ReadSettings();
     // One request per setting; one the printer refuses does not stop the rest. The operator is
-    // told which settings were not stored. True when every request went out.
-    bool App_WriteSettings(const MediaSettingValues& settings);
+    // told which settings were not stored. Done when every request went out; otherwise Failed
+    // (SettingsStore), or the first refusal when none went out. Either way settingsStored and
+    // settingsNotStored name them (SettingNumber values).
+    Outcome App_WriteSettings(const MediaSettingValues& settings);
 
     std::optional<MediaSettingValues> lastRead;
 
@@ -32,4 +35,5 @@ signals:
 private:
     SessionContext& context_;
     FlowCommands& flows_;
+    OutcomeLog& outcomes_;
 };

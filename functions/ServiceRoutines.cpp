@@ -37,19 +37,23 @@ QString millimetreText(qint32 tenths, const QLocale& locale) {
 } // namespace
 
 ServiceRoutines::ServiceRoutines(SessionContext& context, CommandChannel& channel, Connection& connection,
-                                 PrinterStatus& status, FlowCommands& flows, Margins& margins)
+                                 PrinterStatus& status, FlowCommands& flows, Margins& margins,
+                                 OutcomeLog& outcomes)
     : context_(context), channel_(channel), connection_(connection), status_(status), flows_(flows),
-      margins_(margins) {}
+      margins_(margins), outcomes_(outcomes) {}
 
 ServiceRoutines::~ServiceRoutines() = default;
 
 // ------------------------------------------------------------------------------- the frame
 
-void ServiceRoutines::App_ExecuteServiceCommands(int int_ServiceType) {
+Outcome ServiceRoutines::App_ExecuteServiceCommands(int int_ServiceType) {
     // One routine at a time: its waits let clicks through, and a second routine inside the first
     // would switch and restore the margins under it.
-    if (run_ || !service::isKnownType(int_ServiceType))
-        return;
+    if (run_)
+        return Outcome::refused(Refusal::AlreadyRunning);
+    OutcomeLog::Scope scope(outcomes_, serviceOperation(int_ServiceType));
+    if (!service::isKnownType(int_ServiceType))
+        return scope.finish(Outcome::refused(Refusal::Unsupported));
 
     context_.op.beginWait();
     // The run begins before the first step that lets events through (the margin read), so that a
@@ -58,15 +62,18 @@ void ServiceRoutines::App_ExecuteServiceCommands(int int_ServiceType) {
     run_->name = context_.Text(service::captionKey(int_ServiceType));
     run_->startTick = context_.platform.clock.tickCount();
     emit runningChanged(true);
-    bool ready = status_.Printer_DetectSupportedPrinter();
-    if (ready) {
+    Outcome ready = Outcome::refused(Refusal::NotOfFamily);
+    if (status_.Printer_DetectSupportedPrinter()) {
         status_.Printer_GetOEMDevStatus(true);
-        ready = margins_.App_GetMarginsFromPrinter() && margins_.marginsRead;
+        ready = margins_.App_GetMarginsFromPrinter();
+        if (ready && !margins_.marginsRead)
+            ready = Outcome::failed(FailedStep::Reply);
     }
     if (!ready) {
-        serviceEndRun(false, false, 0, 0);
+        serviceSetResult(ready);
+        const Outcome outcome = serviceEndRun(false, false, 0, 0);
         context_.op.endWait();
-        return;
+        return scope.finish(outcome);
     }
     // The values read, not the fields: a field clamps a margin beyond its range, and
     // writing the clamped value back would change what the printer held.
@@ -77,7 +84,8 @@ void ServiceRoutines::App_ExecuteServiceCommands(int int_ServiceType) {
     if (savedLeft != ServiceMarginTenths || savedTop != ServiceMarginTenths) {
         if (serviceWait(PrintingJob, Idle, 5000) >= 0)
             switched =
-                flows_.runFlow(flow::SetMargins, ServiceMarginTenths, ServiceMarginTenths, flow::BothMargins);
+                flows_.runFlow(flow::SetMargins, ServiceMarginTenths, ServiceMarginTenths, flow::BothMargins)
+                    .ok();
     }
 
     AlignmentExit exit = AlignmentExit::Plain;
@@ -88,10 +96,10 @@ void ServiceRoutines::App_ExecuteServiceCommands(int int_ServiceType) {
             exit = App_PrintheadAlignment(int_ServiceType);
             break;
         case service::AutoCleaning:
-            App_PenService(true, 0);
+            serviceSetResult(App_PenService(true, 0));
             break;
         case service::StrongCleaning:
-            App_PenService(false, 4);
+            serviceSetResult(App_PenService(false, 4));
             break;
         case service::PageCount:
             servicePageCount();
@@ -108,23 +116,56 @@ void ServiceRoutines::App_ExecuteServiceCommands(int int_ServiceType) {
         // request now; the routine does not wait for it any longer.
         if (!serviceStopped())
             serviceWaitForIdle();
-        restored = flows_.runFlow(flow::SetMargins, savedLeft, savedTop, flow::BothMargins);
+        restored = flows_.runFlow(flow::SetMargins, savedLeft, savedTop, flow::BothMargins).ok();
         if (!serviceStopped() && exit == AlignmentExit::Marked)
             margins_.App_ResetMarginLabels(true);
     }
-    serviceEndRun(switched, restored, savedLeft, savedTop);
+    const Outcome outcome = serviceEndRun(switched, restored, savedLeft, savedTop);
     context_.op.endWait();
+    return scope.finish(outcome);
 }
 
-void ServiceRoutines::serviceEndRun(bool switched, bool restored, qint32 savedLeft, qint32 savedTop) {
+void ServiceRoutines::serviceSetResult(const Outcome& outcome) {
+    if (run_)
+        run_->result = outcome;
+}
+
+void ServiceRoutines::serviceRequestSent() {
+    if (run_)
+        run_->printingSeen = false;
+}
+
+Outcome ServiceRoutines::serviceEndRun(bool switched, bool restored, qint32 savedLeft, qint32 savedTop) {
     const ServiceStop stop = run_->stop;
     const QString name = run_->name;
     if (run_->progressVisible)
         context_.op.hideProgress();
+    // A stop comes first, then what the printer did to the routine, then the routine's own end.
+    Outcome outcome = run_->result.value_or(Outcome::done());
+    if (stop == ServiceStop::Cancelled) {
+        outcome = Outcome::cancelled();
+    } else if (stop == ServiceStop::Lost) {
+        outcome = Outcome::interrupted(Interruption::PrinterLost, status_.state.Printer_MachineState,
+                                       status_.state.PrinterMSString);
+    } else if (run_->interruption != Interruption::None && outcome.kind != OutcomeKind::Cancelled) {
+        outcome = Outcome::interrupted(run_->interruption, run_->interruptedState, run_->interruptedText);
+    }
+    if (run_->result) {
+        // The values read stay with the outcome, whatever ended the routine.
+        outcome.pageCount = run_->result->pageCount;
+        outcome.alignment = run_->result->alignment;
+    }
+    if (switched) {
+        outcome.marginsRestored = restored;
+        if (!restored && outcome.ok()) {
+            outcome.kind = OutcomeKind::Failed;
+            outcome.step = FailedStep::MarginsRestore;
+        }
+    }
     run_.reset();
     emit runningChanged(false);
     if (stop == ServiceStop::None)
-        return;
+        return outcome;
 
     QString message =
         context_
@@ -139,6 +180,7 @@ void ServiceRoutines::serviceEndRun(bool switched, bool restored, qint32 savedLe
     }
     context_.App_ShowMessage(message, context_.MessageBoxCaption,
                              stop == ServiceStop::Cancelled ? MessageIcon::Information : MessageIcon::Error);
+    return outcome;
 }
 
 // ------------------------------------------------------------------ waits with a way out
@@ -159,6 +201,15 @@ void ServiceRoutines::serviceNoteReading() {
     const quint32 now = context_.platform.clock.tickCount();
     if (!status_.state.PrinterDevIDStr.isEmpty()) {
         run.printerSilent = false;
+        const int state = status_.state.Printer_MachineState;
+        if (state == PrintingJob || state == PrintingReports)
+            run.printingSeen = true;
+        const Interruption interruption = interruptionOfState(state);
+        if (interruption != Interruption::None && run.interruption == Interruption::None) {
+            run.interruption = interruption;
+            run.interruptedState = state;
+            run.interruptedText = status_.state.PrinterMSString;
+        }
     } else if (!run.printerSilent) {
         run.printerSilent = true;
         run.silentSince = now;
@@ -221,7 +272,9 @@ int ServiceRoutines::serviceWait(int from, int to, quint32 limitMs) {
     serviceUpdateProgress();
     if (serviceStopped() || !servicePause(MinimumWaitMs))
         return -1;
-    if (state == to || state != from)
+    // A cover opened or a jam is a pause of the work waited for: the wait goes on through it,
+    // the progress showing the state, until the printer goes on or the bound ends it.
+    if (state == to || (state != from && interruptionOfState(state) == Interruption::None))
         return state;
     for (;;) {
         const quint32 sliceStart = clock.tickCount();
@@ -290,8 +343,15 @@ std::optional<qint32> ServiceRoutines::serviceQueryNumber(const QByteArray& quer
 void ServiceRoutines::servicePageCount() {
     qint32 pages = 0;
     serviceShowProgress(); // the count takes a few seconds: the operator sees it under way
-    if (serviceStopped() || !flows_.runFlowForResult(flow::GetPageCount, pages))
+    if (serviceStopped())
         return;
+    Outcome counted = flows_.runFlowForResult(flow::GetPageCount, pages);
+    if (!counted) {
+        serviceSetResult(counted);
+        return;
+    }
+    counted.pageCount = pages;
+    serviceSetResult(counted);
     serviceMessage(context_.Text("String_PageCount") + QLatin1Char(' ') + QString::number(pages),
                    MessageIcon::Information, MessageButtons::Ok);
 }
@@ -302,16 +362,22 @@ void ServiceRoutines::serviceReportPrint(int int_ServiceType) {
     const auto& oem = status_.state.oem;
     if (!oem.MediaInFrontTray && !oem.MediaPreLoaded &&
         serviceMessage(context_.Text("String_InsertMedia"), MessageIcon::Information,
-                       MessageButtons::OkCancel) != MessageAnswer::Ok)
+                       MessageButtons::OkCancel) != MessageAnswer::Ok) {
+        serviceSetResult(Outcome::cancelled());
         return;
+    }
     if (serviceStopped())
         return;
+    serviceRequestSent();
+    Outcome sent;
     if (int_ServiceType == service::NozzlePattern)
-        channel_.Printer_SendCommand(QByteArrayLiteral("uifp.multi_button_push 18;"));
+        sent = channel_.Printer_SendCommand(QByteArrayLiteral("uifp.multi_button_push 18;"));
     else if (int_ServiceType == service::NetworkConfig)
-        channel_.Printer_SendCommand(QByteArrayLiteral("uifp.multi_button_push 240;"));
+        sent = channel_.Printer_SendCommand(QByteArrayLiteral("uifp.multi_button_push 240;"));
     else
-        App_WritePCLFromResource(printjob::ColourBarsResourceId);
+        sent = App_WritePCLFromResource(printjob::ColourBarsResourceId);
+    // The report is waited for as before; only what the printer showed tells whether it printed.
+    serviceSetResult(sent ? Outcome::failed(FailedStep::StateChange) : sent);
 
     serviceShowProgress();
     if (serviceWait(Idle, PrintingReports, 5000) < 0)
@@ -324,16 +390,20 @@ void ServiceRoutines::serviceReportPrint(int int_ServiceType) {
             return;
         state = serviceWait(PrintingReports, Idle, 5000);
     }
+    if (sent && run_ && run_->printingSeen)
+        serviceSetResult(Outcome::done());
 }
 
-void ServiceRoutines::App_PenService(bool Auto_Intensity, int Intensity_Level) {
+Outcome ServiceRoutines::App_PenService(bool Auto_Intensity, int Intensity_Level) {
     if (!status_.Printer_DetectSupportedPrinter())
-        return;
+        return Outcome::refused(Refusal::NotOfFamily);
+    // A stop is told by the frame; the value here only has to be no success.
+    const Outcome stopped = Outcome::cancelled();
     std::array<int, 4> intensities{};
     if (Auto_Intensity) {
         for (int element = 0; element < 4; ++element) {
             if (serviceStopped())
-                return;
+                return stopped;
             QString reply;
             channel_.Printer_GetResponse(reply, 128,
                                          "ds2.get_sim_array 71578," + QByteArray::number(element) + ';');
@@ -342,13 +412,14 @@ void ServiceRoutines::App_PenService(bool Auto_Intensity, int Intensity_Level) {
     } else if (Intensity_Level == 4) {
         intensities.fill(service::StrongIntensity);
     } else {
-        return; // no other level is defined; better no cleaning than a guessed one
+        return Outcome::refused(Refusal::Unsupported); // better no cleaning than a guessed one
     }
     if (serviceStopped())
-        return;
+        return stopped;
     const service::IntensityWords words = service::intensityWords(intensities);
-    if (!flows_.runFlow(flow::ServiceIntensity, words.a, words.b, 0))
-        return;
+    serviceRequestSent();
+    if (Outcome sent = flows_.runFlow(flow::ServiceIntensity, words.a, words.b, 0); !sent)
+        return sent;
     // The notice goes with the wait rather than in a box of its own, which would stand until
     // answered, long after the cleaning, and hide the printer's state and the Cancel meanwhile.
     if (run_)
@@ -356,19 +427,31 @@ void ServiceRoutines::App_PenService(bool Auto_Intensity, int Intensity_Level) {
     serviceShowProgress();
     if (serviceWait(Idle, PrintingJob, 5000) == PrintingJob)
         serviceWait(PrintingJob, Idle, 600000);
+    // A cleaning the printer never began is no cleaning.
+    if (run_ && !run_->printingSeen)
+        return Outcome::failed(FailedStep::StateChange);
+    return Outcome::done();
 }
 
-bool ServiceRoutines::App_WritePCLFromResource(int ResourceID) {
+Outcome ServiceRoutines::App_WritePCLFromResource(int ResourceID) {
+    OutcomeLog::Scope scope(outcomes_, Operation::PrintJob);
     context_.platform.events.processEvents();
     if (ResourceID != printjob::ColourBarsResourceId)
-        return false;
+        return scope.finish(Outcome::refused(Refusal::Unsupported));
     const QByteArray job = printjob::embeddedJob(ResourceID);
     if (job.isEmpty())
-        return false;
-    Transport* transport = connection_.transport();
-    return transport && transport->printJob(job);
+        return scope.finish(Outcome::refused(Refusal::Unsupported));
+    if (!connection_.transport())
+        return scope.finish(Outcome::refused(Refusal::PortAbsent));
+    const LinkResult sent = connection_.sendPrintJob(job);
+    if (sent.ok())
+        return scope.finish(Outcome::done());
+    const Refusal refusal = sent.count == 0 ? Outcome::refusalOf(sent.error) : Refusal::None;
+    return scope.finish(refusal != Refusal::None ? Outcome::refused(refusal)
+                                                 : Outcome::failed(FailedStep::PrintJob, sent.error));
 }
 
-void ServiceRoutines::App_SkewPinchMove(int MoveDir) {
-    flows_.runFlow(flow::MoveSkewMotor, MoveDir, 0, 0);
+Outcome ServiceRoutines::App_SkewPinchMove(int MoveDir) {
+    OutcomeLog::Scope scope(outcomes_, Operation::SkewMotor);
+    return scope.finish(flows_.runFlow(flow::MoveSkewMotor, MoveDir, 0, 0));
 }

@@ -8,8 +8,10 @@
 // The progress: caption MessageBoxCaption, text in CR LF separated lines: the routine's name (its
 // button caption), the wait notice, "state: " with the printer's state text (or the no-answer
 // text), "elapsed: " m:ss; no bar. The window's skew-motor button starts nothing while
-// serviceRoutineRunning().
+// serviceRoutineRunning(). A cover opened or a jam while a routine waits is waited through (the
+// progress shows the state) and ends the routine as Interrupted with that state.
 
+#include "link/Outcome.h"
 #include "platform/Dialogs.h"
 
 #include <QByteArray>
@@ -32,17 +34,22 @@ class ServiceRoutines : public QObject {
 
 public:
     ServiceRoutines(SessionContext& context, CommandChannel& channel, Connection& connection,
-                    PrinterStatus& status, FlowCommands& flows, Margins& margins);
+                    PrinterStatus& status, FlowCommands& flows, Margins& margins, OutcomeLog& outcomes);
     ~ServiceRoutines() override;
 
     // Runs routine `int_ServiceType` (service::Type in functions/ServiceRules.h): puts the margins
-    // on 5.0 mm for it and back afterwards. Does nothing while a routine runs or for an unknown
-    // type.
-    void App_ExecuteServiceCommands(int int_ServiceType);
-    void App_PenService(bool Auto_Intensity, int Intensity_Level);
-    // Sends the embedded job over the chosen port; false for an unknown job or no port.
-    bool App_WritePCLFromResource(int ResourceID);
-    void App_SkewPinchMove(int MoveDir);
+    // on 5.0 mm for it and back afterwards (marginsRestored says whether they went back). Refused
+    // (AlreadyRunning) while a routine runs, (Unsupported) for an unknown type. Done with the
+    // page count or the alignment's results; Cancelled by the operator (a Cancel, or Cancel at
+    // a prompt); Interrupted by a lost printer, an opened cover, a jam, an error state or a
+    // cancel at the printer's panel, with the state; Failed with the step (StateChange: the
+    // printer never began printing or cleaning).
+    Outcome App_ExecuteServiceCommands(int int_ServiceType);
+    Outcome App_PenService(bool Auto_Intensity, int Intensity_Level);
+    // Sends the embedded job over the chosen port; Refused (Unsupported) for an unknown job,
+    // (PortAbsent) for no port; Failed (PrintJob) when it did not go out whole.
+    Outcome App_WritePCLFromResource(int ResourceID);
+    Outcome App_SkewPinchMove(int MoveDir);
 
     bool serviceRoutineRunning() const { return run_ != nullptr; }
 
@@ -58,7 +65,7 @@ private:
     enum class ServiceStop { None, Cancelled, Lost };
     // One run of the service frame. Only one exists at a time.
     struct ServiceRun {
-        QString name; // the routine's button caption
+        QString name;   // the routine's button caption
         QString notice; // shown with the routine's waits; empty for none
         quint32 startTick = 0;
         bool printerSilent = false; // the last device-ID reading failed
@@ -66,6 +73,13 @@ private:
         ServiceStop stop = ServiceStop::None;
         bool progressStarted = false; // shown once a long wait began; every update shows it again
         bool progressVisible = false; // shown and not put aside for a prompt
+        // What the routine's own steps decided (unset: done); a stop or an interruption comes first.
+        std::optional<Outcome> result;
+        // The first cover, jam or error state a reading saw, with its text.
+        Interruption interruption = Interruption::None;
+        int interruptedState = -1;
+        QString interruptedText;
+        bool printingSeen = false; // a reading since the routine's request showed it printing
     };
 
     // functions/Alignment.cpp
@@ -74,7 +88,10 @@ private:
 
     void servicePageCount();
     void serviceReportPrint(int int_ServiceType);
-    void serviceEndRun(bool switched, bool restored, qint32 savedLeft, qint32 savedTop);
+    void serviceSetResult(const Outcome& outcome);
+    // The routine has sent its request: from now on a printing state is its work.
+    void serviceRequestSent();
+    Outcome serviceEndRun(bool switched, bool restored, qint32 savedLeft, qint32 savedTop);
     bool serviceStopped();
     void serviceNoteReading();
     void serviceUpdateProgress();
@@ -95,5 +112,6 @@ private:
     PrinterStatus& status_;
     FlowCommands& flows_;
     Margins& margins_;
+    OutcomeLog& outcomes_;
     std::unique_ptr<ServiceRun> run_;
 };

@@ -11,53 +11,66 @@ constexpr quint32 stateReadPauseMs = 100;
 CommandChannel::CommandChannel(SessionContext& context, Connection& connection, PrinterStatus& status)
     : context_(context), connection_(connection), status_(status) {}
 
-bool CommandChannel::Printer_SendCommand(const QByteArray& CmdStr) {
-    if (!connection_.App_RefreshPrinterPort())
-        return false;
-    if (!status_.Printer_DetectSupportedPrinter())
-        return false;
-    status_.Printer_GetPrinterMS(true);
-    if (status_.state.Printer_MachineState != 0)
-        return false;
-    Transport* transport = connection_.transport();
-    return transport && transport->write(CmdStr);
+Outcome CommandChannel::portRefusal() const {
+    const Refusal refusal = Outcome::refusalOf(connection_.presence());
+    return Outcome::refused(refusal == Refusal::None ? Refusal::PortAbsent : refusal);
 }
 
-void CommandChannel::Printer_GetResponse(QString& RespString, int ExpectedSize,
-                                         const QByteArray& RespCmdStr) {
+Outcome CommandChannel::Printer_SendCommand(const QByteArray& CmdStr) {
+    if (!connection_.App_RefreshPrinterPort())
+        return portRefusal();
+    if (!status_.Printer_DetectSupportedPrinter())
+        return Outcome::refused(Refusal::NotOfFamily);
+    status_.Printer_GetPrinterMS(true);
+    if (status_.state.Printer_MachineState != 0)
+        return Outcome::refused(Refusal::NotIdle, status_.state.Printer_MachineState,
+                                status_.state.PrinterMSString);
+    const LinkResult sent = connection_.sendCommand(CmdStr);
+    return sent.ok() ? Outcome::done() : Outcome::failed(FailedStep::Command, sent.error);
+}
+
+Outcome CommandChannel::Printer_GetResponse(QString& RespString, int ExpectedSize,
+                                            const QByteArray& RespCmdStr) {
     RespString.clear();
     // Room for the reply and its zero; a longer reply is cut here, never written beyond.
     QByteArray buffer(qMax(0, ExpectedSize) + 4, '\0');
-    if (!connection_.App_RefreshPrinterPort() || !status_.Printer_DetectSupportedPrinter())
-        return;
-    Transport* transport = connection_.transport();
-    if (!transport)
-        return;
-    if (transport->queryNeedsIdlePrinter()) {
+    if (!connection_.App_RefreshPrinterPort())
+        return portRefusal();
+    if (!status_.Printer_DetectSupportedPrinter())
+        return Outcome::refused(Refusal::NotOfFamily);
+    if (!connection_.transport())
+        return Outcome::refused(Refusal::PortAbsent);
+    if (connection_.transport()->queryNeedsIdlePrinter()) {
         status_.Printer_GetPrinterMS(true);
         if (status_.state.Printer_MachineState != 0)
-            return;
+            return Outcome::refused(Refusal::NotIdle, status_.state.Printer_MachineState,
+                                    status_.state.PrinterMSString);
     }
-    const int count = transport->exchange(RespCmdStr, buffer, ExpectedSize);
-    if (count <= 0)
-        return;
-    const qsizetype end = qMin<qsizetype>(count, buffer.size() - 1);
+    const LinkResult read = connection_.sendQuery(RespCmdStr, buffer, ExpectedSize);
+    if (!read.ok())
+        return Outcome::failed(read.written ? FailedStep::Query : FailedStep::Command, read.error);
+    if (read.count <= 0)
+        return Outcome::failed(FailedStep::Query, LinkError::TimeOut);
+    const qsizetype end = qMin<qsizetype>(read.count, buffer.size() - 1);
     buffer[end] = '\0';
     RespString = CommandFrame::replyText(buffer, end);
+    return Outcome::done();
 }
 
-bool CommandChannel::Printer_GetCmdResult(qint32& AddrReturnValue) {
+Outcome CommandChannel::Printer_GetCmdResult(qint32& AddrReturnValue) {
     // Printer_GetResponse checks the port and the family, and answers nothing when either fails.
     QString reply;
-    Printer_GetResponse(reply, 128, resultQuery);
+    const Outcome answered = Printer_GetResponse(reply, 128, resultQuery);
+    if (!answered)
+        return answered;
     if (reply.isEmpty())
-        return false;
+        return Outcome::failed(FailedStep::Reply);
     // A reply without a whole number counts as no result: the flow fails instead of using a guess.
     const std::optional<qint32> value = CommandFrame::parseResult(reply.toLatin1());
     if (!value)
-        return false;
+        return Outcome::failed(FailedStep::Reply);
     AddrReturnValue = *value;
-    return true;
+    return Outcome::done();
 }
 
 int CommandChannel::Printer_WaitForStateChange(int CurrentState, int ExpectedState, quint32 TimeoutMilliSec) {

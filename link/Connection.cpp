@@ -1,4 +1,5 @@
 #include "link/Connection.h"
+#include "link/CommandFrame.h"
 #include "link/PortSettings.h"
 #include "link/SettingsFile.h"
 #include "link/TcpTransport.h"
@@ -8,6 +9,9 @@
 
 #include <QDir>
 #include <QFile>
+
+#include <cerrno>
+#include <cstring>
 
 namespace {
 constexpr quint32 printingBeforeStatusPageMs = 3000;
@@ -21,6 +25,10 @@ QString portSettingPath(const QString& settingsPath) {
 Connection::Connection(SessionContext& context, UsbTransport& usb, TcpTransport& tcp, PrinterStatus& status,
                        QObject* parent)
     : QObject(parent), context_(context), usb_(usb), tcp_(tcp), status_(status) {
+    // The list's choices become the chosen printer; a refused node is told here, not by the list.
+    connect(&usb_, &UsbTransport::usbPrinterChosen, this,
+            [this](const QString& entry, const QString& path) { chooseUsbPrinter(entry, path); });
+    connect(&usb_, &UsbTransport::usbPathOpened, this, &Connection::tellUsbPath);
     if (TrafficTrace::logEnabled()) {
         logRecorder_ = std::make_unique<TrafficRecorder>(context.platform.clock, TrafficRecorder::Sink());
         logRecorder_->addObserver(&logTrace_);
@@ -35,8 +43,30 @@ Connection::~Connection() {
 }
 
 void Connection::choosePort(PortKind kind) {
-    port = kind;
+    chosen_.port = kind;
     App_ShowPortConnectionLogo(false);
+}
+
+void Connection::setPort(PortKind kind) {
+    chosen_.port = kind;
+}
+
+void Connection::chooseUsbPrinter(const QString& entry, const QString& path) {
+    chosen_.usbEntry = entry;
+    chosen_.usbPath = path;
+}
+
+void Connection::chooseUsbPath(const QString& path) {
+    chosen_.usbPath = path;
+}
+
+void Connection::chooseLanPrinter(const QString& address) {
+    chosen_.lanAddress = address;
+}
+
+void Connection::clearChosenPrinters() {
+    chosen_.usbEntry = QStringLiteral("Default");
+    chosen_.lanAddress.clear();
 }
 
 void Connection::setRecorder(TrafficRecorder* recorder) {
@@ -52,7 +82,7 @@ void Connection::setRecorder(TrafficRecorder* recorder) {
 }
 
 Transport* Connection::transport() {
-    switch (port) {
+    switch (chosen_.port) {
     case PortKind::Usb:
         return recordedUsb_ ? static_cast<Transport*>(recordedUsb_.get()) : &usb_;
     case PortKind::Lan:
@@ -65,7 +95,8 @@ Transport* Connection::transport() {
 
 bool Connection::App_RefreshPrinterPort() {
     Transport* chosen = transport();
-    if (chosen && chosen->present()) {
+    presence_ = chosen ? chosen->present() : LinkError::Absent;
+    if (presence_ == LinkError::None) {
         emit printerNameLook(StatusLook::Plain);
         App_ShowPortConnectionLogo(true);
         USBDiconnectSoundPlayed = false;
@@ -82,9 +113,9 @@ bool Connection::App_RefreshPrinterPort() {
 }
 
 void Connection::App_ShowPortConnectionLogo(bool PrinterConnection) {
-    if (port == PortKind::None)
+    if (chosen_.port == PortKind::None)
         return;
-    emit portLogoShown(port, PrinterConnection);
+    emit portLogoShown(chosen_.port, PrinterConnection);
     context_.platform.events.processEvents();
 }
 
@@ -95,7 +126,7 @@ QString Connection::acceptedDeviceId(const QString& deviceId) {
 
 int Connection::GetDeviceID(QString& DevIDBufferStr) {
     if (Transport* chosen = transport())
-        DevIDBufferStr = chosen->deviceId();
+        chosen->deviceId(DevIDBufferStr);
     DevIDBufferStr = acceptedDeviceId(DevIDBufferStr);
     return int(DevIDBufferStr.size());
 }
@@ -105,7 +136,7 @@ bool Connection::App_UpdateDevIDStatus() {
         silentReadings_ = 0; // "not found" is said already
         return false;
     }
-    GetDeviceID(status_.state.PrinterDevIDStr);
+    status_.readDeviceId();
     if (status_.state.PrinterDevIDStr.isEmpty()) {
         // The address may answer ping while the printer itself is off: the last state and
         // name must not stand as if they were current.
@@ -161,29 +192,28 @@ void Connection::App_LoadPortSettingsFromDisc() {
     const QString path = portSettingPath(context_.settingsPath);
     if (!QFile::exists(path)) {
         // First run: nothing chosen yet, so the operator starts on the printer-selection page.
-        usb_.UserSelectedUSBPrinterStr = QStringLiteral("Default");
-        tcp_.SNMPAgentIPAddressStr.clear();
+        clearChosenPrinters();
         emit printerSelectionPageWanted();
         return;
     }
     QByteArray bytes;
     QString error;
     if (!readSettingsFile(path, bytes, error, portSettingReadLimit)) {
-        context_.App_ShowMessage(context_.Text("String_FileNotRead").arg(path, error), context_.Text("ExceptionError"),
-                                 MessageIcon::Error);
+        context_.App_ShowMessage(context_.Text("String_FileNotRead").arg(path, error),
+                                 context_.Text("ExceptionError"), MessageIcon::Error);
         return;
     }
     const auto setting = parsePortSettingLine(portSettingFirstLine(bytes));
     if (!setting)
         return;
     if (setting->port == PortSetting::Port::Usb) {
-        usb_.UserSelectedUSBPrinterStr = setting->value;
-        port = PortKind::Usb;
+        chosen_.usbEntry = setting->value;
+        chosen_.port = PortKind::Usb;
     } else {
-        tcp_.SNMPAgentIPAddressStr = setting->value;
-        port = PortKind::Lan;
+        chosen_.lanAddress = setting->value;
+        chosen_.port = PortKind::Lan;
     }
-    emit portChosen(port);
+    emit portChosen(chosen_.port);
 }
 
 void Connection::App_SavePortSettingsToDisc() {
@@ -191,13 +221,113 @@ void Connection::App_SavePortSettingsToDisc() {
     if (!QDir().mkpath(folder))
         return;
     QByteArray bytes;
-    if (port == PortKind::Usb)
+    if (chosen_.port == PortKind::Usb)
         bytes = portSettingFileBytes({PortSetting::Port::Usb, usb_.USBPrinterListEntry()});
-    else if (port == PortKind::Lan)
-        bytes = portSettingFileBytes({PortSetting::Port::Eth, tcp_.SNMPAgentIPAddressStr});
+    else if (chosen_.port == PortKind::Lan)
+        bytes = portSettingFileBytes({PortSetting::Port::Eth, chosen_.lanAddress});
 
     const QString path = portSettingPath(context_.settingsPath);
     if (const std::optional<FileFault> fault = saveFileAtomically(path, bytes))
         context_.App_ShowMessage(context_.Text("String_FileNotSaved").arg(path, fault->reason()),
                                  context_.Text("ExceptionError"), MessageIcon::Error);
+}
+
+// ------------------------------------------------------------ what the operator is told
+
+void Connection::tellUsbPath(LinkError reason, const QString& path) {
+    if (reason == LinkError::None) {
+        usbNoAccessTold_ = false;
+        usbBusyTold_ = false;
+    } else if (reason == LinkError::NoAccess && !usbNoAccessTold_) {
+        usbNoAccessTold_ = true;
+        context_.App_ShowMessage(context_.Text("String_UsbNoAccess").arg(path), context_.MessageBoxCaption,
+                                 MessageIcon::Warning);
+    } else if (reason == LinkError::Busy && !usbBusyTold_) {
+        usbBusyTold_ = true;
+        context_.App_ShowMessage(context_.Text("String_UsbBusy").arg(path), context_.MessageBoxCaption,
+                                 MessageIcon::Warning);
+    }
+}
+
+QString Connection::socketErrorText(int error) const {
+    if (error == EDESTADDRREQ)
+        return context_.Text("String_NotAnIPv4Address").arg(chosen_.lanAddress);
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+void Connection::tellLink(const LinkResult& result, const QByteArray& command, bool query) {
+    const QString caption = context_.Text("DialogErrorText");
+    if (result.error == LinkError::TooLong) {
+        context_.App_ShowMessage(context_.Text("String_CommandTooLong")
+                                     .arg(CommandFrame::commandText(command).size())
+                                     .arg(CommandFrame::MaxCommandLength),
+                                 caption, MessageIcon::Error);
+        return;
+    }
+    if (chosen_.port == PortKind::Usb) {
+        // A node that did not open was told when it was opened; a query whose reply could not be
+        // read, or a write the device did not take, is told as a USB error.
+        if (result.error == LinkError::WriteFailed || (query && result.written && !result.ok()))
+            context_.App_ShowMessage(context_.Text("USBErrorMsg"), caption, MessageIcon::Error);
+        return;
+    }
+    if (result.error == LinkError::NoAddress && result.systemError == 0) {
+        context_.App_ShowMessage(context_.Text("EmptyIPText"), caption, MessageIcon::Error);
+        return;
+    }
+    // A time-out is the printer's silence: the caller tells what it means.
+    if (result.systemError != 0 && result.error != LinkError::TimeOut)
+        context_.App_ShowMessage((query ? QStringLiteral("SocketException: ") : QString()) +
+                                     socketErrorText(result.systemError),
+                                 caption, MessageIcon::Error);
+    if (result.closeFailed)
+        context_.App_ShowMessage(context_.Text("SocketCloseErrorText"), caption, MessageIcon::Error);
+}
+
+void Connection::tellPrintJob(const LinkResult& result, qsizetype size) {
+    if (result.ok())
+        return;
+    const QString stalled = context_.Text("String_PrintJobStalled").arg(result.count).arg(size);
+    if (chosen_.port == PortKind::Usb) {
+        if (result.error == LinkError::WriteFailed)
+            context_.App_ShowMessage(stalled, context_.Text("DialogErrorText"), MessageIcon::Error);
+        return;
+    }
+    if (result.error == LinkError::NoAddress && result.systemError == 0) {
+        context_.App_ShowMessage(context_.Text("EmptyIPText"), context_.Text("DialogErrorText"),
+                                 MessageIcon::Error);
+        return;
+    }
+    const QString caption = QStringLiteral("Exception");
+    if (result.error == LinkError::TimeOut && result.count > 0)
+        context_.App_ShowMessage(stalled, caption, MessageIcon::Error);
+    else
+        context_.App_ShowMessage(socketErrorText(result.systemError), caption, MessageIcon::Error);
+}
+
+LinkResult Connection::sendCommand(const QByteArray& command) {
+    Transport* chosen = transport();
+    if (!chosen)
+        return LinkResult::failed(LinkError::Absent);
+    const LinkResult result = chosen->write(command);
+    tellLink(result, command, false);
+    return result;
+}
+
+LinkResult Connection::sendQuery(const QByteArray& query, QByteArray& reply, int expectedSize) {
+    Transport* chosen = transport();
+    if (!chosen)
+        return LinkResult::failed(LinkError::Absent);
+    const LinkResult result = chosen->exchange(query, reply, expectedSize);
+    tellLink(result, query, true);
+    return result;
+}
+
+LinkResult Connection::sendPrintJob(const QByteArray& job) {
+    Transport* chosen = transport();
+    if (!chosen)
+        return LinkResult::failed(LinkError::Absent);
+    const LinkResult result = chosen->printJob(job);
+    tellPrintJob(result, job.size());
+    return result;
 }

@@ -20,6 +20,17 @@ class UsbTransport;
 
 enum class PortKind { None, Usb, Lan };
 
+// The printer the operator chose, on each port. One value, owned by the connection and changed
+// only through it; the transports read it at each call.
+struct ChosenPrinter {
+    PortKind port = PortKind::Usb;
+    // The USB list entry chosen (what the port setting keeps); "Default" until one is.
+    QString usbEntry = QStringLiteral("Default");
+    QString usbPath;    // its device path; empty: none
+    QString lanAddress; // the LAN printer's dotted address; empty: none chosen
+    bool operator==(const ChosenPrinter&) const = default;
+};
+
 class Connection : public QObject, public DeviceIdSource {
     Q_OBJECT
 
@@ -28,11 +39,26 @@ public:
                QObject* parent = nullptr);
     ~Connection() override;
 
-    // Set by the front end from its port choice and by App_LoadPortSettingsFromDisc. USB until
-    // then, as the window's choice starts.
-    PortKind port = PortKind::Usb;
+    // ---------------------------------------------------------------- the chosen printer
+    const ChosenPrinter& chosen() const { return chosen_; }
+    // Chosen by the front end's port choice and by App_LoadPortSettingsFromDisc. USB until then,
+    // as the window's choice starts.
+    PortKind port() const { return chosen_.port; }
     // The front end's port choice: the port, then the logo of an unconnected printer on it.
     void choosePort(PortKind kind);
+    // The port alone, before anything is shown (the window's start).
+    void setPort(PortKind kind);
+    // The USB printer of a list entry and its path (the list's choice, a command-line target);
+    // the path alone keeps the entry.
+    void chooseUsbPrinter(const QString& entry, const QString& path);
+    void chooseUsbPath(const QString& path);
+    // The LAN printer at a dotted address (discovery, manual connection, a command-line target).
+    void chooseLanPrinter(const QString& address);
+    // No printer chosen on either port: the entry "Default" and no address (before the port
+    // setting is read).
+    void clearChosenPrinters();
+
+    // ---------------------------------------------------------------- the chosen transport
     // The transport of the chosen port, asked at each operation; nullptr when none is chosen.
     Transport* transport();
     // While a recorder is set, transport() hands out the chosen port's transport behind it, so
@@ -44,7 +70,19 @@ public:
     // exchanges that pass no transport; nullptr when there is none.
     TrafficRecorder* recorder() const { return recorder_; }
 
+    // The presence test: the port pictures and the status bar follow it; a printer that is not
+    // there is told once by its sound. presence() keeps its reason.
     bool App_RefreshPrinterPort();
+    LinkError presence() const { return presence_; }
+    // A command, a query with its reply, and a print job to the chosen printer, each told to the
+    // operator by its reason (the transport tells nothing). See Transport for the results.
+    LinkResult sendCommand(const QByteArray& command);
+    LinkResult sendQuery(const QByteArray& query, QByteArray& reply, int expectedSize);
+    LinkResult sendPrintJob(const QByteArray& job);
+    // A USB node found but refused (no access, held by another program) is told once, until a
+    // path opens again; these say whether it has been.
+    bool usbNoAccessTold() const { return usbNoAccessTold_; }
+    bool usbBusyTold() const { return usbBusyTold_; }
     // Emits portLogoShown for the chosen port (nothing when none is chosen), then lets the front
     // end repaint.
     void App_ShowPortConnectionLogo(bool PrinterConnection);
@@ -91,9 +129,17 @@ signals:
     // The port setting file chose a port: the front end shows it as chosen.
     void portChosen(PortKind port);
 
-
 private:
     void App_SetConnected(bool connected);
+    void tellUsbPath(LinkError reason, const QString& path);
+    void tellLink(const LinkResult& result, const QByteArray& command, bool query);
+    void tellPrintJob(const LinkResult& result, qsizetype size);
+    QString socketErrorText(int error) const;
+
+    ChosenPrinter chosen_;
+    LinkError presence_ = LinkError::None;
+    bool usbNoAccessTold_ = false;
+    bool usbBusyTold_ = false;
     int silentReadings_ = 0;
     TrafficRecorder* recorder_ = nullptr;
     TrafficTrace logTrace_ = TrafficTrace::toLog();

@@ -36,12 +36,6 @@ const char* operationName(Operation operation) {
         return "none";
     case Operation::Identification:
         return "identification";
-    case Operation::FirmwareRevision:
-        return "firmware_revision";
-    case Operation::AddressRead:
-        return "address_read";
-    case Operation::MacRead:
-        return "mac_read";
     case Operation::MarginsRead:
         return "margins_read";
     case Operation::MarginsWrite:

@@ -42,20 +42,26 @@ struct LinkResult {
     int systemError = 0;
     // The socket could not be released after the call (told after the call's own reason).
     bool closeFailed = false;
+    // The command or query went out (an exchange that failed after it failed reading).
+    bool written = false;
 
     bool ok() const { return error == LinkError::None; }
-    static LinkResult failed(LinkError error, int systemError = 0) { return {error, 0, systemError, false}; }
+    static LinkResult failed(LinkError error, int systemError = 0) {
+        LinkResult result;
+        result.error = error;
+        result.systemError = systemError;
+        return result;
+    }
 };
 
 // ----------------------------------------------------------------------- operation outcomes
 
-// The session's operations, as the outcome log and the front ends name them.
+// The session's operations, as the outcome log and the front ends name them. The readings a
+// session makes on its own (the address at start-up and at a printer's choice, the MAC as part of
+// the identification page) are no operations of their own.
 enum class Operation {
     None,
     Identification,   // the identification page read whole
-    FirmwareRevision, // the firmware line alone
-    AddressRead,      // the printer's own IPv4 address
-    MacRead,
     MarginsRead,
     MarginsWrite,
     SettingsRead, // media settings

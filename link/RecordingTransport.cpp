@@ -89,42 +89,42 @@ traffic::Event RecordingTransport::event(qint64 ms, traffic::Kind kind, const QB
     return e;
 }
 
-bool RecordingTransport::present() {
+LinkError RecordingTransport::present() {
     return inner_.present();
 }
 
-QString RecordingTransport::deviceId() {
+LinkResult RecordingTransport::deviceId(QString& id) {
     const qint64 ms = recorder_.elapsed();
-    const QString id = inner_.deviceId();
+    const LinkResult result = inner_.deviceId(id);
     recorder_.note(event(ms, traffic::Kind::DeviceId, id.toLatin1()));
-    return id;
+    return result;
 }
 
-bool RecordingTransport::write(const QByteArray& command) {
+LinkResult RecordingTransport::write(const QByteArray& command) {
     const qint64 ms = recorder_.elapsed();
-    const bool sent = inner_.write(command);
+    const LinkResult result = inner_.write(command);
     // What the printer can have received: the text up to its first zero byte.
-    recorder_.note(event(ms, sent ? traffic::Kind::Command : traffic::Kind::CommandFailed,
+    recorder_.note(event(ms, result.ok() ? traffic::Kind::Command : traffic::Kind::CommandFailed,
                          CommandFrame::commandText(command)));
-    return sent;
+    return result;
 }
 
-int RecordingTransport::exchange(const QByteArray& query, QByteArray& reply, int expectedSize) {
+LinkResult RecordingTransport::exchange(const QByteArray& query, QByteArray& reply, int expectedSize) {
     recorder_.note(event(recorder_.elapsed(), traffic::Kind::Query, CommandFrame::commandText(query)));
-    const int count = inner_.exchange(query, reply, expectedSize);
+    const LinkResult result = inner_.exchange(query, reply, expectedSize);
     const qint64 ms = recorder_.elapsed();
-    if (count < 0)
+    if (!result.ok())
         recorder_.note(event(ms, traffic::Kind::NoReply));
     else
-        recorder_.note(event(ms, traffic::Kind::Reply, reply.left(count)));
-    return count;
+        recorder_.note(event(ms, traffic::Kind::Reply, reply.left(result.count)));
+    return result;
 }
 
-bool RecordingTransport::printJob(const QByteArray& job) {
+LinkResult RecordingTransport::printJob(const QByteArray& job) {
     const qint64 ms = recorder_.elapsed();
-    const bool sent = inner_.printJob(job);
-    recorder_.note(traffic::jobEvent(ms, port_, job, sent));
-    return sent;
+    const LinkResult result = inner_.printJob(job);
+    recorder_.note(traffic::jobEvent(ms, port_, job, result.ok()));
+    return result;
 }
 
 bool RecordingTransport::queryNeedsIdlePrinter() const {

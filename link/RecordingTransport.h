@@ -72,11 +72,11 @@ class RecordingTransport final : public Transport {
 public:
     RecordingTransport(Transport& inner, traffic::Port port, TrafficRecorder& recorder);
 
-    bool present() override;
-    QString deviceId() override;
-    bool write(const QByteArray& command) override;
-    int exchange(const QByteArray& query, QByteArray& reply, int expectedSize) override;
-    bool printJob(const QByteArray& job) override;
+    LinkError present() override;
+    LinkResult deviceId(QString& id) override;
+    LinkResult write(const QByteArray& command) override;
+    LinkResult exchange(const QByteArray& query, QByteArray& reply, int expectedSize) override;
+    LinkResult printJob(const QByteArray& job) override;
     bool queryNeedsIdlePrinter() const override;
 
 private:

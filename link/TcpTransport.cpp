@@ -1,5 +1,6 @@
 #include "link/TcpTransport.h"
 #include "link/CommandFrame.h"
+#include "link/Connection.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -16,13 +17,6 @@
 namespace {
 
 constexpr quint16 printerPort = 9100;
-
-// notAnAddress: the window's text for an address that is no IPv4 address, "%1" the address.
-QString errorText(int error, const QString& address, const QString& notAnAddress) {
-    if (error == EDESTADDRREQ)
-        return notAnAddress.arg(address);
-    return QString::fromLocal8Bit(std::strerror(error));
-}
 
 bool isTimeout(int error) {
     return error == ETIMEDOUT || error == EAGAIN || error == EWOULDBLOCK;
@@ -168,8 +162,17 @@ private:
     bool connected_ = false;
 };
 
-QString tooLongText(const QString& format, const QByteArray& command) {
-    return format.arg(CommandFrame::commandText(command).size()).arg(CommandFrame::MaxCommandLength);
+// The reason of an error number of a socket step.
+LinkError linkErrorOf(int error) {
+    if (error == 0)
+        return LinkError::None;
+    if (error == EDESTADDRREQ)
+        return LinkError::NoAddress;
+    if (isTimeout(error))
+        return LinkError::TimeOut;
+    if (error == ECONNRESET || error == EPIPE || error == ECONNABORTED)
+        return LinkError::Reset;
+    return LinkError::SocketError;
 }
 
 // Steps of the send bound in a row without a byte taken that end a print job.
@@ -179,62 +182,54 @@ int stallSteps(const TcpBounds& bounds) {
 
 } // namespace
 
-TcpTransport::TcpTransport(SessionContext& context, LanPresence& lan, QObject* parent)
-    : QObject(parent), context_(context), lan_(lan) {}
+TcpTransport::TcpTransport(SessionContext& context, LanPresence& lan, const Connection& owner,
+                           QObject* parent)
+    : QObject(parent), context_(context), lan_(lan), owner_(owner) {}
 
-bool TcpTransport::Socket_TCPSendData(const QByteArray& pTCPMessage) {
-    if (SNMPAgentIPAddressStr.isEmpty()) {
-        context_.App_ShowMessage(context_.Text("EmptyIPText"), context_.Text("DialogErrorText"),
-                                 MessageIcon::Error);
-        return false;
-    }
+QString TcpTransport::address() const {
+    return owner_.chosen().lanAddress;
+}
+
+LinkResult TcpTransport::Socket_TCPSendData(const QByteArray& pTCPMessage) {
+    const QString address = this->address();
+    if (address.isEmpty())
+        return LinkResult::failed(LinkError::NoAddress);
     const std::optional<QByteArray> block = CommandFrame::tcpBlock(pTCPMessage);
-    if (!block) {
-        context_.App_ShowMessage(tooLongText(context_.Text("String_CommandTooLong"), pTCPMessage),
-                                 context_.Text("DialogErrorText"), MessageIcon::Error);
-        return false;
-    }
+    if (!block)
+        return LinkResult::failed(LinkError::TooLong);
     PrinterConnection connection(bounds, bounds.exchangeTotalMs);
-    int error = connection.connect(SNMPAgentIPAddressStr);
-    bool sent = false;
+    int error = connection.connect(address);
+    LinkResult result;
     if (error == 0) {
         qsizetype count = 0;
         error = connection.sendAll(block->constData(), block->size(), count, 1, nullptr);
-        sent = error == 0;
+        result.written = error == 0;
     }
-    if (error != 0 && !isTimeout(error))
-        context_.App_ShowMessage(
-            errorText(error, SNMPAgentIPAddressStr, context_.Text("String_NotAnIPv4Address")),
-            context_.Text("DialogErrorText"), MessageIcon::Error);
-    if (!connection.close())
-        context_.App_ShowMessage(context_.Text("SocketCloseErrorText"), context_.Text("DialogErrorText"),
-                                 MessageIcon::Error);
-    return sent;
+    result.error = linkErrorOf(error);
+    result.systemError = error;
+    result.closeFailed = !connection.close();
+    return result;
 }
 
-int TcpTransport::Socket_TCPGetPrinterResponse(QByteArray& ReadBuffer, int /*ReadSize*/,
-                                               const QByteArray& RespCmdStr) {
-    if (SNMPAgentIPAddressStr.isEmpty()) {
-        context_.App_ShowMessage(context_.Text("EmptyIPText"), context_.Text("DialogErrorText"),
-                                 MessageIcon::Error);
-        return -1;
-    }
+LinkResult TcpTransport::Socket_TCPGetPrinterResponse(QByteArray& ReadBuffer, int /*ReadSize*/,
+                                                      const QByteArray& RespCmdStr) {
+    const QString address = this->address();
+    if (address.isEmpty())
+        return LinkResult::failed(LinkError::NoAddress);
     const std::optional<QByteArray> block = CommandFrame::tcpBlock(RespCmdStr);
-    if (!block) {
-        context_.App_ShowMessage(tooLongText(context_.Text("String_CommandTooLong"), RespCmdStr),
-                                 context_.Text("DialogErrorText"), MessageIcon::Error);
-        return -1;
-    }
+    if (!block)
+        return LinkResult::failed(LinkError::TooLong);
+    LinkResult result;
     char reply[CommandFrame::BlockSize] = {};
-    int count = -1;
+    int count = 0;
     PrinterConnection connection(bounds, bounds.exchangeTotalMs);
-    int error = connection.connect(SNMPAgentIPAddressStr);
+    int error = connection.connect(address);
     if (error == 0) {
         qsizetype sent = 0;
         error = connection.sendAll(block->constData(), block->size(), sent, 1, nullptr);
+        result.written = error == 0;
     }
     if (error == 0) {
-        count = 0;
         for (;;) {
             const ssize_t n = connection.receive(reply + count, qsizetype(sizeof reply) - count);
             if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
@@ -248,74 +243,61 @@ int TcpTransport::Socket_TCPGetPrinterResponse(QByteArray& ReadBuffer, int /*Rea
         // reset once the value's ";" has come ends nothing that is read.
         if (error != 0 && !isTimeout(error) && count > 0 && std::memchr(reply, ';', size_t(count)))
             error = 0;
-        if (error != 0)
-            count = -1;
     }
-    if (error != 0 && !isTimeout(error))
-        context_.App_ShowMessage(
-            QStringLiteral("SocketException: ") +
-                errorText(error, SNMPAgentIPAddressStr, context_.Text("String_NotAnIPv4Address")),
-            context_.Text("DialogErrorText"), MessageIcon::Error);
-    if (!connection.close())
-        context_.App_ShowMessage(context_.Text("SocketCloseErrorText"), context_.Text("DialogErrorText"),
-                                 MessageIcon::Error);
-    if (count <= 0)
-        return count;
+    result.error = linkErrorOf(error);
+    result.systemError = error;
+    result.closeFailed = !connection.close();
+    if (error != 0 || count <= 0)
+        return result;
     // The reply and its zero stay within the caller's buffer; a longer reply is cut there.
     const int delivered = int(qMin<qsizetype>(count, ReadBuffer.size() - 1));
     if (delivered <= 0)
-        return 0;
+        return result;
     std::copy(reply, reply + delivered, ReadBuffer.data());
     ReadBuffer[delivered] = '\0';
-    return delivered;
+    result.count = delivered;
+    return result;
 }
 
-bool TcpTransport::Socket_SendPCLFile(const QByteArray& DataBuff, qsizetype DataByteSize) {
-    if (SNMPAgentIPAddressStr.isEmpty()) {
-        // Nothing can go out: reporting success would let the operator wait for a printout.
-        context_.App_ShowMessage(context_.Text("EmptyIPText"), context_.Text("DialogErrorText"),
-                                 MessageIcon::Error);
-        return false;
-    }
+LinkResult TcpTransport::Socket_SendPCLFile(const QByteArray& DataBuff, qsizetype DataByteSize) {
+    const QString address = this->address();
+    // Nothing can go out: reporting success would let the operator wait for a printout.
+    if (address.isEmpty())
+        return LinkResult::failed(LinkError::NoAddress);
     const qsizetype size = qBound<qsizetype>(0, DataByteSize, DataBuff.size());
-    const QString caption = QStringLiteral("Exception");
     PrinterConnection connection(bounds);
-    int error = connection.connect(SNMPAgentIPAddressStr);
-    qsizetype sent = 0;
+    int error = connection.connect(address);
+    LinkResult result;
     if (error == 0)
-        error = connection.sendAll(DataBuff.constData(), size, sent, stallSteps(bounds),
+        error = connection.sendAll(DataBuff.constData(), size, result.count, stallSteps(bounds),
                                    &context_.platform.events);
     connection.close();
-    if (error == 0)
-        return true;
-    if (isTimeout(error) && sent > 0)
-        context_.App_ShowMessage(context_.Text("String_PrintJobStalled").arg(sent).arg(size), caption,
-                                 MessageIcon::Error);
-    else
-        context_.App_ShowMessage(
-            errorText(error, SNMPAgentIPAddressStr, context_.Text("String_NotAnIPv4Address")), caption,
-            MessageIcon::Error);
-    return false;
+    result.error = linkErrorOf(error);
+    result.systemError = error;
+    return result;
 }
 
-bool TcpTransport::present() {
-    return lan_.Socket_PingPrinter();
+LinkError TcpTransport::present() {
+    if (address().isEmpty())
+        return LinkError::NoAddress;
+    return lan_.Socket_PingPrinter() ? LinkError::None : LinkError::Absent;
 }
 
-QString TcpTransport::deviceId() {
-    QString id;
-    lan_.SNMP_GetDeviceID(id, SNMPAgentIPAddressStr);
-    return id;
+LinkResult TcpTransport::deviceId(QString& id) {
+    id.clear();
+    if (lan_.SNMP_GetDeviceID(id, address()) > 0)
+        return {};
+    return LinkResult::failed(address().isEmpty() ? LinkError::NoAddress : LinkError::TimeOut);
 }
 
-bool TcpTransport::write(const QByteArray& command) {
+LinkResult TcpTransport::write(const QByteArray& command) {
     return Socket_TCPSendData(command);
 }
 
-int TcpTransport::exchange(const QByteArray& query, QByteArray& reply, int expectedSize) {
+LinkResult TcpTransport::exchange(const QByteArray& query, QByteArray& reply, int expectedSize) {
     return Socket_TCPGetPrinterResponse(reply, expectedSize, query);
 }
 
-bool TcpTransport::printJob(const QByteArray& job) {
+LinkResult TcpTransport::printJob(const QByteArray& job) {
     return Socket_SendPCLFile(job, job.size());
 }

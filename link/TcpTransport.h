@@ -15,7 +15,7 @@
 class LanPresence {
 public:
     virtual ~LanPresence() = default;
-    // The chosen printer (TcpTransport::SNMPAgentIPAddressStr) answers a ping.
+    // The chosen printer (TcpTransport::address()) answers a ping.
     virtual bool Socket_PingPrinter() = 0;
     // The device-ID string of the printer at an address (empty when none came); its length.
     virtual int SNMP_GetDeviceID(QString& DevIDBufferStr, const QString& str_DeviceIPAddr) = 0;
@@ -36,28 +36,40 @@ struct TcpBounds {
     int printJobStallMs = 10000;
 };
 
+class Connection;
+
 class TcpTransport : public QObject, public Transport {
     Q_OBJECT
 
 public:
-    TcpTransport(SessionContext& context, LanPresence& lan, QObject* parent = nullptr);
+    // `owner` holds the chosen printer's address; it is read at each call, never kept.
+    TcpTransport(SessionContext& context, LanPresence& lan, const Connection& owner,
+                 QObject* parent = nullptr);
 
-    bool Socket_TCPSendData(const QByteArray& pTCPMessage);
-    // ReadBuffer's size is its room; the reply and one zero byte are copied within it.
-    int Socket_TCPGetPrinterResponse(QByteArray& ReadBuffer, int ReadSize, const QByteArray& RespCmdStr);
-    bool Socket_SendPCLFile(const QByteArray& DataBuff, qsizetype DataByteSize);
-
-    QString SNMPAgentIPAddressStr; // the chosen LAN printer's dotted address; empty: none chosen
+    // The chosen LAN printer's dotted address (Connection::chosen()); empty: none chosen.
+    QString address() const;
     TcpBounds bounds;
 
     // Transport
-    bool present() override;     // LanPresence::Socket_PingPrinter
-    QString deviceId() override; // SNMP at SNMPAgentIPAddressStr
-    bool write(const QByteArray& command) override;
-    int exchange(const QByteArray& query, QByteArray& reply, int expectedSize) override;
-    bool printJob(const QByteArray& job) override;
+    // LanPresence::Socket_PingPrinter: NoAddress without an address, Absent without an answer.
+    LinkError present() override;
+    // SNMP at address(); TimeOut when no reply came.
+    LinkResult deviceId(QString& id) override;
+    // Reasons: NoAddress (none chosen: systemError 0; no IPv4 address: EDESTADDRREQ), TooLong,
+    // TimeOut, Reset, SocketError with the errno in systemError; closeFailed beside any of them.
+    LinkResult write(const QByteArray& command) override;
+    LinkResult exchange(const QByteArray& query, QByteArray& reply, int expectedSize) override;
+    // TimeOut: the printer stopped taking bytes (count: what went through).
+    LinkResult printJob(const QByteArray& job) override;
 
 private:
+    LinkResult Socket_TCPSendData(const QByteArray& pTCPMessage);
+    // ReadBuffer's size is its room; the reply and one zero byte are copied within it.
+    LinkResult Socket_TCPGetPrinterResponse(QByteArray& ReadBuffer, int ReadSize,
+                                            const QByteArray& RespCmdStr);
+    LinkResult Socket_SendPCLFile(const QByteArray& DataBuff, qsizetype DataByteSize);
+
     SessionContext& context_;
     LanPresence& lan_;
+    const Connection& owner_;
 };

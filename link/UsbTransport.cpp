@@ -1,5 +1,6 @@
 #include "link/UsbTransport.h"
 #include "link/CommandFrame.h"
+#include "link/Connection.h"
 #include "link/UsbPrinterList.h"
 
 namespace {
@@ -11,31 +12,47 @@ constexpr qsizetype printJobPieceSize = 64 * 1024;
 constexpr quint32 firstByteLimitMs = 1000;
 constexpr quint32 silenceLimitMs = 500;
 
+LinkError linkErrorOf(UsbOpenError error) {
+    switch (error) {
+    case UsbOpenError::None:
+        return LinkError::None;
+    case UsbOpenError::PermissionDenied:
+        return LinkError::NoAccess;
+    case UsbOpenError::Busy:
+        return LinkError::Busy;
+    case UsbOpenError::PathTooLong:
+        return LinkError::TooLong;
+    case UsbOpenError::Absent:
+    case UsbOpenError::Other:
+        break;
+    }
+    return LinkError::Absent;
+}
+
 } // namespace
 
-UsbTransport::UsbTransport(SessionContext& context, QObject* parent)
-    : QObject(parent), context_(context) {}
+UsbTransport::UsbTransport(SessionContext& context, const Connection& owner, QObject* parent)
+    : QObject(parent), context_(context), owner_(owner) {}
 
-std::unique_ptr<UsbDevice> UsbTransport::openUsbPath(const QString& path) {
-    if (path.isEmpty() || path.size() > UsbPrinterList::MaxPathLength)
-        return nullptr;
-    UsbOpenError error = UsbOpenError::None;
-    std::unique_ptr<UsbDevice> device = context_.platform.usb.open(path, &error);
-    if (device) {
-        usbNoAccessTold = false;
-        usbBusyTold = false;
-        return device;
+QString UsbTransport::chosenPath() const {
+    return owner_.chosen().usbPath;
+}
+
+std::unique_ptr<UsbDevice> UsbTransport::openUsbPath(const QString& path, LinkError* error) {
+    LinkError reason = LinkError::Absent;
+    std::unique_ptr<UsbDevice> device;
+    if (path.size() > UsbPrinterList::MaxPathLength) {
+        reason = LinkError::TooLong;
+    } else if (!path.isEmpty()) {
+        UsbOpenError openError = UsbOpenError::None;
+        device = context_.platform.usb.open(path, &openError);
+        reason = device ? LinkError::None : linkErrorOf(openError);
     }
-    if (error == UsbOpenError::PermissionDenied && !usbNoAccessTold) {
-        usbNoAccessTold = true;
-        context_.App_ShowMessage(context_.Text("String_UsbNoAccess").arg(path), context_.MessageBoxCaption,
-                                 MessageIcon::Warning);
-    } else if (error == UsbOpenError::Busy && !usbBusyTold) {
-        usbBusyTold = true;
-        context_.App_ShowMessage(context_.Text("String_UsbBusy").arg(path), context_.MessageBoxCaption,
-                                 MessageIcon::Warning);
-    }
-    return nullptr;
+    if (reason == LinkError::None || reason == LinkError::NoAccess || reason == LinkError::Busy)
+        emit usbPathOpened(reason, path);
+    if (error)
+        *error = reason;
+    return device;
 }
 
 void UsbTransport::EnumerateMultiUSBPorts(bool AutoUpdateList) {
@@ -75,7 +92,8 @@ void UsbTransport::UpdateUSBDevPathForKVTSeries(int NumDevices, bool AutoUpdateL
     }
     USBPrinterList = entries;
     USBPrinterListIndex = -1;
-    const int saved = AutoUpdateList ? int(entries.indexOf(UserSelectedUSBPrinterStr)) : -1;
+    const QString chosenEntry = owner_.chosen().usbEntry;
+    const int saved = AutoUpdateList ? int(entries.indexOf(chosenEntry)) : -1;
     ChosenPrinterListedDeviceId = saved >= 0 ? deviceIds[saved] : QString();
     if (saved >= 0)
         USBPrinterListIndex = saved;
@@ -84,50 +102,45 @@ void UsbTransport::UpdateUSBDevPathForKVTSeries(int NumDevices, bool AutoUpdateL
     emit usbListChanged(entries, saved, AutoUpdateList && !entries.isEmpty());
     if (saved >= 0) {
         context_.platform.events.processEvents();
-        PrinterDevFilePath = KVTSeriesUSBDevFilePathArray[saved];
+        emit usbPrinterChosen(chosenEntry, KVTSeriesUSBDevFilePathArray[saved]);
     }
 }
 
 bool UsbTransport::RefreshUSBPort() {
-    if (USBRefreshInProgress)
+    if (USBRefreshInProgress) {
+        lastPresence_ = LinkError::Absent;
         return false;
+    }
     USBRefreshInProgress = true;
     if (USBPnPDetected == 1) {
         EnumerateMultiUSBPorts(true);
         USBPnPDetected = 0;
     }
-    const bool present = openUsbPath(PrinterDevFilePath) != nullptr;
+    const bool present = openUsbPath(chosenPath(), &lastPresence_) != nullptr;
     USBRefreshInProgress = false;
     return present;
 }
 
-bool UsbTransport::USB_WriteCommandBytes(const QByteArray& DataStr) {
+LinkResult UsbTransport::USB_WriteCommandBytes(const QByteArray& DataStr) {
     const std::optional<QByteArray> frame = CommandFrame::frame(DataStr);
-    if (!frame) {
-        context_.App_ShowMessage(context_.Text("String_CommandTooLong")
-                                     .arg(CommandFrame::commandText(DataStr).size())
-                                     .arg(CommandFrame::MaxCommandLength),
-                                 context_.Text("DialogErrorText"), MessageIcon::Error);
-        return false;
-    }
-    std::unique_ptr<UsbDevice> device = openUsbPath(PrinterDevFilePath);
+    if (!frame)
+        return LinkResult::failed(LinkError::TooLong);
+    LinkError error = LinkError::None;
+    std::unique_ptr<UsbDevice> device = openUsbPath(chosenPath(), &error);
     if (!device)
-        return false;
-    if (!device->write(*frame)) {
-        context_.App_ShowMessage(context_.Text("USBErrorMsg"), context_.Text("DialogErrorText"),
-                                 MessageIcon::Error);
-        return false;
-    }
-    return true;
+        return LinkResult::failed(error);
+    if (!device->write(*frame))
+        return LinkResult::failed(LinkError::WriteFailed);
+    LinkResult result;
+    result.written = true;
+    return result;
 }
 
-int UsbTransport::USB_ReadBytes(QByteArray& ReadBuffer, int ReadSize) {
-    std::unique_ptr<UsbDevice> device = openUsbPath(PrinterDevFilePath);
-    if (!device) {
-        context_.App_ShowMessage(context_.Text("USBErrorMsg"), context_.Text("DialogErrorText"),
-                                 MessageIcon::Error);
-        return -1;
-    }
+LinkResult UsbTransport::USB_ReadBytes(QByteArray& ReadBuffer, int ReadSize) {
+    LinkError error = LinkError::None;
+    std::unique_ptr<UsbDevice> device = openUsbPath(chosenPath(), &error);
+    if (!device)
+        return LinkResult::failed(error);
     const qsizetype room = ReadBuffer.size();
     qsizetype stored = 0;
     qsizetype total = 0;
@@ -156,51 +169,53 @@ int UsbTransport::USB_ReadBytes(QByteArray& ReadBuffer, int ReadSize) {
         if (lastPass)
             break;
     }
-    return int(stored);
+    LinkResult result;
+    result.count = stored;
+    return result;
 }
 
-bool UsbTransport::USB_WritePCLFileBytes(const QByteArray& DataBuff, qsizetype DataByteSize) {
-    std::unique_ptr<UsbDevice> device = openUsbPath(PrinterDevFilePath);
+LinkResult UsbTransport::USB_WritePCLFileBytes(const QByteArray& DataBuff, qsizetype DataByteSize) {
+    LinkError error = LinkError::None;
+    std::unique_ptr<UsbDevice> device = openUsbPath(chosenPath(), &error);
     if (!device)
-        return false;
+        return LinkResult::failed(error);
     const qsizetype size = qBound<qsizetype>(0, DataByteSize, DataBuff.size());
     const QByteArrayView job(DataBuff.constData(), size);
-    qsizetype sent = 0;
+    LinkResult result;
     // No event turns here: the window stays responsive because the session has a thread of its
     // own, and a turn inside the job could start another operation on the device it holds.
-    while (sent < size) {
-        const QByteArrayView piece = job.sliced(sent, qMin(printJobPieceSize, size - sent));
+    while (result.count < size) {
+        const QByteArrayView piece = job.sliced(result.count, qMin(printJobPieceSize, size - result.count));
         qsizetype written = 0;
         const bool ok = device->write(piece, &written);
-        sent += qBound<qsizetype>(0, written, piece.size());
+        result.count += qBound<qsizetype>(0, written, piece.size());
         if (!ok || written < piece.size()) {
-            context_.App_ShowMessage(context_.Text("String_PrintJobStalled").arg(sent).arg(size),
-                                     context_.Text("DialogErrorText"), MessageIcon::Error);
-            return false;
+            result.error = LinkError::WriteFailed;
+            return result;
         }
     }
-    return true;
+    return result;
 }
 
-bool UsbTransport::USB_GetDeviceID(QString& DevIDBufferStr) {
+LinkResult UsbTransport::USB_GetDeviceID(QString& DevIDBufferStr) {
     DevIDBufferStr.clear();
-    std::unique_ptr<UsbDevice> device = openUsbPath(PrinterDevFilePath);
+    LinkError error = LinkError::None;
+    std::unique_ptr<UsbDevice> device = openUsbPath(chosenPath(), &error);
     if (!device)
-        return false;
+        return LinkResult::failed(error);
     const std::optional<QByteArray> id = device->deviceId();
     if (!id)
-        return false;
+        return LinkResult::failed(LinkError::WriteFailed);
     DevIDBufferStr = QString::fromLatin1(CommandFrame::commandText(*id));
-    return true;
+    return {};
 }
 
 void UsbTransport::USB_PrinterSelectionChanged(int index, const QString& entry) {
     USBPrinterListIndex = index < 0 || index >= USBPrinterList.size() ? -1 : index;
-    if (UserSelectedUSBPrinterStr == entry || index < 0)
+    if (owner_.chosen().usbEntry == entry || index < 0)
         return;
-    UserSelectedUSBPrinterStr = entry;
-    if (index < UsbPathSlots)
-        PrinterDevFilePath = KVTSeriesUSBDevFilePathArray[index];
+    // A path only for an entry of the list: a choice beyond the slots keeps the former path.
+    emit usbPrinterChosen(entry, index < UsbPathSlots ? KVTSeriesUSBDevFilePathArray[index] : chosenPath());
     emit usbPrinterChanged();
 }
 
@@ -213,26 +228,28 @@ QString UsbTransport::USBPrinterListEntry() const {
     return USBPrinterListIndex < 0 ? QString() : USBPrinterList.value(USBPrinterListIndex);
 }
 
-bool UsbTransport::present() {
-    return RefreshUSBPort();
+LinkError UsbTransport::present() {
+    RefreshUSBPort();
+    return lastPresence_;
 }
 
-QString UsbTransport::deviceId() {
-    QString id;
-    USB_GetDeviceID(id);
-    return id;
+LinkResult UsbTransport::deviceId(QString& id) {
+    return USB_GetDeviceID(id);
 }
 
-bool UsbTransport::write(const QByteArray& command) {
+LinkResult UsbTransport::write(const QByteArray& command) {
     return USB_WriteCommandBytes(command);
 }
 
-int UsbTransport::exchange(const QByteArray& query, QByteArray& reply, int expectedSize) {
-    if (!USB_WriteCommandBytes(query))
-        return -1;
-    return USB_ReadBytes(reply, expectedSize);
+LinkResult UsbTransport::exchange(const QByteArray& query, QByteArray& reply, int expectedSize) {
+    const LinkResult sent = USB_WriteCommandBytes(query);
+    if (!sent.ok())
+        return sent;
+    LinkResult read = USB_ReadBytes(reply, expectedSize);
+    read.written = true;
+    return read;
 }
 
-bool UsbTransport::printJob(const QByteArray& job) {
+LinkResult UsbTransport::printJob(const QByteArray& job) {
     return USB_WritePCLFileBytes(job, job.size());
 }

@@ -339,7 +339,7 @@ void Discovery::Eth_ConnectSelectedEthDevice(int index) {
             return;
         if (!lan_.Socket_PingDeviceIP(address))
             return;
-        tcp_.SNMPAgentIPAddressStr = address;
+        connection_.chooseLanPrinter(address);
         connection_.App_SavePortSettingsToDisc();
         emit lanPrinterChosen(address);
     } catch (const std::exception& fault) {
@@ -350,7 +350,7 @@ void Discovery::Eth_ConnectSelectedEthDevice(int index) {
 void Discovery::Eth_AutoConnectEthDevice() {
     PollPause pause(*this);
     try {
-        const QString address = tcp_.SNMPAgentIPAddressStr;
+        const QString address = connection_.chosen().lanAddress;
         if (address.isEmpty() || !lan_.Socket_PingDeviceIP(address) || EthSelectedIndex >= 0)
             return;
         QString serialNumber;

@@ -16,7 +16,7 @@ class LanAccess : public QObject, public LanPresence {
     Q_OBJECT
 
 public:
-    // `tcp` holds the chosen LAN printer's address (SNMPAgentIPAddressStr).
+    // `tcp` gives the chosen LAN printer's address (TcpTransport::address()).
     LanAccess(SessionContext& context, TcpTransport& tcp);
 
     // The first adapter that is up, no loopback or tunnel and has an IPv4 address, as
@@ -28,7 +28,7 @@ public:
     // One echo request; only a reply counts. A system that allows no ICMP socket is told once.
     // Without a time-out the build's presence bound applies (BuildSettings::presencePingMs).
     bool Socket_PingDeviceIP(const QString& Str_DeviceIPAddress, int timeoutMilliseconds = -1);
-    // Socket_PingDeviceIP of the chosen LAN printer (TcpTransport::SNMPAgentIPAddressStr).
+    // Socket_PingDeviceIP of the chosen LAN printer (TcpTransport::address()).
     bool Socket_PingPrinter() override;
     // The family check of a LAN printer that need not be the active one: its own SNMP device ID,
     // so the active printer's string stays as it is. The serial number when it is of the family.

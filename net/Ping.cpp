@@ -19,5 +19,5 @@ bool LanAccess::Socket_PingDeviceIP(const QString& Str_DeviceIPAddress, int time
 }
 
 bool LanAccess::Socket_PingPrinter() {
-    return Socket_PingDeviceIP(tcp_.SNMPAgentIPAddressStr);
+    return Socket_PingDeviceIP(tcp_.address());
 }

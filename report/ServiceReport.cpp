@@ -142,12 +142,12 @@ ServiceReport gather(PrinterSession& session, const Request& request) {
     if (request.trace)
         report.trace = request.traceLines;
     report.pageCountAsked = request.pageCount;
-    if (session.connection.port == PortKind::Lan) {
+    if (session.connection.port() == PortKind::Lan) {
         report.port = QStringLiteral("lan");
-        report.portTarget = session.tcp.SNMPAgentIPAddressStr;
+        report.portTarget = session.connection.chosen().lanAddress;
     } else {
         report.port = QStringLiteral("usb");
-        report.portTarget = session.usb.PrinterDevFilePath;
+        report.portTarget = session.connection.chosen().usbPath;
     }
 
     // What the printer answers from here on may stop at any step: each value is taken as it

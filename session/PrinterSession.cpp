@@ -4,12 +4,12 @@ PrinterSession::PrinterSession(const DevicePlatform& platform, Operator& op, Tex
                                const QString& settingsPath)
     : context{platform, op, texts, settingsPath},
       outcomes([this] { return context.platform.clock.tickCount(); }), status(context, connection),
-      usb(context), lan(context, tcp), tcp(context, lan), connection(context, usb, tcp, status),
-      channel(context, connection, status), discovery(context, lan, tcp, connection),
-      manual(context, lan, discovery, channel, status), flows(context, channel),
-      identification(context, channel, connection, status, flows, manual),
-      margins(context, status, flows, identification), media(context, flows),
-      service(context, channel, connection, status, flows, margins) {
+      usb(context, connection), lan(context, tcp), tcp(context, lan, connection),
+      connection(context, usb, tcp, status), channel(context, connection, status),
+      discovery(context, lan, tcp, connection), manual(context, lan, discovery, channel, status, outcomes),
+      flows(context, channel), identification(context, channel, connection, status, flows, manual, outcomes),
+      margins(context, status, flows, identification, outcomes), media(context, flows, outcomes),
+      service(context, channel, connection, status, flows, margins, outcomes) {
     lan.recordingOf = &connection;
     // Another USB printer chosen: its port setting is saved first. Margins shown were those of the
     // former printer, whichever front end shows them.
@@ -24,25 +24,24 @@ PrinterSession::PrinterSession(const DevicePlatform& platform, Operator& op, Tex
 PrinterSession::~PrinterSession() = default;
 
 void PrinterSession::loadSettings() {
-    usb.UserSelectedUSBPrinterStr = QStringLiteral("Default");
-    tcp.SNMPAgentIPAddressStr.clear();
+    connection.clearChosenPrinters();
     connection.App_LoadPortSettingsFromDisc();
     margins.App_LoadAppListFromFile();
 }
 
 void PrinterSession::firstContact() {
-    if (connection.port == PortKind::Usb) {
+    if (connection.port() == PortKind::Usb) {
         // Listing the printers reads each one's device ID; the chosen one's is decoded from
         // that reading, and the address query's check makes the fresh reading every command
         // sees: the status bar shows that one.
         usb.EnumerateMultiUSBPorts(true);
-        status.state.PrinterDevIDStr = Connection::acceptedDeviceId(usb.ChosenPrinterListedDeviceId);
+        status.takeDeviceId(Connection::acceptedDeviceId(usb.ChosenPrinterListedDeviceId));
         status.Printer_GetPrinterName(false);
         manual.Printer_GetIPAddress();
         status.Printer_GetPrinterName(false);
         return;
     }
-    if (connection.port == PortKind::Lan)
+    if (connection.port() == PortKind::Lan)
         discovery.Eth_AutoConnectEthDevice();
     status.Printer_GetPrinterName(true);
 }

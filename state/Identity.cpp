@@ -4,9 +4,17 @@
 PrinterStatus::PrinterStatus(SessionContext& context, DeviceIdSource& deviceIds, QObject* parent)
     : QObject(parent), context_(context), deviceIds_(deviceIds) {}
 
+void PrinterStatus::readDeviceId() {
+    deviceIds_.GetDeviceID(state.PrinterDevIDStr);
+}
+
+void PrinterStatus::takeDeviceId(const QString& deviceId) {
+    state.PrinterDevIDStr = deviceId;
+}
+
 bool PrinterStatus::Printer_GetPrinterName(bool ReadDevID) {
     if (ReadDevID)
-        deviceIds_.GetDeviceID(state.PrinterDevIDStr);
+        readDeviceId();
 
     if (state.PrinterDevIDStr.isEmpty()) {
         const QString unknown = QStringLiteral("Unknown");

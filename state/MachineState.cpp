@@ -4,7 +4,7 @@
 
 int PrinterStatus::Printer_GetPrinterMS(bool ReadDevID) {
     if (ReadDevID)
-        deviceIds_.GetDeviceID(state.PrinterDevIDStr);
+        readDeviceId();
     if (state.PrinterDevIDStr.isEmpty())
         return machinestate::NoDeviceId;
     // A string without a readable code is treated like no string: every state stays as it was.

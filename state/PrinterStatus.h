@@ -20,8 +20,15 @@ class PrinterStatus : public QObject {
 public:
     PrinterStatus(SessionContext& context, DeviceIdSource& deviceIds, QObject* parent = nullptr);
 
+    // Written only by the readings below (state.PrinterDevIDStr by readDeviceId and
+    // takeDeviceId alone): the one owner of what was read last.
     PrinterState state;
     bool MSErrorSoundPlayed = false; // one beep per error episode
+
+    // A fresh device-ID string into state.PrinterDevIDStr (empty when none came).
+    void readDeviceId();
+    // A string read elsewhere (the USB listing's) taken as the reading.
+    void takeDeviceId(const QString& deviceId);
 
     // With ReadDevID a fresh device-ID string is read first, otherwise the one read last is used.
     bool Printer_GetPrinterName(bool ReadDevID);

@@ -3,7 +3,7 @@
 
 bool PrinterStatus::Printer_GetPrintheadStatus(bool ReadDevID) {
     if (ReadDevID)
-        deviceIds_.GetDeviceID(state.PrinterDevIDStr);
+        readDeviceId();
     if (state.PrinterDevIDStr.isEmpty())
         return false;
     const auto status = supplies::readSupplyStatus(state.PrinterDevIDStr);
@@ -16,7 +16,7 @@ bool PrinterStatus::Printer_GetPrintheadStatus(bool ReadDevID) {
 
 bool PrinterStatus::Printer_GetOEMDevStatus(bool ReadDevID) {
     if (ReadDevID)
-        deviceIds_.GetDeviceID(state.PrinterDevIDStr);
+        readDeviceId();
     if (state.PrinterMSString == u"INITIALIZING" || state.PrinterDevIDStr.isEmpty())
         return false;
     const auto status = supplies::readOemDeviceStatus(state.PrinterDevIDStr);

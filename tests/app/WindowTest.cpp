@@ -36,7 +36,7 @@ TEST(StartUp, FirstRunInAnEmptyFolder) {
     EXPECT_FALSE(form.MSBlinkTimer->isActive());
     EXPECT_EQ(form.texts.SelectedLanguage, 1);
     EXPECT_EQ(form.MainTabControl->tabText(0), "Drucker auswählen");
-    EXPECT_EQ(harness.session().usb.UserSelectedUSBPrinterStr, "Default");
+    EXPECT_EQ(harness.session().connection.chosen().usbEntry, "Default");
     for (QLabel* picture :
          {form.USBConnectedPic, form.USBDisconnectedPic, form.TCPConnectedPic, form.TCPDisconnectedPic})
         EXPECT_EQ(picture->pos(), QPoint(702, 9)) << picture->objectName().toStdString();

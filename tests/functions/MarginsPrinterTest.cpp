@@ -40,8 +40,8 @@ protected:
     Margins& m() { return h.session().margins; }
     sim::PrinterModel& model() { return h.printer->model(); }
     QString sent() const { return h.printer->commandsReceived().join(QString()); }
-    bool read() { return m().App_MarginRead(false, QString()); }
-    bool write(qint32 left, qint32 top) { return m().App_SetMarginsToPrinter(flow::BothMargins, left, top); }
+    Outcome read() { return m().App_MarginRead(false, QString()); }
+    Outcome write(qint32 left, qint32 top) { return m().App_SetMarginsToPrinter(flow::BothMargins, left, top); }
     // The labels as the session holds them; the signal must have said the same.
     QString labels() {
         const QString held = m().leftLabel + QLatin1Char('|') + m().topLabel;

@@ -259,8 +259,8 @@ TEST(ServiceOverLan, TheEmbeddedJobGoesToPort9100AndIsPrinted) {
     if (!server.open(&error))
         GTEST_SKIP() << "virtual printer cannot serve here: " << error.toStdString();
     server.start();
-    session.tcp.SNMPAgentIPAddressStr = options.address;
-    session.connection.port = PortKind::Lan;
+    session.connection.chooseLanPrinter(options.address);
+    session.connection.setPort(PortKind::Lan);
     ASSERT_TRUE(session.service.App_WritePCLFromResource(105));
     // The server thread may still be reading what the socket holds: wait for it, with a bound
     // far beyond any machine's need.
@@ -275,10 +275,10 @@ TEST(ServiceOverLan, TheEmbeddedJobGoesToPort9100AndIsPrinted) {
 TEST_F(ServiceTest, OnlyEmbeddedJob105IsSentAndOnlyOverAChosenPort) {
     EXPECT_FALSE(service().App_WritePCLFromResource(104));
     EXPECT_EQ(printer().jobBytesReceived(), 0);
-    harness.session().connection.port = PortKind::None;
+    harness.session().connection.setPort(PortKind::None);
     EXPECT_FALSE(service().App_WritePCLFromResource(105));
     EXPECT_EQ(printer().jobBytesReceived(), 0);
-    harness.session().connection.port = PortKind::Usb;
+    harness.session().connection.setPort(PortKind::Usb);
     EXPECT_TRUE(service().App_WritePCLFromResource(105));
     EXPECT_GT(printer().jobBytesReceived(), 3'500'000);
 }

@@ -35,7 +35,7 @@ TEST(ConnectionLab, SavedLanPrinterIsShownConnectedAndIdle) {
     PrinterSession& session = harness.session();
     form.ENRadioButton->setChecked(true);
     EXPECT_TRUE(form.printerSelectionPage()->EthRadioButton->isChecked());
-    EXPECT_EQ(session.tcp.SNMPAgentIPAddressStr, printer);
+    EXPECT_EQ(session.connection.chosen().lanAddress, printer);
     EXPECT_EQ(form.printerSelectionPage()->EthSelectComboBox->count(), 1) << "start-up lists the saved printer";
 
     harness.clock.advance(1000);

@@ -118,17 +118,20 @@ TEST(LinkLab, TcpCommandQueryPrintJobAndARefusedConnection) {
     RUN_IN_LAB(QStringLiteral("--printers"), QStringLiteral("1"), QStringLiteral("--snmp-only"),
                QStringLiteral("1"))
     LabSession lab;
-    lab.session.tcp.SNMPAgentIPAddressStr = env("WRT84_LAB_PRINTER1");
+    lab.session.connection.setPort(PortKind::Lan);
+    lab.session.connection.chooseLanPrinter(env("WRT84_LAB_PRINTER1"));
+    Connection& connection = lab.session.connection;
     QByteArray buffer(132, '\0');
-    const int count = lab.session.tcp.Socket_TCPGetPrinterResponse(buffer, 128, "udw.get_fw_rev;");
+    const LinkResult read = connection.sendQuery("udw.get_fw_rev;", buffer, 128);
+    const int count = int(read.count);
     ASSERT_GT(count, 1);
     EXPECT_EQ(buffer[count - 1], ';');
-    EXPECT_TRUE(lab.session.tcp.Socket_TCPSendData("uifp.multi_button_push 18;"));
-    EXPECT_TRUE(lab.session.tcp.Socket_SendPCLFile(QByteArray(4 * 1024 * 1024, '\0'), 4 * 1024 * 1024));
+    EXPECT_TRUE(connection.sendCommand("uifp.multi_button_push 18;").ok());
+    EXPECT_TRUE(connection.sendPrintJob(QByteArray(4 * 1024 * 1024, '\0')).ok());
     EXPECT_TRUE(lab.harness.op.shown.isEmpty());
 
-    lab.session.tcp.SNMPAgentIPAddressStr = env("WRT84_LAB_SNMP_ONLY").section(QLatin1Char(' '), 0, 0);
-    EXPECT_EQ(lab.session.tcp.Socket_TCPGetPrinterResponse(buffer, 128, "udw.get_fw_rev;"), -1);
+    connection.chooseLanPrinter(env("WRT84_LAB_SNMP_ONLY").section(QLatin1Char(' '), 0, 0));
+    EXPECT_EQ(connection.sendQuery("udw.get_fw_rev;", buffer, 128).error, LinkError::SocketError);
     ASSERT_EQ(lab.harness.op.shown.size(), 1);
     EXPECT_EQ(lab.harness.op.shown[0].text, QStringLiteral("SocketException: Connection refused"));
 }
@@ -149,7 +152,7 @@ TEST(LinkLab, PingOnRawAndOnUnprivilegedSockets) {
     EXPECT_EQ(lab.pinger.ping(env("WRT84_LAB_FREE_ADDR"), 300), PingResult::NoReply);
     EXPECT_EQ(lab.pinger.ping(QStringLiteral("10.84.0.999"), 300), PingResult::CannotSend);
     EXPECT_TRUE(lab.session.lan.Socket_PingDeviceIP(printer, 1000));
-    lab.session.tcp.SNMPAgentIPAddressStr = env("WRT84_LAB_FREE_ADDR");
+    lab.session.connection.chooseLanPrinter(env("WRT84_LAB_FREE_ADDR"));
     EXPECT_FALSE(lab.session.lan.Socket_PingPrinter());
 
     ASSERT_TRUE(run(QStringLiteral("sysctl"),
@@ -168,7 +171,7 @@ TEST(LinkLab, APrinterTwentyMillisecondsAwayPassesThePresenceTest) {
     ASSERT_EQ(lab.pinger.ping(printer, 3000), PingResult::Reply) << "the delayed link does not carry";
     // A bound of a few milliseconds reports such a printer absent although it answers.
     EXPECT_EQ(lab.pinger.ping(printer, 2), PingResult::NoReply) << "the link is not delayed";
-    lab.session.tcp.SNMPAgentIPAddressStr = printer;
+    lab.session.connection.chooseLanPrinter(printer);
     for (int poll = 0; poll < 5; ++poll)
         EXPECT_TRUE(lab.session.lan.Socket_PingPrinter()) << "presence test " << poll;
     QString deviceId;

@@ -58,7 +58,7 @@ TEST_F(Channel, PrinterOfAnotherFamilyGetsNothing) {
 }
 
 TEST_F(Channel, NoPortChosenSendsNothing) {
-    session.connection.port = PortKind::None;
+    session.connection.setPort(PortKind::None);
     EXPECT_FALSE(channel.Printer_SendCommand("uifp.multi_button_push 18;"));
     QString reply = QStringLiteral("stale");
     channel.Printer_GetResponse(reply, 128, "udw.get_fw_rev;");
@@ -173,7 +173,7 @@ TEST_F(Channel, OverTheLanAQueryIsSentWhateverTheState) {
         GTEST_SKIP() << error.toStdString();
     server.start();
     harness.pinger.results[address] = PingResult::Reply;
-    session.tcp.SNMPAgentIPAddressStr = address;
+    session.connection.chooseLanPrinter(address);
     session.connection.choosePort(PortKind::Lan);
     state.PrinterName = QStringLiteral("TarvelinwRT84");
     state.Printer_MachineState = 2;
@@ -205,7 +205,7 @@ TEST_F(Channel, OverTheLanASilentAgentLetsEventsAndCancelThroughWithinATenthOfAS
     server.start();
     harness.net.list = {NetAdapter{QStringLiteral("test0"), true, false, false, {{0x7F000001, 0xFF000000}}}};
     harness.pinger.results[address] = PingResult::Reply;
-    session.tcp.SNMPAgentIPAddressStr = address;
+    session.connection.chooseLanPrinter(address);
     session.connection.choosePort(PortKind::Lan);
 
     QList<quint32> pumps;

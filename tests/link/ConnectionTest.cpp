@@ -136,7 +136,7 @@ TEST(ConnectionPoll, FirstRunWithoutPrinterShowsNotFoundAndSoundsOnce) {
     SessionView view(harness.session());
     Connection& connection = harness.start().connection;
     EXPECT_EQ(view.selectionPageCalls, 1);
-    EXPECT_EQ(connection.port, PortKind::Usb);
+    EXPECT_EQ(connection.port(), PortKind::Usb);
 
     harness.poll();
     EXPECT_EQ(view.nameLabel, u"Printer Not Found");
@@ -296,8 +296,8 @@ struct BlanksAroundKeyAndValue : PortSettingLoad {
     BlanksAroundKeyAndValue() : PortSettingLoad("USB : " + familyEntry.toUtf8() + " \r\n") {}
 };
 TEST_F(BlanksAroundKeyAndValue, SelectTheUsbEntry) {
-    EXPECT_EQ(session.usb.UserSelectedUSBPrinterStr, familyEntry);
-    EXPECT_EQ(connection.port, PortKind::Usb);
+    EXPECT_EQ(session.connection.chosen().usbEntry, familyEntry);
+    EXPECT_EQ(connection.port(), PortKind::Usb);
     EXPECT_EQ(view.chosenPort, PortKind::Usb);
     harness.poll();
     EXPECT_TRUE(connection.Connected);
@@ -307,8 +307,8 @@ struct LowerCaseKey : PortSettingLoad {
     LowerCaseKey() : PortSettingLoad("usb:" + familyEntry.toUtf8() + "\r\n") {}
 };
 TEST_F(LowerCaseKey, IsIgnored) {
-    EXPECT_EQ(session.usb.UserSelectedUSBPrinterStr, u"Default");
-    EXPECT_EQ(connection.port, PortKind::Usb);
+    EXPECT_EQ(session.connection.chosen().usbEntry, u"Default");
+    EXPECT_EQ(connection.port(), PortKind::Usb);
     EXPECT_FALSE(view.chosenPort);
     EXPECT_EQ(view.selectionPageCalls, 0) << "a file exists, so this is no first run";
     EXPECT_TRUE(harness.op.shown.isEmpty());
@@ -318,9 +318,9 @@ struct LanPortSetting : PortSettingLoad {
     LanPortSetting() : PortSettingLoad("ETH:10.9.8.7\r\n") {}
 };
 TEST_F(LanPortSetting, ChoosesTheLanAndItsAddress) {
-    EXPECT_EQ(connection.port, PortKind::Lan);
+    EXPECT_EQ(connection.port(), PortKind::Lan);
     EXPECT_EQ(view.chosenPort, PortKind::Lan);
-    EXPECT_EQ(session.tcp.SNMPAgentIPAddressStr, u"10.9.8.7");
+    EXPECT_EQ(session.connection.chosen().lanAddress, u"10.9.8.7");
     EXPECT_EQ(connection.transport(), &session.tcp);
     // The window answers the choice as the operator's: the LAN's picture at once.
     connection.choosePort(*view.chosenPort);
@@ -337,8 +337,8 @@ TEST(PortSettingFile, UnreadableFileIsReportedAndDefaultsStay) {
     EXPECT_EQ(box.caption, harness.texts.Text("ExceptionError"));
     EXPECT_EQ(box.icon, MessageIcon::Error);
     EXPECT_FALSE(box.text.isEmpty());
-    EXPECT_EQ(session.connection.port, PortKind::Usb);
-    EXPECT_EQ(session.usb.UserSelectedUSBPrinterStr, u"Default");
+    EXPECT_EQ(session.connection.port(), PortKind::Usb);
+    EXPECT_EQ(session.connection.chosen().usbEntry, u"Default");
 }
 
 TEST_F(FamilyPrinterOnUsb, SaveWritesTheChosenPortOnly) {
@@ -352,7 +352,7 @@ TEST_F(FamilyPrinterOnUsb, SaveWritesTheChosenPortOnly) {
     EXPECT_EQ(view.logoPort, PortKind::Lan);
     EXPECT_EQ(view.logoConnected, false);
 
-    session.tcp.SNMPAgentIPAddressStr = QStringLiteral("10.1.2.3");
+    session.connection.chooseLanPrinter(QStringLiteral("10.1.2.3"));
     connection.App_SavePortSettingsToDisc();
     EXPECT_EQ(readPortSetting(), "ETH:10.1.2.3\r\n");
 

@@ -1,4 +1,5 @@
-// The TCP transport against scripted peers and the virtual printer, on loopback addresses.
+// The TCP transport against scripted peers and the virtual printer, on loopback addresses: its
+// results, and what the connection tells of them.
 
 #include "link/CommandFrame.h"
 #include "sim/LanServer.h"
@@ -9,6 +10,8 @@
 
 #include <QElapsedTimer>
 
+#include <cerrno>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -17,20 +20,29 @@ using loopback::TcpPeer;
 
 class TcpLink : public ::testing::Test {
 protected:
-    TcpLink() { tcp.SNMPAgentIPAddressStr = address; }
-    int query(QByteArray& buffer, const QByteArray& command = "udw.get_fw_rev;") {
-        return tcp.Socket_TCPGetPrinterResponse(buffer, 128, command);
+    TcpLink() {
+        connection.setPort(PortKind::Lan);
+        connection.chooseLanPrinter(address);
     }
+    // The count stored, or -1 when the query got no reply.
+    int query(QByteArray& buffer, const QByteArray& command = "udw.get_fw_rev;") {
+        last = connection.sendQuery(command, buffer, 128);
+        return last.ok() ? int(last.count) : -1;
+    }
+    LinkError send(const QByteArray& command) { return connection.sendCommand(command).error; }
+    LinkResult printJob(const QByteArray& job) { return connection.sendPrintJob(job); }
 
     QString address = loopback::uniqueAddress();
     SessionHarness harness{false};
     TcpTransport& tcp = harness.session().tcp;
+    Connection& connection = harness.session().connection;
+    LinkResult last;
 };
 
 TEST_F(TcpLink, CommandArrivesAsOneZeroPadded256ByteBlock) {
     TcpPeer peer(address, {});
     ASSERT_TRUE(peer.listening());
-    ASSERT_TRUE(tcp.Socket_TCPSendData("ds2.get 7;"));
+    ASSERT_EQ(send("ds2.get 7;"), LinkError::None);
     const QByteArray received = peer.received();
     ASSERT_EQ(received.size(), 256);
     EXPECT_EQ(received.left(33), *CommandFrame::frame("ds2.get 7;"));
@@ -73,7 +85,9 @@ TEST_F(TcpLink, RefusedConnectionShowsTheSystemsText) {
     // Nothing listens on this address's port 9100.
     QByteArray buffer(132, '\0');
     EXPECT_EQ(query(buffer), -1);
-    EXPECT_FALSE(tcp.Socket_TCPSendData("udw.get_fw_rev;"));
+    EXPECT_EQ(last.error, LinkError::SocketError);
+    EXPECT_EQ(last.systemError, ECONNREFUSED);
+    EXPECT_EQ(send("udw.get_fw_rev;"), LinkError::SocketError);
     ASSERT_EQ(harness.op.shown.size(), 2);
     EXPECT_EQ(harness.op.shown[0].text, QStringLiteral("SocketException: Connection refused"));
     EXPECT_EQ(harness.op.shown[1].text, QStringLiteral("Connection refused"));
@@ -104,7 +118,8 @@ TEST_F(TcpLink, PrinterThatNeverTakesTheConnectionEndsAsATimeOut) {
         QElapsedTimer timer;
         timer.start();
         EXPECT_EQ(query(buffer), -1);
-        EXPECT_FALSE(tcp.Socket_TCPSendData("udw.get_fw_rev;"));
+        EXPECT_EQ(last.error, LinkError::TimeOut);
+        EXPECT_EQ(send("udw.get_fw_rev;"), LinkError::TimeOut);
         EXPECT_LT(timer.elapsed(), 5000) << "no bound was applied, connect bound " << b.connectMs;
     }
     EXPECT_TRUE(harness.op.shown.isEmpty());
@@ -113,11 +128,14 @@ TEST_F(TcpLink, PrinterThatNeverTakesTheConnectionEndsAsATimeOut) {
 }
 
 TEST_F(TcpLink, EmptyAddressIsToldForCommandsQueriesAndPrintJobs) {
-    tcp.SNMPAgentIPAddressStr.clear();
+    connection.chooseLanPrinter(QString());
     QByteArray buffer(132, '\0');
     EXPECT_EQ(query(buffer), -1);
-    EXPECT_FALSE(tcp.Socket_TCPSendData("udw.get_fw_rev;"));
-    EXPECT_FALSE(tcp.Socket_SendPCLFile(QByteArray(100, 'j'), 100)) << "a job that went nowhere succeeded";
+    EXPECT_EQ(last.error, LinkError::NoAddress);
+    EXPECT_EQ(send("udw.get_fw_rev;"), LinkError::NoAddress);
+    EXPECT_EQ(printJob(QByteArray(100, 'j')).error, LinkError::NoAddress)
+        << "a job that went nowhere succeeded";
+    EXPECT_EQ(tcp.present(), LinkError::NoAddress);
     ASSERT_EQ(harness.op.shown.size(), 3);
     for (const MessageRequest& shown : harness.op.shown) {
         EXPECT_EQ(shown.caption, QStringLiteral("Error"));
@@ -127,9 +145,9 @@ TEST_F(TcpLink, EmptyAddressIsToldForCommandsQueriesAndPrintJobs) {
 
 TEST_F(TcpLink, CommandTooLongOrAddressThatIsNoAddressIsRefusedWithAMessage) {
     TcpPeer peer(address, {});
-    EXPECT_FALSE(tcp.Socket_TCPSendData(QByteArray(234, 'x')));
-    tcp.SNMPAgentIPAddressStr = QStringLiteral("printer.example");
-    EXPECT_FALSE(tcp.Socket_TCPSendData("udw.get_fw_rev;"));
+    EXPECT_EQ(send(QByteArray(234, 'x')), LinkError::TooLong);
+    connection.chooseLanPrinter(QStringLiteral("printer.example"));
+    EXPECT_EQ(send("udw.get_fw_rev;"), LinkError::NoAddress);
     ASSERT_EQ(harness.op.shown.size(), 2);
     EXPECT_TRUE(harness.op.shown[0].text.contains(QStringLiteral("233")));
     EXPECT_TRUE(harness.op.shown[1].text.contains(QStringLiteral("printer.example")));
@@ -140,7 +158,9 @@ TEST_F(TcpLink, PrintJobOfFourMegabytesArrivesWhole) {
     QByteArray job(4 * 1024 * 1024 + 17, '\0');
     for (qsizetype i = 0; i < job.size(); ++i)
         job[i] = char(i * 31 + (i >> 12));
-    ASSERT_TRUE(tcp.Socket_SendPCLFile(job, job.size()));
+    const LinkResult sent = printJob(job);
+    ASSERT_TRUE(sent.ok());
+    EXPECT_EQ(sent.count, job.size());
     EXPECT_EQ(peer.received(), job);
     EXPECT_TRUE(harness.op.shown.isEmpty());
 }
@@ -151,7 +171,10 @@ TEST_F(TcpLink, PrintJobToAPrinterThatStopsTakingBytesFails) {
     const QByteArray job(64 * 1024 * 1024, 'j');
     QElapsedTimer timer;
     timer.start();
-    EXPECT_FALSE(tcp.Socket_SendPCLFile(job, job.size()));
+    const LinkResult sent = printJob(job);
+    EXPECT_EQ(sent.error, LinkError::TimeOut);
+    EXPECT_GT(sent.count, 0);
+    EXPECT_LT(sent.count, job.size());
     EXPECT_LT(timer.elapsed(), 5000) << "the stall bound was not applied";
     ASSERT_EQ(harness.op.shown.size(), 1);
     EXPECT_EQ(harness.op.shown[0].caption, QStringLiteral("Exception"));
@@ -181,7 +204,8 @@ public:
         for (const QString& fault : faults) {
             const QStringList parts = fault.split(QLatin1Char(' '));
             QString error;
-            EXPECT_TRUE(sim::applySetting(printer.model(), parts[0], parts[1], &error)) << error.toStdString();
+            EXPECT_TRUE(sim::applySetting(printer.model(), parts[0], parts[1], &error))
+                << error.toStdString();
         }
         sim::LanOptions options;
         options.address = address;
@@ -205,17 +229,16 @@ TEST_F(TcpLink, AResetAfterTheValuesTerminatorKeepsTheReplyAResetBeforeItDropsIt
         const char* reply;
         int count; // -1: no reply
     } cases[] = {
-        {"WR84.2611.B3;", 13},
-        {"WR84.2611.B3;abc", 16},
-        {"WR84.26", -1}, // cut inside the value
+        {"WR84.2611.B3;", 13}, {"WR84.2611.B3;abc", 16}, {"WR84.26", -1}, // cut inside the value
     };
     for (const auto& c : cases) {
         harness.op.shown.clear();
-        tcp.SNMPAgentIPAddressStr = loopback::uniqueAddress();
+        const QString peerAddress = loopback::uniqueAddress();
+        connection.chooseLanPrinter(peerAddress);
         TcpPeer::Script script;
         script.reply = c.reply;
         script.resetAfterReply = true;
-        TcpPeer peer(tcp.SNMPAgentIPAddressStr, script);
+        TcpPeer peer(peerAddress, script);
         ASSERT_TRUE(peer.listening());
         QByteArray buffer(132, 'x');
         EXPECT_EQ(query(buffer), c.count) << c.reply;
@@ -230,23 +253,35 @@ TEST_F(TcpLink, OnlyAReplyThatEndedIsAReply) {
         QStringList faults;
         int exchangeTotalMs;
         bool replied;
+        LinkError error;
         QString message; // shown to the operator; empty: nothing
     };
     const QList<Case> cases = {
-        {"reply in two halves within the silence rule", {"fault.split 50"}, 3000, true, {}},
-        {"trickled reply cut by the whole-exchange bound", {"fault.trickle 50"}, 300, false, {}},
-        {"reset after half the reply", {"fault.reset-mid-reply on"}, 3000, false,
+        {"reply in two halves within the silence rule", {"fault.split 50"}, 3000, true, LinkError::None, {}},
+        {"trickled reply cut by the whole-exchange bound",
+         {"fault.trickle 50"},
+         300,
+         false,
+         LinkError::TimeOut,
+         {}},
+        {"reset after half the reply",
+         {"fault.reset-mid-reply on"},
+         3000,
+         false,
+         LinkError::Reset,
          QStringLiteral("SocketException: Connection reset by peer")},
     };
     for (const Case& c : cases) {
         harness.op.shown.clear();
-        tcp.SNMPAgentIPAddressStr = loopback::uniqueAddress();
-        FaultyPrinter printer(tcp.SNMPAgentIPAddressStr, c.faults);
+        const QString peerAddress = loopback::uniqueAddress();
+        connection.chooseLanPrinter(peerAddress);
+        FaultyPrinter printer(peerAddress, c.faults);
         if (!printer.serving)
             GTEST_SKIP() << "virtual printer cannot serve here: " << printer.error.toStdString();
         tcp.bounds.exchangeTotalMs = c.exchangeTotalMs;
         QByteArray buffer(132, 'x');
         const int count = query(buffer);
+        EXPECT_EQ(last.error, c.error) << c.name;
         const QString firmware = printer.printer.model().firmwareRevision + QLatin1Char(';');
         if (c.replied) {
             EXPECT_EQ(CommandFrame::replyText(buffer, count), firmware) << c.name;

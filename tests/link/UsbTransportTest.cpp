@@ -1,4 +1,5 @@
-// The USB transport over the in-process virtual printer and the fake clock.
+// The USB transport over the in-process virtual printer and the fake clock: its results, and what
+// the connection tells of them.
 
 #include "link/CommandFrame.h"
 #include "tests/link/SessionView.h"
@@ -15,23 +16,25 @@ const QString lp0 = QStringLiteral("/dev/usb/lp0");
 class UsbLink : public ::testing::Test {
 protected:
     UsbLink() {
-        usb.PrinterDevFilePath = lp0;
+        connection.chooseUsbPath(lp0);
         printer().model().firmwareRevision = QStringLiteral("WR84.2611.B3");
     }
     sim::VirtualPrinter& printer() { return *harness.printer; }
     QByteArray query(const QByteArray& command, int room = 132, int readSize = 128) {
-        EXPECT_TRUE(usb.USB_WriteCommandBytes(command));
         QByteArray buffer(room, '\0');
-        const int count = usb.USB_ReadBytes(buffer, readSize);
-        return count < 0 ? QByteArray("<absent>") : buffer.left(count);
+        const LinkResult read = connection.sendQuery(command, buffer, readSize);
+        return read.ok() ? buffer.left(read.count) : QByteArray("<absent>");
     }
+    LinkError write(const QByteArray& command) { return connection.sendCommand(command).error; }
+    LinkResult printJob(const QByteArray& job) { return connection.sendPrintJob(job); }
 
     SessionHarness harness;
     UsbTransport& usb = harness.session().usb;
+    Connection& connection = harness.session().connection;
 };
 
 TEST_F(UsbLink, CommandIsWrittenAsItsFrameInOneWrite) {
-    ASSERT_TRUE(usb.USB_WriteCommandBytes("ds2.get 7;"));
+    ASSERT_EQ(write("ds2.get 7;"), LinkError::None);
     const QList<QByteArray> writes = harness.usb.writes(lp0);
     ASSERT_EQ(writes.size(), 1);
     EXPECT_EQ(writes[0].size(), 33);
@@ -41,7 +44,7 @@ TEST_F(UsbLink, CommandIsWrittenAsItsFrameInOneWrite) {
 }
 
 TEST_F(UsbLink, CommandTooLongForTheFrameIsRefusedWithoutOpening) {
-    EXPECT_FALSE(usb.USB_WriteCommandBytes(QByteArray(234, 'x')));
+    EXPECT_EQ(write(QByteArray(234, 'x')), LinkError::TooLong);
     EXPECT_EQ(harness.usb.opens(lp0), 0);
     EXPECT_TRUE(harness.usb.writes(lp0).isEmpty());
     ASSERT_EQ(harness.op.shown.size(), 1);
@@ -50,45 +53,45 @@ TEST_F(UsbLink, CommandTooLongForTheFrameIsRefusedWithoutOpening) {
 
 TEST_F(UsbLink, WriteFailureShowsTheUsbErrorAndAbsenceStaysSilent) {
     harness.usb.faults(lp0).writeFails = true;
-    EXPECT_FALSE(usb.USB_WriteCommandBytes("udw.get_fw_rev;"));
+    EXPECT_EQ(write("udw.get_fw_rev;"), LinkError::WriteFailed);
     ASSERT_EQ(harness.op.shown.size(), 1);
     EXPECT_EQ(harness.op.shown[0].text, QStringLiteral("Printer USB Error!"));
     EXPECT_EQ(harness.op.shown[0].caption, QStringLiteral("Error"));
 
     harness.usb.unplug(lp0);
-    EXPECT_FALSE(usb.USB_WriteCommandBytes("udw.get_fw_rev;"));
+    EXPECT_EQ(write("udw.get_fw_rev;"), LinkError::Absent);
     QString id = QStringLiteral("old");
-    EXPECT_FALSE(usb.USB_GetDeviceID(id));
+    EXPECT_EQ(usb.deviceId(id).error, LinkError::Absent);
     EXPECT_TRUE(id.isEmpty());
     EXPECT_EQ(harness.op.shown.size(), 1);
 }
 
 TEST_F(UsbLink, ReplyInTwoChunksIsCollectedAndEndsHalfASecondAfterTheSecond) {
     printer().model().replyFaults.splitMs = 100;
-    ASSERT_TRUE(usb.USB_WriteCommandBytes("udw.get_fw_rev;"));
     QByteArray buffer(132, '\0');
     const quint32 start = harness.clock.tickCount();
-    const int count = usb.USB_ReadBytes(buffer, 128);
+    const LinkResult read = usb.exchange("udw.get_fw_rev;", buffer, 128);
     const quint32 elapsed = harness.clock.tickCount() - start;
-    EXPECT_EQ(buffer.left(count), QByteArray("WR84.2611.B3;"));
+    ASSERT_TRUE(read.ok());
+    EXPECT_EQ(buffer.left(read.count), QByteArray("WR84.2611.B3;"));
     EXPECT_GT(elapsed, 600u); // the second chunk at 100 ms, then more than 500 ms of silence
     EXPECT_LT(elapsed, 700u);
 }
 
 TEST_F(UsbLink, ReadEndsAtOnceWhenTheExpectedSizeArrived) {
-    ASSERT_TRUE(usb.USB_WriteCommandBytes("udw.get_fw_rev;"));
     QByteArray buffer(132, '\0');
     const quint32 start = harness.clock.tickCount();
-    EXPECT_EQ(usb.USB_ReadBytes(buffer, 13), 13);
+    EXPECT_EQ(usb.exchange("udw.get_fw_rev;", buffer, 13).count, 13);
     EXPECT_LT(harness.clock.tickCount() - start, 100u);
 }
 
 TEST_F(UsbLink, NothingAtAllGivesZeroAfterASecondWithoutAMessage) {
     printer().model().replyFaults.missing = true;
-    ASSERT_TRUE(usb.USB_WriteCommandBytes("udw.get_fw_rev;"));
     QByteArray buffer(132, '\0');
     const quint32 start = harness.clock.tickCount();
-    EXPECT_EQ(usb.USB_ReadBytes(buffer, 128), 0);
+    const LinkResult read = connection.sendQuery("udw.get_fw_rev;", buffer, 128);
+    EXPECT_TRUE(read.ok());
+    EXPECT_EQ(read.count, 0);
     const quint32 elapsed = harness.clock.tickCount() - start;
     EXPECT_GT(elapsed, 1000u);
     EXPECT_LT(elapsed, 1100u);
@@ -102,16 +105,35 @@ TEST_F(UsbLink, LongReplyNeverRunsPastTheBuffer) {
     EXPECT_TRUE(reply.startsWith("WR84.2611.B3;"));
 }
 
-TEST_F(UsbLink, ReadOfAnAbsentPrinterShowsTheUsbErrorAndAFailedReadEnds) {
-    harness.usb.unplug(lp0);
+TEST_F(UsbLink, ReadOfAPrinterGoneAfterTheQueryShowsTheUsbErrorAndAFailedReadEnds) {
+    // The query goes out; the printer is gone before its reply is read.
+    bool gone = false;
+    QObject::connect(&usb, &UsbTransport::usbPathOpened, [this, &gone](LinkError reason, const QString&) {
+        if (reason == LinkError::None && !gone) {
+            gone = true;
+            harness.usb.faults(lp0).openError = UsbOpenError::Absent;
+        }
+    });
     QByteArray buffer(132, '\0');
-    EXPECT_EQ(usb.USB_ReadBytes(buffer, 128), -1);
+    const LinkResult read = connection.sendQuery("udw.get_fw_rev;", buffer, 128);
+    EXPECT_EQ(read.error, LinkError::Absent);
+    EXPECT_TRUE(read.written);
+    EXPECT_EQ(printer().commandsReceived(), QStringList{QStringLiteral("udw.get_fw_rev;")});
     ASSERT_EQ(harness.op.shown.size(), 1);
     EXPECT_EQ(harness.op.shown[0].text, QStringLiteral("Printer USB Error!"));
 
+    // Unplugged before the query: nothing went out, and absence stays silent.
+    harness.usb.unplug(lp0);
+    harness.op.shown.clear();
+    EXPECT_EQ(connection.sendQuery("udw.get_fw_rev;", buffer, 128).error, LinkError::Absent);
+    EXPECT_TRUE(harness.op.shown.isEmpty());
+
     harness.usb.replug(lp0);
+    harness.usb.faults(lp0).openError = UsbOpenError::None;
     harness.usb.faults(lp0).readFails = true;
-    EXPECT_EQ(usb.USB_ReadBytes(buffer, 128), 0);
+    const LinkResult failedRead = usb.exchange("udw.get_fw_rev;", buffer, 128);
+    EXPECT_TRUE(failedRead.ok());
+    EXPECT_EQ(failedRead.count, 0);
 }
 
 struct PieceCase {
@@ -125,7 +147,7 @@ TEST_P(UsbPrintJob, IsWrittenIn64KiBPiecesInOrderWithoutEventTurns) {
     QByteArray job(GetParam().size, '\0');
     for (int i = 0; i < job.size(); ++i)
         job[i] = char(i * 7 + i / 65536); // a piece out of place or repeated changes the bytes
-    ASSERT_TRUE(usb.USB_WritePCLFileBytes(job, job.size()));
+    ASSERT_TRUE(printJob(job).ok());
     std::vector<int> sizes;
     QByteArray joined;
     for (const QByteArray& write : harness.usb.writes(lp0)) {
@@ -144,13 +166,11 @@ INSTANTIATE_TEST_SUITE_P(Sizes, UsbPrintJob,
                                            PieceCase{65537, {65536, 1}},
                                            PieceCase{3 * 65536 + 88, {65536, 65536, 65536, 88}}));
 
-TEST_F(UsbLink, PrintJobIsTheFirstDataByteSizeBytesOfTheBuffer) {
+TEST_F(UsbLink, PrintJobTakenWholeCountsItsBytes) {
     const QByteArray buffer = QByteArray(70000, 'a') + QByteArray(30000, 'b');
-    ASSERT_TRUE(usb.USB_WritePCLFileBytes(buffer, 70000));
-    EXPECT_EQ(harness.usb.writes(lp0).join(), buffer.left(70000));
-
-    harness.usb.clearWrites(lp0);
-    ASSERT_TRUE(usb.USB_WritePCLFileBytes(buffer, 200000)); // no byte beyond the buffer
+    const LinkResult sent = printJob(buffer);
+    ASSERT_TRUE(sent.ok());
+    EXPECT_EQ(sent.count, buffer.size());
     EXPECT_EQ(harness.usb.writes(lp0).join(), buffer);
 }
 
@@ -172,9 +192,11 @@ TEST_P(UsbPrintJobStall, EndsTheJobWithTheCountThatWentThrough) {
     QByteArray job(c.jobSize, '\0');
     for (int i = 0; i < job.size(); ++i)
         job[i] = char(i * 13);
-    EXPECT_FALSE(usb.USB_WritePCLFileBytes(job, job.size()));
+    const LinkResult sent = printJob(job);
+    EXPECT_EQ(sent.error, LinkError::WriteFailed);
 
     const qsizetype through = qMax<qsizetype>(0, c.takes);
+    EXPECT_EQ(sent.count, through);
     EXPECT_EQ(harness.usb.writes(lp0).join(), job.left(through));
     if (c.takes >= 0) {
         EXPECT_EQ(harness.usb.writes(lp0).size(), c.writes); // nothing after the failed piece
@@ -199,33 +221,35 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(UsbLink, DeviceIdIsTheDriversText) {
     QString id;
-    ASSERT_TRUE(usb.USB_GetDeviceID(id));
+    ASSERT_TRUE(usb.deviceId(id).ok());
     EXPECT_EQ(id, QString::fromLatin1(printer().model().deviceIdString()));
     harness.usb.faults(lp0).deviceIdFails = true;
-    EXPECT_FALSE(usb.USB_GetDeviceID(id));
+    EXPECT_FALSE(usb.deviceId(id).ok());
     EXPECT_TRUE(id.isEmpty());
 }
 
 TEST_F(UsbLink, NodeWithoutAccessOrHeldElsewhereIsToldOnceEach) {
     harness.usb.faults(lp0).openError = UsbOpenError::PermissionDenied;
-    EXPECT_FALSE(usb.RefreshUSBPort());
-    EXPECT_FALSE(usb.RefreshUSBPort());
+    EXPECT_EQ(usb.present(), LinkError::NoAccess);
+    EXPECT_EQ(usb.present(), LinkError::NoAccess);
     QString id;
-    EXPECT_FALSE(usb.USB_GetDeviceID(id));
+    EXPECT_EQ(usb.deviceId(id).error, LinkError::NoAccess);
     ASSERT_EQ(harness.op.shown.size(), 1);
     EXPECT_TRUE(harness.op.shown[0].text.contains(QStringLiteral("\"lp\"")));
+    EXPECT_TRUE(connection.usbNoAccessTold());
 
     harness.usb.faults(lp0).openError = UsbOpenError::Busy;
-    EXPECT_FALSE(usb.RefreshUSBPort());
-    EXPECT_FALSE(usb.RefreshUSBPort());
+    EXPECT_EQ(usb.present(), LinkError::Busy);
+    EXPECT_EQ(usb.present(), LinkError::Busy);
     ASSERT_EQ(harness.op.shown.size(), 2);
     EXPECT_TRUE(harness.op.shown[1].text.contains(QStringLiteral("another program")));
 
     // Once the node opens again, a later refusal is news again.
     harness.usb.faults(lp0).openError = UsbOpenError::None;
-    EXPECT_TRUE(usb.RefreshUSBPort());
+    EXPECT_EQ(usb.present(), LinkError::None);
+    EXPECT_FALSE(connection.usbNoAccessTold());
     harness.usb.faults(lp0).openError = UsbOpenError::Busy;
-    EXPECT_FALSE(usb.RefreshUSBPort());
+    EXPECT_EQ(usb.present(), LinkError::Busy);
     EXPECT_EQ(harness.op.shown.size(), 3);
 }
 
@@ -236,6 +260,7 @@ protected:
     SessionHarness harness{false};
     UsbTransport& usb = harness.session().usb;
     SessionView view{harness.session()};
+    const ChosenPrinter& chosen() { return harness.session().connection.chosen(); }
     // The list as reported, which must be the list the transport holds.
     QStringList entries() {
         EXPECT_EQ(view.usbList, usb.USBPrinterList);
@@ -263,12 +288,12 @@ TEST_F(UsbPrinterListing, ListsFamilyPrintersAndReselectsTheSavedOne) {
     plugFamily(QStringLiteral("/dev/usb/lp1"), QStringLiteral("A1"));
     harness.usb.plugForeign(QStringLiteral("/dev/usb/lp2"), "MFG:Tarvelin;MDL:wRT84;");
     plugFamily(QStringLiteral("/dev/usb/lp3"), QStringLiteral("B2"));
-    usb.UserSelectedUSBPrinterStr = QStringLiteral("TarvelinwRT84_B2");
+    harness.session().connection.chooseUsbPrinter(QStringLiteral("TarvelinwRT84_B2"), QString());
     // The window's handler of the re-selection runs inside the report, before the path is taken.
     QString pathDuringReselection = QStringLiteral("<no re-selection>");
     QObject::connect(&usb, &UsbTransport::usbListChanged, [&](const QStringList&, int index, bool) {
         if (index >= 0)
-            pathDuringReselection = usb.PrinterDevFilePath;
+            pathDuringReselection = chosen().usbPath;
     });
     usb.EnumerateMultiUSBPorts(true);
     EXPECT_EQ(entries(), (QStringList{QStringLiteral("TarvelinwRT84_A1"), QStringLiteral("TarvelinwRT84_"),
@@ -276,15 +301,15 @@ TEST_F(UsbPrinterListing, ListsFamilyPrintersAndReselectsTheSavedOne) {
     EXPECT_EQ(view.usbIndex, 2);
     EXPECT_EQ(usb.USBPrinterListEntry(), QStringLiteral("TarvelinwRT84_B2"));
     EXPECT_TRUE(pathDuringReselection.isEmpty());
-    EXPECT_EQ(usb.PrinterDevFilePath, QStringLiteral("/dev/usb/lp3"));
+    EXPECT_EQ(chosen().usbPath, QStringLiteral("/dev/usb/lp3"));
     EXPECT_TRUE(view.usbHint);
     EXPECT_EQ(harness.usb.openDevices(), 0);
     EXPECT_EQ(view.usbPrinterChanges, 0) << "re-selecting the saved printer is no new choice";
 
     // The operator's choice takes the path of its own slot and is saved.
     usb.USB_PrinterSelectionChanged(0, QStringLiteral("TarvelinwRT84_A1"));
-    EXPECT_EQ(usb.UserSelectedUSBPrinterStr, QStringLiteral("TarvelinwRT84_A1"));
-    EXPECT_EQ(usb.PrinterDevFilePath, QStringLiteral("/dev/usb/lp1"));
+    EXPECT_EQ(chosen().usbEntry, QStringLiteral("TarvelinwRT84_A1"));
+    EXPECT_EQ(chosen().usbPath, QStringLiteral("/dev/usb/lp1"));
     EXPECT_EQ(view.usbPrinterChanges, 1);
     QFile setting(QStringLiteral("wRT84Ref/PortSetting.txt"));
     ASSERT_TRUE(setting.open(QIODevice::ReadOnly));
@@ -297,23 +322,23 @@ TEST_F(UsbPrinterListing, ListsFamilyPrintersAndReselectsTheSavedOne) {
 
 TEST_F(UsbPrinterListing, SavedEntryMissingLeavesThePathAndNothingSelected) {
     plugFamily(QStringLiteral("/dev/usb/lp0"), QStringLiteral("A1"));
-    usb.UserSelectedUSBPrinterStr = QStringLiteral("TarvelinwRT84_GONE");
+    harness.session().connection.chooseUsbPrinter(QStringLiteral("TarvelinwRT84_GONE"), QString());
     usb.EnumerateMultiUSBPorts(true);
     EXPECT_EQ(entries(), QStringList{QStringLiteral("TarvelinwRT84_A1")});
     EXPECT_EQ(view.usbIndex, -1);
     EXPECT_TRUE(usb.USBPrinterListEntry().isEmpty());
-    EXPECT_TRUE(usb.PrinterDevFilePath.isEmpty());
+    EXPECT_TRUE(chosen().usbPath.isEmpty());
     EXPECT_TRUE(view.usbHint);
 }
 
 TEST_F(UsbPrinterListing, ListWithoutReselectionShowsNoHint) {
     plugFamily(QStringLiteral("/dev/usb/lp0"), QStringLiteral("A1"));
-    usb.UserSelectedUSBPrinterStr = QStringLiteral("TarvelinwRT84_A1");
+    harness.session().connection.chooseUsbPrinter(QStringLiteral("TarvelinwRT84_A1"), QString());
     usb.EnumerateMultiUSBPorts(false);
     EXPECT_EQ(entries(), QStringList{QStringLiteral("TarvelinwRT84_A1")});
     EXPECT_EQ(view.usbIndex, -1);
     EXPECT_FALSE(view.usbHint);
-    EXPECT_TRUE(usb.PrinterDevFilePath.isEmpty());
+    EXPECT_TRUE(chosen().usbPath.isEmpty());
 }
 
 TEST_F(UsbPrinterListing, InterfaceSetThatCannotBeObtainedLeavesTheListAlone) {
@@ -327,24 +352,24 @@ TEST_F(UsbPrinterListing, InterfaceSetThatCannotBeObtainedLeavesTheListAlone) {
 
 TEST_F(UsbPrinterListing, PresenceTestReenumeratesAfterADeviceChangeAndRefusesToReenter) {
     plugFamily(QStringLiteral("/dev/usb/lp0"), QStringLiteral("A1"));
-    usb.UserSelectedUSBPrinterStr = QStringLiteral("TarvelinwRT84_A1");
+    harness.session().connection.chooseUsbPrinter(QStringLiteral("TarvelinwRT84_A1"), QString());
     usb.USB_DeviceChangeDetected();
     EXPECT_EQ(usb.USBPnPDetected, 1);
     int nestedCalls = 0;
     bool nestedResult = true;
     harness.events.hook = [&] {
         if (nestedCalls++ == 0)
-            nestedResult = usb.RefreshUSBPort();
+            nestedResult = usb.present() == LinkError::None;
     };
-    EXPECT_TRUE(usb.RefreshUSBPort());
+    EXPECT_EQ(usb.present(), LinkError::None);
     EXPECT_GT(nestedCalls, 0);
     EXPECT_FALSE(nestedResult); // met the guard while the list was being re-read
     EXPECT_EQ(usb.USBPnPDetected, 0);
     EXPECT_FALSE(usb.USBRefreshInProgress);
-    EXPECT_EQ(usb.PrinterDevFilePath, QStringLiteral("/dev/usb/lp0"));
+    EXPECT_EQ(chosen().usbPath, QStringLiteral("/dev/usb/lp0"));
 
     harness.usb.unplug(QStringLiteral("/dev/usb/lp0"));
-    EXPECT_FALSE(usb.RefreshUSBPort());
+    EXPECT_EQ(usb.present(), LinkError::Absent);
 }
 
 } // namespace

@@ -60,8 +60,8 @@ private:
 class AddressChange : public ::testing::Test {
 protected:
     void SetUp() override {
-        session.connection.port = PortKind::Usb;
-        session.usb.PrinterDevFilePath = QStringLiteral("/dev/usb/lp0");
+        session.connection.setPort(PortKind::Usb);
+        session.connection.chooseUsbPath(QStringLiteral("/dev/usb/lp0"));
         ASSERT_TRUE(session.status.Printer_GetPrinterName(true));
         QObject::connect(&manual, &ManualConnection::printerIpAddressTextChanged,
                          [this](const QString& text) { addressTexts << text; });

@@ -199,7 +199,7 @@ TEST_F(LanLabScan, BroadcastAndMulticastListTheFamilyOnlyEachOnce) {
         EXPECT_EQ(told->lists.last(), qMakePair(discovery().EthEntries, -1));
         EXPECT_EQ(told->hints, QList<bool>({true}));
         EXPECT_TRUE(messagesAfterTheNotice().isEmpty());
-        EXPECT_TRUE(session->tcp.SNMPAgentIPAddressStr.isEmpty());
+        EXPECT_TRUE(session->connection.chosen().lanAddress.isEmpty());
         EXPECT_EQ(session->lan.SystemIPText, text("String_SystemIPLabel") + labVariable("WRT84_LAB_HOST_ADDR") +
                                                  QLatin1Char('>') + labVariable("WRT84_LAB_NETMASK"));
         EXPECT_FALSE(op.progress.isEmpty());
@@ -233,14 +233,14 @@ TEST_F(LanLabScan, AnEntryWhosePrinterWasSwitchedOffChangesNothing) {
     ASSERT_TRUE(runIp({"-n", namespaceOf(2), "link", "set", "eth0", "down"}));
     discovery().Eth_ConnectSelectedEthDevice(second);
     ASSERT_TRUE(runIp({"-n", namespaceOf(2), "link", "set", "eth0", "up"}));
-    EXPECT_TRUE(session->tcp.SNMPAgentIPAddressStr.isEmpty());
+    EXPECT_TRUE(session->connection.chosen().lanAddress.isEmpty());
     EXPECT_TRUE(portSettingFile().isEmpty());
     EXPECT_EQ(op.shown.size(), messages);
     EXPECT_TRUE(told->chosen.isEmpty());
 
     // A printer that is on becomes the active one and is saved.
     discovery().Eth_ConnectSelectedEthDevice(int(discovery().EthEntries.indexOf(familyEntries(1).front())));
-    EXPECT_EQ(session->tcp.SNMPAgentIPAddressStr, addressOf(1));
+    EXPECT_EQ(session->connection.chosen().lanAddress, addressOf(1));
     EXPECT_EQ(portSettingFile(), "ETH:" + addressOf(1).toLatin1() + "\r\n");
     EXPECT_EQ(told->chosen, QStringList({addressOf(1)})) << "the margin labels show x.x and y.y";
 }
@@ -255,7 +255,7 @@ TEST_F(LanLabScan, StartUpWithASavedLanPrinterListsAndSelectsItAlone) {
     session->start();
     EXPECT_EQ(discovery().EthEntries, QStringList({familyEntries(3).last()}));
     EXPECT_EQ(discovery().EthSelectedIndex, 0);
-    EXPECT_EQ(session->tcp.SNMPAgentIPAddressStr, addressOf(3));
+    EXPECT_EQ(session->connection.chosen().lanAddress, addressOf(3));
     EXPECT_EQ(portSettingFile(), "ETH:" + addressOf(3).toLatin1() + "\r\n");
 }
 
@@ -264,7 +264,7 @@ TEST_F(LanLabScan, ManualConnectionIgnoresBlanksAndTabsAndRefusesOtherHosts) {
     EXPECT_EQ(session->manual.ManuallySelectedPrinterIP, addressOf(2));
     EXPECT_EQ(discovery().EthEntries, QStringList({serialOf(2) + QStringLiteral(" > ") + addressOf(2)}));
     EXPECT_EQ(discovery().EthSelectedIndex, 0);
-    EXPECT_EQ(session->tcp.SNMPAgentIPAddressStr, addressOf(2));
+    EXPECT_EQ(session->connection.chosen().lanAddress, addressOf(2));
     EXPECT_EQ(portSettingFile(), "ETH:" + addressOf(2).toLatin1() + "\r\n");
     EXPECT_TRUE(op.shown.isEmpty());
 
@@ -278,7 +278,7 @@ TEST_F(LanLabScan, ManualConnectionIgnoresBlanksAndTabsAndRefusesOtherHosts) {
         EXPECT_EQ(op.shown[0].text, QStringLiteral("Connection Error IP: ") + other);
         EXPECT_TRUE(op.shown[0].caption.isEmpty());
         EXPECT_EQ(discovery().EthEntries.size(), 1);
-        EXPECT_EQ(session->tcp.SNMPAgentIPAddressStr, addressOf(2));
+        EXPECT_EQ(session->connection.chosen().lanAddress, addressOf(2));
     }
 }
 
@@ -290,13 +290,13 @@ TEST_F(LanLabScan, APreConfiguredPrinterConnectsThroughTheManualConnection) {
     EXPECT_EQ(field, addressOf(1));
     session->manual.App_ManualPrinterIPConnect(field);
     EXPECT_EQ(discovery().EthEntries, QStringList({familyEntries(1).front()}));
-    EXPECT_EQ(session->tcp.SNMPAgentIPAddressStr, addressOf(1));
+    EXPECT_EQ(session->connection.chosen().lanAddress, addressOf(1));
 }
 
 TEST_F(LanLabScan, TheAddressChangeAsksTheNetworkWhetherTheAddressIsFree) {
     sim::VirtualPrinter& usbPrinter = usb.plug(QStringLiteral("/dev/usb/lp0"));
     session->connection.choosePort(PortKind::Usb); // the change travels over USB
-    session->usb.PrinterDevFilePath = QStringLiteral("/dev/usb/lp0");
+    session->connection.chooseUsbPath(QStringLiteral("/dev/usb/lp0"));
     ASSERT_TRUE(session->status.Printer_GetPrinterName(true));
     const auto addressCommands = [&] { return usbPrinter.commandsReceived().filter(QStringLiteral("nca.")); };
     const QString mask = labVariable("WRT84_LAB_NETMASK");

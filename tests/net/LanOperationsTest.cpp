@@ -23,7 +23,7 @@ namespace {
 
 class LanOperations : public ::testing::Test {
 protected:
-    LanOperations() { session.connection.port = PortKind::Lan; }
+    LanOperations() { session.connection.setPort(PortKind::Lan); }
 
     std::optional<QByteArray> portSettingFile() const {
         QFile file(QStringLiteral("wRT84Ref/PortSetting.txt"));
@@ -84,12 +84,12 @@ TEST_F(LanOperations, ManualConnectionWithABlankFieldDoesNothing) {
 }
 
 TEST_F(LanOperations, AnEntryBecomesTheActivePrinterOnlyWhileItAnswers) {
-    session.tcp.SNMPAgentIPAddressStr = QStringLiteral("10.0.0.1");
+    session.connection.chooseLanPrinter(QStringLiteral("10.0.0.1"));
     discovery.EthEntries = {QStringLiteral("SN1 > 10.0.0.1"), QStringLiteral("SN2 > 10.0.0.2")};
 
     discovery.Eth_ConnectSelectedEthDevice(1);
     EXPECT_EQ(harness.pinger.pinged, QStringList({"10.0.0.2"}));
-    EXPECT_EQ(session.tcp.SNMPAgentIPAddressStr, "10.0.0.1");
+    EXPECT_EQ(session.connection.chosen().lanAddress, "10.0.0.1");
     EXPECT_EQ(discovery.EthSelectedIndex, 1) << "the operator's choice stays shown";
     EXPECT_TRUE(told.chosen.isEmpty()) << "the margins shown stay those of the active printer";
     EXPECT_FALSE(portSettingFile().has_value());
@@ -100,7 +100,7 @@ TEST_F(LanOperations, AnEntryBecomesTheActivePrinterOnlyWhileItAnswers) {
     session.margins.topLabel = QStringLiteral("3.0");
     harness.pinger.results.insert(QStringLiteral("10.0.0.2"), PingResult::Reply);
     discovery.Eth_ConnectSelectedEthDevice(1);
-    EXPECT_EQ(session.tcp.SNMPAgentIPAddressStr, "10.0.0.2");
+    EXPECT_EQ(session.connection.chosen().lanAddress, "10.0.0.2");
     EXPECT_EQ(portSettingFile(), QByteArray("ETH:10.0.0.2\r\n"));
     EXPECT_EQ(told.chosen, QStringList({"10.0.0.2"}));
     EXPECT_EQ(session.margins.leftLabel, "x.x") << "the margins shown were the former printer's";
@@ -223,7 +223,7 @@ TEST_F(LoopbackPrinter, ManualConnectionListsTheFamilyPrinterAloneAndChoosesIt) 
     ASSERT_FALSE(told.lists.isEmpty());
     EXPECT_EQ(told.lists.last(), qMakePair(QStringList({entry()}), 0));
     EXPECT_EQ(told.hints, QList<bool>({true}));
-    EXPECT_EQ(session.tcp.SNMPAgentIPAddressStr, address);
+    EXPECT_EQ(session.connection.chosen().lanAddress, address);
     EXPECT_EQ(portSettingFile(), "ETH:" + address.toLatin1() + "\r\n");
     EXPECT_EQ(told.chosen, QStringList({address}));
     EXPECT_TRUE(harness.op.shown.isEmpty());
@@ -243,7 +243,7 @@ TEST_F(LoopbackPrinter, ManualConnectionListsTheFamilyPrinterAloneAndChoosesIt) 
 }
 
 TEST_F(LoopbackPrinter, StartUpListsAndChoosesTheSavedPrinterOnlyWhenNothingIsChosen) {
-    session.tcp.SNMPAgentIPAddressStr = address;
+    session.connection.chooseLanPrinter(address);
     discovery.Eth_AutoConnectEthDevice();
     EXPECT_EQ(discovery.EthEntries, QStringList({entry()}));
     EXPECT_EQ(discovery.EthSelectedIndex, 0);
@@ -272,7 +272,7 @@ TEST_F(LoopbackPrinter, ManualConnectionTakesTheAddressesValueAndFailsWithOneBox
         padded << piece.rightJustified(3, QLatin1Char('0'));
     session.manual.App_ManualPrinterIPConnect(padded.join(QLatin1Char('.')));
     EXPECT_EQ(discovery.EthEntries, QStringList({entry()}));
-    EXPECT_EQ(session.tcp.SNMPAgentIPAddressStr, address);
+    EXPECT_EQ(session.connection.chosen().lanAddress, address);
     EXPECT_TRUE(harness.op.shown.isEmpty());
 
     const struct {
@@ -299,10 +299,10 @@ TEST_F(LoopbackPrinter, ASerialWithMarksAndControlsIsListedVisiblyAndItsEntryCon
     session.manual.App_ManualPrinterIPConnect(address);
     const QString listed = QStringLiteral("TV>84\u240a > 1 > ") + address;
     EXPECT_EQ(discovery.EthEntries, QStringList({listed}));
-    EXPECT_EQ(session.tcp.SNMPAgentIPAddressStr, address);
-    session.tcp.SNMPAgentIPAddressStr.clear();
+    EXPECT_EQ(session.connection.chosen().lanAddress, address);
+    session.connection.chooseLanPrinter(QString());
     discovery.Eth_ConnectSelectedEthDevice(0);
-    EXPECT_EQ(session.tcp.SNMPAgentIPAddressStr, address) << "the entry's address was read at a mark in the serial";
+    EXPECT_EQ(session.connection.chosen().lanAddress, address) << "the entry's address was read at a mark in the serial";
     EXPECT_EQ(portSettingFile(), "ETH:" + address.toLatin1() + "\r\n");
 }
 

@@ -218,7 +218,7 @@ TEST(PingOperation, OnlyAnEchoReplyCountsAndTheTimeOutIsPassedOn) {
     EXPECT_EQ(harness.pinger.lastTimeout, 1000);
     EXPECT_FALSE(lan.Socket_PingDeviceIP(QStringLiteral("10.0.0.8")));
     EXPECT_FALSE(lan.Socket_PingDeviceIP(QStringLiteral("10.0.0.9")));
-    harness.session().tcp.SNMPAgentIPAddressStr = QStringLiteral("10.0.0.7");
+    harness.session().connection.chooseLanPrinter(QStringLiteral("10.0.0.7"));
     harness.pinger.pinged.clear();
     EXPECT_TRUE(lan.Socket_PingPrinter());
     EXPECT_EQ(harness.pinger.pinged, QStringList({"10.0.0.7"})) << "the chosen LAN printer";

@@ -79,7 +79,7 @@ template <typename Serve> ScanRun scan(Serve&& serve) {
         DevicePlatform{clock, platform.events, platform.sounds, platform.usb, platform.pinger, platform.net},
         harness.op, harness.texts);
     session.connection.setRecorder(&recorder);
-    session.connection.port = PortKind::Lan;
+    session.connection.setPort(PortKind::Lan);
     run.served = serve(run.why, [&] { session.discovery.Eth_ScanPrinters(lan::AddressTypeBroadcast); });
     session.connection.setRecorder(nullptr);
     run.entries = session.discovery.EthEntries;

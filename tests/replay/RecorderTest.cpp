@@ -17,21 +17,27 @@ namespace {
 class ScriptedTransport final : public Transport {
 public:
     explicit ScriptedTransport(FakeClock& clock) : clock_(clock) {}
-    bool present() override { return true; }
-    QString deviceId() override { return id; }
-    bool write(const QByteArray&) override {
-        clock_.advance(5);
-        return writes;
+    LinkError present() override { return LinkError::None; }
+    LinkResult deviceId(QString& deviceId) override {
+        deviceId = id;
+        return {};
     }
-    int exchange(const QByteArray&, QByteArray& reply, int) override {
+    LinkResult write(const QByteArray&) override {
+        clock_.advance(5);
+        return writes ? LinkResult() : LinkResult::failed(LinkError::WriteFailed);
+    }
+    LinkResult exchange(const QByteArray&, QByteArray& reply, int) override {
         clock_.advance(30);
         if (!answer)
-            return -1;
-        const int count = int(qMin(reply.size(), answer->size()));
-        std::copy(answer->begin(), answer->begin() + count, reply.begin());
-        return count;
+            return LinkResult::failed(LinkError::TimeOut);
+        LinkResult result;
+        result.count = qMin(reply.size(), answer->size());
+        std::copy(answer->begin(), answer->begin() + result.count, reply.begin());
+        return result;
     }
-    bool printJob(const QByteArray&) override { return writes; }
+    LinkResult printJob(const QByteArray&) override {
+        return writes ? LinkResult() : LinkResult::failed(LinkError::WriteFailed);
+    }
 
     QString id;
     bool writes = true;
@@ -40,6 +46,12 @@ public:
 private:
     FakeClock& clock_;
 };
+
+QString idOf(Transport& transport) {
+    QString id;
+    transport.deviceId(id);
+    return id;
+}
 
 class Recorder : public testing::Test {
 protected:
@@ -63,21 +75,21 @@ protected:
 
 TEST_F(Recorder, NotesEachExchangeWithItsOutcomeAndTime) {
     inner.id = QStringLiteral("MFG:Tarvelin;S:0380;");
-    EXPECT_EQ(transport.deviceId(), inner.id);
+    EXPECT_EQ(idOf(transport), inner.id);
     clock.advance(100);
-    EXPECT_TRUE(transport.write(QByteArray("fm.push_value 10;\0junk", 22)));
+    EXPECT_TRUE(transport.write(QByteArray("fm.push_value 10;\0junk", 22)).ok());
     inner.writes = false;
-    EXPECT_FALSE(transport.write("fm.flow 451;"));
+    EXPECT_EQ(transport.write("fm.flow 451;").error, LinkError::WriteFailed);
     inner.answer = QByteArray("1234;");
     QByteArray room(3, '\0');
-    EXPECT_EQ(transport.exchange("fm.get_variable 343;", room, 3), 3);
+    EXPECT_EQ(transport.exchange("fm.get_variable 343;", room, 3).count, 3);
     inner.answer.reset();
     QByteArray more(8, '\0');
-    EXPECT_EQ(transport.exchange("ds2.get 70197;", more, 8), -1);
-    EXPECT_FALSE(transport.printJob("abc"));
+    EXPECT_EQ(transport.exchange("ds2.get 70197;", more, 8).error, LinkError::TimeOut);
+    EXPECT_EQ(transport.printJob("abc").error, LinkError::WriteFailed);
     inner.writes = true;
     inner.id.clear();
-    EXPECT_EQ(transport.deviceId(), QString());
+    EXPECT_EQ(idOf(transport), QString());
 
     EXPECT_EQ(lines(), (QStringList{
                            "      0 usb id MFG:Tarvelin;S:0380;",
@@ -116,7 +128,7 @@ TEST_F(Recorder, TheFileHasTheHeaderEachLineAtOnceAndAFailureIsNamed) {
     ASSERT_TRUE(file) << error.toStdString();
     RecordingTransport onLan(inner, traffic::Port::Lan, *file);
     inner.id = QStringLiteral("MFG:Tarvelin;");
-    onLan.deviceId();
+    idOf(onLan);
     // Flushed: readable while the session still runs.
     QFile reading(path);
     ASSERT_TRUE(reading.open(QIODevice::ReadOnly));
@@ -133,10 +145,10 @@ TEST_F(Recorder, TheFileHasTheHeaderEachLineAtOnceAndAFailureIsNamed) {
     int offered = 0;
     TrafficRecorder full(clock, [&offered](const QByteArray&) { return ++offered < 2; });
     RecordingTransport broken(inner, traffic::Port::Usb, full);
-    EXPECT_EQ(broken.deviceId(), inner.id);
-    EXPECT_TRUE(broken.write("fm.pop;"));
+    EXPECT_EQ(idOf(broken), inner.id);
+    EXPECT_TRUE(broken.write("fm.pop;").ok());
     EXPECT_TRUE(full.failed());
-    EXPECT_TRUE(broken.write("fm.pop;"));
+    EXPECT_TRUE(broken.write("fm.pop;").ok());
     EXPECT_EQ(offered, 2) << "nothing more is offered after the first failure";
 }
 

@@ -117,7 +117,7 @@ SessionRun lanSession(const PrinterSetUp& setUp, std::unique_ptr<sim::Replay> re
     });
     PrinterSession& session = harness.session();
     session.connection.setRecorder(&recorder);
-    session.connection.port = PortKind::Lan;
+    session.connection.setPort(PortKind::Lan);
     session.manual.App_ManualPrinterIPConnect(options.address);
     run.shown << session.discovery.EthEntries.join(QLatin1Char('|'));
     harness.poll(2);

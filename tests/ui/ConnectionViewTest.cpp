@@ -168,7 +168,7 @@ TEST(UsbListPainting, ListReselectionHintAndTheOperatorsChoice) {
     Form1& form = harness.form();
     for (const auto& [path, serial] : {std::pair{"/dev/usb/lp1", "A1"}, std::pair{"/dev/usb/lp3", "B2"}})
         harness.usb.plug(QString::fromLatin1(path)).model().serialNumber = QString::fromLatin1(serial);
-    form.session.usb.UserSelectedUSBPrinterStr = QStringLiteral("TarvelinwRT84_B2");
+    form.session.connection.chooseUsbPrinter(QStringLiteral("TarvelinwRT84_B2"), QString());
     form.session.usb.EnumerateMultiUSBPorts(true);
     EXPECT_EQ(entries(form),
               (QStringList{QStringLiteral("TarvelinwRT84_A1"), QStringLiteral("TarvelinwRT84_B2")}));
@@ -176,13 +176,13 @@ TEST(UsbListPainting, ListReselectionHintAndTheOperatorsChoice) {
     EXPECT_TRUE(form.printerSelectionPage()->UsbSelectFromListLabel->isVisibleTo(&form));
 
     form.printerSelectionPage()->USBPrinterListComboBox->setCurrentIndex(0);
-    EXPECT_EQ(form.session.usb.UserSelectedUSBPrinterStr, QStringLiteral("TarvelinwRT84_A1"));
-    EXPECT_EQ(form.session.usb.PrinterDevFilePath, QStringLiteral("/dev/usb/lp1"));
+    EXPECT_EQ(form.session.connection.chosen().usbEntry, QStringLiteral("TarvelinwRT84_A1"));
+    EXPECT_EQ(form.session.connection.chosen().usbPath, QStringLiteral("/dev/usb/lp1"));
     EXPECT_EQ(form.standardSettingsPage()->LeftMarginValLabel->text(), QStringLiteral("x.x"));
     EXPECT_EQ(form.standardSettingsPage()->TopMarginValLabel->text(), QStringLiteral("y.y"));
 
     // A saved entry that is gone: nothing chosen, the hint shows.
-    form.session.usb.UserSelectedUSBPrinterStr = QStringLiteral("TarvelinwRT84_GONE");
+    form.session.connection.chooseUsbPrinter(QStringLiteral("TarvelinwRT84_GONE"), QString());
     form.session.usb.EnumerateMultiUSBPorts(true);
     EXPECT_EQ(form.printerSelectionPage()->USBPrinterListComboBox->currentIndex(), -1);
     EXPECT_TRUE(form.printerSelectionPage()->UsbSelectFromListLabel->isVisibleTo(&form));

@@ -93,7 +93,7 @@ protected:
         transport().EnumerateMultiUSBPorts(true);
         ASSERT_EQ(transport().USBPrinterList.size(), 1);
         transport().USB_PrinterSelectionChanged(0, transport().USBPrinterList[0]);
-        ASSERT_EQ(transport().PrinterDevFilePath, QString::fromLatin1(lpPath));
+        ASSERT_EQ(session->connection.chosen().usbPath, QString::fromLatin1(lpPath));
     }
     UsbTransport& transport() { return session->usb; }
 
@@ -131,19 +131,22 @@ TEST_F(UsbVm, DeviceIdComesThroughTheDriversRequest) {
 
 TEST_F(UsbVm, FramedQueryIsAnsweredWithinTheReadRules) {
     choosePrinter();
-    ASSERT_TRUE(transport().USB_WriteCommandBytes("udw.get_fw_rev;"));
     QByteArray reply(132, '\0');
-    const int count = transport().USB_ReadBytes(reply, 128);
+    const LinkResult read = transport().exchange("udw.get_fw_rev;", reply, 128);
+    ASSERT_TRUE(read.ok());
+    const int count = int(read.count);
     ASSERT_GT(count, 0);
     EXPECT_EQ(reply.left(count), QByteArray("WR84.2611.B3;"));
     EXPECT_TRUE(op.shown.isEmpty());
 }
 
-TEST_F(UsbVm, ReadWithNothingSentEndsAfterTheFirstByteLimit) {
+TEST_F(UsbVm, ReadAfterACommandWithoutAReplyEndsAfterTheFirstByteLimit) {
     choosePrinter();
     QByteArray reply(132, '\0');
     const quint32 start = clock.tickCount();
-    EXPECT_EQ(transport().USB_ReadBytes(reply, 128), 0);
+    const LinkResult read = transport().exchange("fm.pop;", reply, 128);
+    EXPECT_TRUE(read.ok());
+    EXPECT_EQ(read.count, 0);
     const quint32 elapsed = clock.tickCount() - start;
     EXPECT_GE(elapsed, 1000u);
     EXPECT_LT(elapsed, 10000u); // bounded, with room for a slow emulated machine
@@ -158,7 +161,7 @@ TEST_F(UsbVm, PrintJobArrivesWhole) {
     // The printer appends everything it receives to this file (it keeps it open: never remove it).
     const QString record = labDir() + QStringLiteral("/printer-received");
     const qint64 before = QFileInfo(record).size();
-    ASSERT_TRUE(transport().USB_WritePCLFileBytes(job, job.size()));
+    ASSERT_TRUE(transport().printJob(job).ok());
     ASSERT_TRUE(waitFor([&] { return QFileInfo(record).size() >= before + job.size(); }));
     QFile received(record);
     ASSERT_TRUE(received.open(QIODevice::ReadOnly));
@@ -168,24 +171,24 @@ TEST_F(UsbVm, PrintJobArrivesWhole) {
 
 TEST_F(UsbVm, UnplugAndPlugAgainWhileChosen) {
     choosePrinter();
-    ASSERT_TRUE(transport().RefreshUSBPort());
+    ASSERT_EQ(transport().present(), LinkError::None);
     transport().USBPnPDetected = 0;
     usb.setDeviceChangeHandler([this] { transport().USB_DeviceChangeDetected(); });
 
     ASSERT_TRUE(runGadget("unplug"));
     EXPECT_TRUE(waitFor([this] { return transport().USBPnPDetected == 1; })) << "no device-change event";
     EXPECT_TRUE(waitFor([] { return !QFile::exists(QString::fromLatin1(lpPath)); }));
-    EXPECT_FALSE(transport().RefreshUSBPort());
+    EXPECT_NE(transport().present(), LinkError::None);
     EXPECT_EQ(transport().USBPnPDetected, 0); // the presence test re-read the (empty) list
     EXPECT_TRUE(transport().USBPrinterList.isEmpty());
 
     ASSERT_TRUE(runGadget("plug"));
     EXPECT_TRUE(waitFor([this] { return transport().USBPnPDetected == 1; })) << "no device-change event";
     ASSERT_TRUE(waitFor([] { return QFile::exists(QString::fromLatin1(lpPath)); }));
-    EXPECT_TRUE(transport().RefreshUSBPort());
+    EXPECT_EQ(transport().present(), LinkError::None);
     ASSERT_EQ(transport().USBPrinterList.size(), 1);
     EXPECT_EQ(transport().USBPrinterListEntry(), QString::fromLatin1(familyEntry));
-    EXPECT_EQ(transport().PrinterDevFilePath, QString::fromLatin1(lpPath));
+    EXPECT_EQ(session->connection.chosen().usbPath, QString::fromLatin1(lpPath));
 }
 
 TEST_F(UsbVm, BusyDeviceIsToldOnce) {
@@ -195,12 +198,12 @@ TEST_F(UsbVm, BusyDeviceIsToldOnce) {
     UsbOpenError error = UsbOpenError::None;
     EXPECT_EQ(usb.open(QString::fromLatin1(lpPath), &error), nullptr);
     EXPECT_EQ(error, UsbOpenError::Busy);
-    EXPECT_FALSE(transport().RefreshUSBPort());
-    EXPECT_FALSE(transport().RefreshUSBPort());
+    EXPECT_EQ(transport().present(), LinkError::Busy);
+    EXPECT_EQ(transport().present(), LinkError::Busy);
     ::close(holder);
     ASSERT_EQ(op.shown.size(), 1);
     EXPECT_TRUE(op.shown[0].text.contains(QStringLiteral("another program"))) << qPrintable(op.shown[0].text);
-    EXPECT_TRUE(transport().RefreshUSBPort());
+    EXPECT_EQ(transport().present(), LinkError::None);
 }
 
 // Root may open any node, so the user without access is played by a child that gives up root.
@@ -215,8 +218,8 @@ TEST_F(UsbVm, DeviceNodeWithoutAccessIsToldOnce) {
         if (usb.open(QString::fromLatin1(lpPath), &error) != nullptr ||
             error != UsbOpenError::PermissionDenied)
             _exit(11);
-        transport().RefreshUSBPort();
-        transport().RefreshUSBPort();
+        transport().present();
+        transport().present();
         if (op.shown.size() != 1 || !op.shown[0].text.contains(QStringLiteral("\"lp\"")))
             _exit(12);
         _exit(0);
@@ -245,7 +248,7 @@ TEST_F(UsbVm, PrinterThatStopsReadingEndsTheJobWithTheCountThatWentThrough) {
     bool result = true;
     const quint32 start = clock.tickCount();
     std::thread writer([&] {
-        result = transport().USB_WritePCLFileBytes(job, job.size());
+        result = session->connection.sendPrintJob(job).ok();
         done = true;
     });
     bool windowTurnedDuringTheJob = false;
