@@ -288,9 +288,12 @@ TEST(StringTables, BothLanguagesHoldTheSameCompleteSetOfKeys) {
     for (const char* key : OwnKeys)
         required.insert(QString::fromLatin1(key));
     EXPECT_EQ(required.size(), 110 + std::size(OwnKeys)) << "an own key repeats another key";
-    // The command-line tool's texts ("Cli_...") are held to its own list by its tests.
+    // The command-line tool's texts ("Cli_...") and the fleet window's ("Fleet_...") are held to
+    // their own lists by their tests.
     QSet<QString> window = english;
-    window.removeIf([](const QString& key) { return key.startsWith(QLatin1String("Cli_")); });
+    window.removeIf([](const QString& key) {
+        return key.startsWith(QLatin1String("Cli_")) || key.startsWith(QLatin1String("Fleet_"));
+    });
     EXPECT_EQ(window, required) << "missing: " << (required - window).values().join(u' ').toStdString()
                                 << "; not needed: " << (window - required).values().join(u' ').toStdString();
 

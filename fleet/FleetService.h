@@ -1,0 +1,78 @@
+#pragma once
+
+// The fleet for a front end that must never wait for a printer: the database, the socket and
+// the monitor live on a thread of their own (start()), rounds run there at the interval, and
+// everything comes back as signals carrying values. Not started (tests), every request runs at
+// once on the caller's thread, on whatever clock and socket it was given.
+
+#include "fleet/FleetMonitor.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QThread;
+class QTimer;
+
+namespace fleet {
+
+// One printer's history for the side pane.
+struct PrinterHistory {
+    QString serial;
+    QList<StateEpisode> episodes;
+    QList<SupplyReading> supplies;
+    QList<Alert> alerts;
+};
+
+class FleetService : public QObject {
+    Q_OBJECT
+public:
+    struct Parts {
+        Clock& clock;
+        Calendar& calendar;
+        // Made on the service's thread: the socket of the rounds.
+        std::function<std::unique_ptr<DatagramPort>(QString& fault)> openPort;
+        QString databaseFile;
+        FleetSettings settings;
+    };
+    explicit FleetService(Parts parts, QObject* parent = nullptr);
+    ~FleetService() override; // stop()
+
+    // Moves the work to a new thread, opens the database and the socket there and polls at the
+    // interval. Without it, open() and roundNow() run on the caller's thread.
+    void start();
+    void stop();
+    // Opens the database and the socket (start() does it on the thread). False with the
+    // message in failed() otherwise.
+    bool open();
+
+    // Requests; each answers with a signal.
+    void roundNow();
+    void setTags(const QString& serial, const Tags& tags);
+    void requestHistory(const QString& serial, const QDateTime& since);
+
+signals:
+    void snapshotReady(const fleet::FleetSnapshot& snapshot, const QList<fleet::FleetChange>& changes);
+    void historyReady(const fleet::PrinterHistory& history);
+    // The database or the socket failed: the operator's message, naming the file.
+    void failed(const QString& message);
+
+private:
+    void post(std::function<void()> work);
+    void runRound();
+
+    Parts parts_;
+    QThread* thread_ = nullptr;
+    QObject* worker_ = nullptr; // on the thread: receiver of posted work, parent of the timer
+    QTimer* timer_ = nullptr;
+    std::unique_ptr<FleetDatabase> db_;
+    std::unique_ptr<DatagramPort> port_;
+    std::unique_ptr<FleetMonitor> monitor_;
+    QDateTime retainedAt_; // the last retention run: once a day
+};
+
+} // namespace fleet
+
+Q_DECLARE_METATYPE(fleet::PrinterHistory)

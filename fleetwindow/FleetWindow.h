@@ -1,0 +1,106 @@
+#pragma once
+
+// The fleet window: every printer of the site in a table, worst first (error, warning, not
+// answering, OK), cartridge levels as bars coloured by health, ages of the values; a search box
+// and a tag filter; tags edited in place; one printer's history beside it (state episodes and a
+// chart of its levels). It paints what the FleetService reports and never waits for a printer.
+// Activating a row (double-click, Enter) asks the main window to connect to that printer.
+
+#include "fleet/FleetService.h"
+#include "fleetwindow/DesktopNotifier.h"
+#include "fleetwindow/FleetTableModel.h"
+#include "resources/LangRes.h"
+
+#include <QMainWindow>
+#include <QSortFilterProxyModel>
+#include <QWidget>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QTableView;
+class QTimer;
+
+namespace fleetwindow {
+
+// The levels of one printer over time, K C M Y as lines; its accessible description says the
+// latest of each in words.
+class HistoryChart final : public QWidget {
+    Q_OBJECT
+public:
+    explicit HistoryChart(const StringTable& texts, QWidget* parent = nullptr);
+    void setReadings(const QList<fleet::SupplyReading>& readings);
+    // The points of one part's line, oldest first, for tests and the description.
+    QList<QPair<QDateTime, int>> line(const QString& part) const;
+    QSize sizeHint() const override { return {320, 160}; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    const StringTable& texts_;
+    QList<fleet::SupplyReading> readings_;
+};
+
+// Rows matching the search text (any column's text) and the chosen tag ("site:" or "location:").
+class FleetFilter final : public QSortFilterProxyModel {
+    Q_OBJECT
+public:
+    using QSortFilterProxyModel::QSortFilterProxyModel;
+    void setSearch(const QString& text);
+    void setTag(const QString& tag); // empty: every printer
+
+protected:
+    bool filterAcceptsRow(int row, const QModelIndex& parent) const override;
+
+private:
+    QString search_;
+    QString tag_;
+};
+
+class FleetWindow final : public QMainWindow {
+    Q_OBJECT
+public:
+    FleetWindow(fleet::FleetService& service, Language language, Notifier& notifier,
+                fleet::Calendar& calendar, QWidget* parent = nullptr);
+
+    FleetTableModel& model() { return *model_; }
+    QTableView& table() { return *table_; }
+    HistoryChart& chart() { return *chart_; }
+    bool notificationsOn() const;
+    void setNotificationsOn(bool on);
+
+signals:
+    void connectRequested(const QString& address, const QString& serial);
+
+private:
+    QString text(const char* key) const { return texts_.GetString(QString::fromLatin1(key)); }
+    void showSnapshot(const fleet::FleetSnapshot& snapshot, const QList<fleet::FleetChange>& changes);
+    void showHistory(const fleet::PrinterHistory& history);
+    void selectionChanged();
+    void notify(const fleet::FleetChange& change);
+    QString alertText(const fleet::Alert& alert) const;
+    void refillTags();
+
+    fleet::FleetService& service_;
+    LangRes tables_;
+    const StringTable& texts_;
+    Notifier& notifier_;
+    fleet::Calendar& calendar_;
+    FleetTableModel* model_;
+    FleetFilter* filter_;
+    QTableView* table_;
+    QLineEdit* search_;
+    QComboBox* tags_;
+    QCheckBox* notifications_;
+    QLabel* historyTitle_;
+    HistoryChart* chart_;
+    QListWidget* episodes_;
+    QLabel* status_;
+    QTimer* ages_;
+    QString shownSerial_;
+};
+
+} // namespace fleetwindow

@@ -1,0 +1,173 @@
+// The fleet window offscreen, on the fake clock and LAN: worst first, ages of the values, tags
+// edited in place, one printer's chart, notifications once per alert and only while switched on.
+
+#include "fleetwindow/FleetWindow.h"
+#include "tests/fleet/FakeFleetLan.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractItemModel>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTableView>
+#include <QTemporaryDir>
+
+using namespace fleetwindow;
+
+namespace {
+
+class RecordingNotifier final : public Notifier {
+public:
+    void notify(const QString& summary, const QString& body) override {
+        shown << summary + QStringLiteral(" | ") + body;
+    }
+    QStringList shown;
+};
+
+class BorrowedPort final : public fleet::DatagramPort {
+public:
+    explicit BorrowedPort(fleet::DatagramPort& lan) : lan_(lan) {}
+    fleet::SendResult send(const QString& a, quint16 p, const QByteArray& b) override {
+        return lan_.send(a, p, b);
+    }
+    std::optional<fleet::Datagram> receive(quint32 waitMs) override { return lan_.receive(waitMs); }
+
+private:
+    fleet::DatagramPort& lan_;
+};
+
+struct FleetWindowFixture : ::testing::Test {
+    FakeClock clock;
+    FakeFleetLan lan{clock};
+    fleet::ClockCalendar calendar{clock, QDateTime(QDate(2027, 1, 1), QTime(8, 0), Qt::UTC)};
+    QTemporaryDir dir;
+    RecordingNotifier notifier;
+    std::unique_ptr<fleet::FleetService> service;
+    std::unique_ptr<FleetWindow> window;
+
+    void open(Language language = Language::English) {
+        service = std::make_unique<fleet::FleetService>(fleet::FleetService::Parts{
+            clock, calendar, [this](QString&) { return std::make_unique<BorrowedPort>(lan); },
+            dir.filePath(QStringLiteral("fleet.db")), fleet::FleetSettings{}});
+        window = std::make_unique<FleetWindow>(*service, language, notifier, calendar);
+        ASSERT_TRUE(service->open());
+    }
+    // Printers known to the registry through their addresses, then one round.
+    void printers(const QStringList& addresses) {
+        fleet::FleetDatabase db;
+        ASSERT_FALSE(db.open(dir.filePath(QStringLiteral("fleet.db"))));
+        for (const QString& address : addresses)
+            ASSERT_FALSE(fleet::FleetRegistry(db).addPending(address, {}, fleet::JoinSource::Manual));
+    }
+    QStringList column(int column) {
+        QStringList cells;
+        const QAbstractItemModel* shown = window->table().model();
+        for (int row = 0; row < shown->rowCount(); ++row)
+            cells << shown->index(row, column).data().toString();
+        return cells;
+    }
+};
+
+TEST_F(FleetWindowFixture, ShowsTheWorstFirstWithTheAgeOfEachValue) {
+    lan.addPrinter(QStringLiteral("10.0.0.1"), QStringLiteral("OK1"));
+    lan.addPrinter(QStringLiteral("10.0.0.2"), QStringLiteral("JAM")).jam();
+    lan.addPrinter(QStringLiteral("10.0.0.3"), QStringLiteral("LOW")).cartridge(sim::Ink::C).level = 4;
+    lan.addPrinter(QStringLiteral("10.0.0.4"), QStringLiteral("OFF"));
+    printers({QStringLiteral("10.0.0.1"), QStringLiteral("10.0.0.2"), QStringLiteral("10.0.0.3"),
+              QStringLiteral("10.0.0.4")});
+    open();
+    service->roundNow();
+    lan.printer(QStringLiteral("10.0.0.4")).powerOff();
+    clock.advance(60000);
+    service->roundNow();
+    EXPECT_EQ(column(SerialColumn), (QStringList{QStringLiteral("JAM"), QStringLiteral("LOW"),
+                                                 QStringLiteral("OFF"), QStringLiteral("OK1")}));
+    EXPECT_EQ(column(ConditionColumn), (QStringList{QStringLiteral("Error"), QStringLiteral("Warning"),
+                                                    QStringLiteral("Not answering"), QStringLiteral("OK")}));
+    EXPECT_EQ(column(StateColumn)[0], QStringLiteral("MEDIA JAM"));
+    EXPECT_EQ(column(CColumn)[1], QStringLiteral("4 %"));
+    const QModelIndex low = window->table().model()->index(1, CColumn);
+    EXPECT_EQ(low.data(HealthRole).toString(), QStringLiteral("low"));
+    EXPECT_EQ(low.data(Qt::AccessibleTextRole).toString(), QStringLiteral("Cyan: 4 %"));
+
+    // Ten minutes on: the silent printer's values are as old as its last answer.
+    clock.advance(600000);
+    window->model().setNow(calendar.nowUtc());
+    const QStringList seen = column(LastSeenColumn);
+    EXPECT_EQ(seen[2], QStringLiteral("not answering since 10 min ago"));
+    EXPECT_EQ(seen[3], QStringLiteral("10 min ago"));
+
+    // The search box keeps the rows that match.
+    window->findChild<QLineEdit*>(QStringLiteral("fleetSearch"))->setText(QStringLiteral("jam"));
+    EXPECT_EQ(column(SerialColumn), QStringList{QStringLiteral("JAM")});
+}
+
+TEST_F(FleetWindowFixture, TagsAreEditedInPlaceAndKept) {
+    lan.addPrinter(QStringLiteral("10.0.0.1"), QStringLiteral("SN1"));
+    printers({QStringLiteral("10.0.0.1")});
+    open();
+    service->roundNow();
+    QAbstractItemModel* shown = window->table().model();
+    ASSERT_TRUE(shown->setData(shown->index(0, SiteColumn), QStringLiteral(" North "), Qt::EditRole));
+    ASSERT_TRUE(shown->setData(shown->index(0, NameColumn), QStringLiteral("Reception"), Qt::EditRole));
+    EXPECT_FALSE(shown->setData(shown->index(0, SerialColumn), QStringLiteral("X"), Qt::EditRole));
+    fleet::FleetDatabase db;
+    ASSERT_FALSE(db.open(dir.filePath(QStringLiteral("fleet.db"))));
+    const auto stored = fleet::FleetRegistry(db).printer(QStringLiteral("SN1"));
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->site, QStringLiteral("North"));
+    EXPECT_EQ(stored->name, QStringLiteral("Reception"));
+    // Activating the row asks the main window to connect.
+    QStringList asked;
+    QObject::connect(
+        window.get(), &FleetWindow::connectRequested,
+        [&](const QString& address, const QString& serial) { asked << address + u' ' + serial; });
+    emit window->table().activated(shown->index(0, AddressColumn));
+    EXPECT_EQ(asked, QStringList{QStringLiteral("10.0.0.1 SN1")});
+}
+
+TEST_F(FleetWindowFixture, TheSidePaneChartsTheChosenPrintersLevels) {
+    lan.addPrinter(QStringLiteral("10.0.0.1"), QStringLiteral("SN1"));
+    printers({QStringLiteral("10.0.0.1")});
+    open();
+    sim::PrinterModel& model = lan.printer(QStringLiteral("10.0.0.1"));
+    for (int level : {80, 60, 35}) {
+        model.cartridge(sim::Ink::K).level = level;
+        clock.advance(3600 * 1000);
+        service->roundNow();
+    }
+    window->table().selectRow(0);
+    const auto black = window->chart().line(QStringLiteral("K"));
+    ASSERT_EQ(black.size(), 3);
+    EXPECT_EQ(black[0].second, 80);
+    EXPECT_EQ(black[2].second, 35);
+    EXPECT_LT(black[0].first, black[2].first);
+    EXPECT_TRUE(window->chart().accessibleDescription().startsWith(QStringLiteral("K 35 %")));
+    EXPECT_EQ(window->findChild<QListWidget*>(QStringLiteral("fleetEpisodes"))->count(), 1);
+    window->chart().resize(320, 160);
+    EXPECT_FALSE(window->chart().grab().isNull()); // paints without a fault
+}
+
+TEST_F(FleetWindowFixture, NotifiesEachAlertOnceAndNotWhenSwitchedOff) {
+    lan.addPrinter(QStringLiteral("10.0.0.1"), QStringLiteral("SN1"));
+    printers({QStringLiteral("10.0.0.1")});
+    open(Language::German);
+    service->roundNow();
+    lan.printer(QStringLiteral("10.0.0.1")).cartridge(sim::Ink::Y).level = 3;
+    for (int i = 0; i < 3; ++i) {
+        clock.advance(60000);
+        service->roundNow();
+    }
+    ASSERT_EQ(notifier.shown.size(), 1);
+    EXPECT_EQ(notifier.shown[0],
+              QStringLiteral("Drucker SN1 braucht Aufmerksamkeit | Patrone Y ist fast leer (10.0.0.1)"));
+    window->setNotificationsOn(false);
+    lan.printer(QStringLiteral("10.0.0.1")).cartridge(sim::Ink::Y).level = 90;
+    clock.advance(60000);
+    service->roundNow();
+    EXPECT_EQ(notifier.shown.size(), 1);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Druckerflotte"));
+}
+
+} // namespace
