@@ -288,10 +288,11 @@ QString Page::trace() const {
         return QString();
     QString out = QStringLiteral("<p style=\"page-break-before:always\"></p>") +
                   heading(T("String_ReportTrace").arg(r.trace.size()));
-    out += QStringLiteral("<pre style=\"font-family:'DejaVu Sans Mono',monospace; font-size:6pt\">");
-    for (const QString& line : r.trace)
-        out += esc(line) + QLatin1Char('\n');
-    return out + QStringLiteral("</pre>");
+    // Long lines (a device-ID string) wrap rather than run off the page.
+    out += QStringLiteral("<p style=\"white-space:pre-wrap; font-family:'DejaVu Sans Mono',monospace; "
+                          "font-size:6pt\">");
+    out += esc(r.trace.join(QLatin1Char('\n')));
+    return out + QStringLiteral("</p>");
 }
 
 QString Page::html() {

@@ -98,6 +98,19 @@ TEST_F(ReportPdfTest, AReportOfAPrinterThatWentAwaySaysWhatIsMissing) {
         << text.toStdString();
 }
 
+// A device-ID line of the log is wider than the page: it wraps, nothing of it is cut off.
+TEST_F(ReportPdfTest, TheProtocolLogKeepsItsLongLinesWhole) {
+    report::ServiceReport report;
+    report::fillProgramPart(report, QDateTime());
+    report.traceAsked = true;
+    report.trace = {QStringLiteral("[  0 ms] usb < id ") + QString(240, u'7') +
+                        QStringLiteral(" TAIL-OF-THE-LINE;"),
+                    QStringLiteral("[  9 ms] usb < reply 1234;")};
+    const QString text = written(report, QStringLiteral("trace.pdf"));
+    EXPECT_TRUE(text.contains(QStringLiteral("TAIL-OF-THE-LINE;"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("usb < reply 1234;")));
+}
+
 TEST_F(ReportPdfTest, AFileThatCannotBeWrittenIsRefusedWithItsReason) {
     report::ServiceReport report;
     report::fillProgramPart(report, QDateTime());
