@@ -2,6 +2,7 @@
 // and the printer's front panel beside it: the way to see every page work without hardware.
 
 #include "app/WindowApp.h"
+#include "app/WindowProgram.h"
 #include "demo/FrontPanel.h"
 #include "link/PortSettings.h"
 #include "link/UsbPrinterList.h"
@@ -12,13 +13,10 @@
 #include "resources/SettingsFolder.h"
 #include "sim/VirtualUsbBus.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QSaveFile>
 
 #include <mutex>
-
-#include <cstdio>
 
 namespace {
 const QString printerPath = QStringLiteral("/dev/usb/lp0");
@@ -106,46 +104,35 @@ void chooseVirtualPrinterOnFirstRun(sim::VirtualPrinter& printer, const QString&
 } // namespace
 
 int main(int argc, char** argv) {
-    if (const int status = printHelpOrVersionBeforeStart(argc, argv, options, programName, helpText());
-        status >= 0)
-        return status;
-    QApplication application(argc, argv);
-    QApplication::setApplicationName(programName);
-    QGuiApplication::setDesktopFileName(QStringLiteral("de.tarvelin.Wrt84Servokit"));
-    const ParsedCommandLine command = parseCommandLine(application.arguments().mid(1), options);
-    if (command.action == ParsedCommandLine::Action::Error) {
-        printText(stderr, QStringLiteral("%1: %2 (see --help)\n").arg(programName, command.error));
-        return 2;
-    }
-    const QString named = command.value(QStringLiteral("--settings-dir"));
-    const QString settingsPath =
-        settingsPathIn(named.isEmpty() ? QDir::currentPath() : QDir().absoluteFilePath(named));
+    return runWindowProgram(
+        argc, argv, {programName, options, helpText()}, [](const ParsedCommandLine& command) {
+            const QString named = command.value(QStringLiteral("--settings-dir"));
+            const QString settingsPath =
+                settingsPathIn(named.isEmpty() ? QDir::currentPath() : QDir().absoluteFilePath(named));
 
-    QtClock clock;
-    QtEventPump events;
-    QtDialogs dialogs;
-    QtSounds sounds;
-    QtCursor cursor;
-    QtBrowser browser;
-    sim::VirtualUsbBus usb(clock);
-    PingLinux pinger;
-    NetInterfacesLinux net;
-    sim::VirtualPrinter& printer = usb.plug(printerPath);
-    chooseVirtualPrinterOnFirstRun(printer, settingsPath);
+            QtClock clock;
+            QtEventPump events;
+            QtDialogs dialogs;
+            QtSounds sounds;
+            QtCursor cursor;
+            QtBrowser browser;
+            sim::VirtualUsbBus usb(clock);
+            PingLinux pinger;
+            NetInterfacesLinux net;
+            sim::VirtualPrinter& printer = usb.plug(printerPath);
+            chooseVirtualPrinterOnFirstRun(printer, settingsPath);
 
-    std::mutex printerLock;
-    LockedUsbBus lockedUsb(usb, printerLock);
-    WindowApp app(Platform{clock, events, dialogs, sounds, cursor, browser, lockedUsb, pinger, net},
-                  settingsPath);
-    // The printer's answers never hold up the window.
-    app.runSessionOnOwnThread();
-    Form1& window = app.window;
-    window.show();
-    // Only the main window counts: closing it ends the demo, closing the panel does not.
-    FrontPanel panel(usb, printerPath, printerLock);
-    panel.setAttribute(Qt::WA_QuitOnClose, false);
-    panel.move(window.frameGeometry().topRight() + QPoint(12, 0));
-    panel.show();
-    application.exec();
-    return 0;
+            std::mutex printerLock;
+            LockedUsbBus lockedUsb(usb, printerLock);
+            WindowApp app(Platform{clock, events, dialogs, sounds, cursor, browser, lockedUsb, pinger, net},
+                          settingsPath);
+            // Only the main window counts: closing it ends the demo, closing the panel does not.
+            FrontPanel panel(usb, printerPath, printerLock);
+            panel.setAttribute(Qt::WA_QuitOnClose, false);
+            showUntilClosed(app, [&] {
+                panel.move(app.window.frameGeometry().topRight() + QPoint(12, 0));
+                panel.show();
+            });
+            return 0;
+        });
 }
