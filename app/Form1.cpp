@@ -2,6 +2,7 @@
 
 #include "resources/SettingsFolder.h"
 #include "session/PrinterSession.h"
+#include "ui/Accessibility.h"
 #include "ui/MainTabControl.h"
 #include "ui/PageControls.h"
 #include "ui/Pictures.h"
@@ -14,6 +15,7 @@
 Form1::Form1(const Platform& platform_, PrinterSession& session_, QWidget* parent)
     : QWidget(parent), platform(platform_), session(session_), texts(session_.context.texts) {
     setObjectName(QStringLiteral("Form1"));
+    setAccessibleRole(this, QAccessible::Window);
     // The shell and its timers (not started) with their handlers; the load step runs on first
     // show. The pages build their controls when first shown or needed, the first one now.
     buildShell();
@@ -268,7 +270,7 @@ void Form1::keyPressEvent(QKeyEvent* event) {
         auto* button = qobject_cast<QAbstractButton*>(focusWidget());
         if (button && button->isEnabled() &&
             (qobject_cast<QPushButton*>(button) || qobject_cast<QToolButton*>(button))) {
-            button->animateClick();
+            button->click();
             return;
         }
     }

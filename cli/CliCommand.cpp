@@ -1,6 +1,7 @@
 #include "cli/CliCommand.h"
 
 #include "cli/CliTexts.h"
+#include "cli/ReportCommand.h"
 #include "functions/ServiceRules.h"
 #include "net/DiscoveryProbe.h"
 #include "net/IpTextRules.h"
@@ -43,6 +44,7 @@ constexpr CommandWord CommandWords[] = {
     {"align", nullptr, Command::Align, 15 * Minute},
     {"set-address", nullptr, Command::SetAddress, 0},
     {"send-job", nullptr, Command::SendJob, 0},
+    {"report", nullptr, Command::Report, 2 * Minute},
     {"help", nullptr, Command::Help, 0},
     {"version", nullptr, Command::Version, 0},
 };
@@ -259,6 +261,12 @@ bool Parser::takeOptions(QStringList& words, QStringList& options) {
             inv_.passwordFile = value;
         } else if (name == QLatin1String("--multicast")) {
             multicast_ = true;
+        } else if (name == QLatin1String("--out")) {
+            if (!optionValue(i, name, inlineValue, hasInline, value))
+                return false;
+            inv_.reportOut = value;
+        } else if (name == QLatin1String("--page-count")) {
+            inv_.reportPageCount = true;
         } else if (name == QLatin1String("--pps")) {
             if (!optionValue(i, name, inlineValue, hasInline, value))
                 return false;
@@ -396,6 +404,11 @@ bool Parser::takeCommand(const QStringList& words) {
             return false;
         inv_.jobFile = rest[0];
         return true;
+    case Command::Report:
+        if (!wantCount(0))
+            return false;
+        result_.error = reportOutError(inv_.reportOut, inv_.json, int(inv_.language));
+        return result_.error.isEmpty();
     default:
         return wantCount(0);
     }
@@ -409,6 +422,8 @@ bool Parser::checkOptions(const QStringList& options) {
             allowed = needsPrinter(inv_.command);
         else if (option == QLatin1String("--multicast"))
             allowed = inv_.command == Command::Discover;
+        else if (option == QLatin1String("--out") || option == QLatin1String("--page-count"))
+            allowed = inv_.command == Command::Report;
         else if (option == QLatin1String("--watch") || option == QLatin1String("--interval"))
             allowed = inv_.command == Command::Status;
         else if (option == QLatin1String("--password-file") || option == QLatin1String("--pps") ||

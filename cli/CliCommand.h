@@ -47,6 +47,7 @@ enum class Command {
     Align,
     SetAddress,
     SendJob,
+    Report,
 };
 
 enum class TargetKind { Saved, Usb, Lan };
@@ -93,6 +94,8 @@ struct Invocation {
     QString settingsDir;                  // --settings-dir; empty: the window's choice
     QString recordFile;                   // --record: the session's traffic goes into this file
     SettingsChange settings;              // SettingsSet
+    QString reportOut;                    // Report: --out FILE, "-" is standard output
+    bool reportPageCount = false;         // Report: --page-count
 };
 
 struct ParseResult {

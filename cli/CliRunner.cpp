@@ -2,6 +2,7 @@
 
 #include "cli/CliOutcome.h"
 #include "cli/CliTexts.h"
+#include "cli/ReportCommand.h"
 #include "cli/TerminalOperator.h"
 #include "functions/AdminPassword.h"
 #include "functions/FlowRequest.h"
@@ -193,6 +194,7 @@ private:
     Result setAddress();
     Result loadJob();
     Result sendJob();
+    Result report() { return runReport(*session, inv, terminal_, result); }
     Result askPassword();
     QJsonObject settingsJson(const MediaSettingValues& values) const;
     void sayMargins(const margins::MarginPair& pair);
@@ -224,6 +226,8 @@ const Run::Dispatch Run::Commands[] = {
     {Command::RecoverSkew, Gate::Idle, &Run::recoverSkew},
     {Command::SetAddress, Gate::Idle, &Run::setAddress},
     {Command::SendJob, Gate::Idle, &Run::sendJob},
+    // The report also tells a busy printer: what it could not read, it names.
+    {Command::Report, Gate::Family, &Run::report},
     {Command::List, Gate::None, &Run::list},
     {Command::Discover, Gate::None, &Run::discover},
 };

@@ -2,6 +2,7 @@
 
 #include "cli/CliCommand.h"
 #include "cli/CliRunner.h"
+#include "cli/ReportCommand.h"
 #include "cli/FleetCommands.h"
 #include "cli/Terminal.h"
 #include "platform/Sounds.h"
@@ -9,6 +10,7 @@
 #include "platform/linux/PingLinux.h"
 #include "platform/linux/QtClock.h"
 #include "platform/linux/UsbLinuxLp.h"
+#include "report/ReportPdf.h"
 #include "resources/SettingsFolder.h"
 
 #include <QCoreApplication>
@@ -37,7 +39,8 @@ Language systemLanguage() {
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication application(argc, argv);
+    // A report's PDF needs Qt's GUI side (on the offscreen platform); the rest runs on Qt Core.
+    const auto application = report::applicationFor(argc, argv, cli::writesReportPdf(argc, argv));
     // The window's name: the tool finds the settings folder the window uses.
     QCoreApplication::setApplicationName(QStringLiteral("wrt84-servokit"));
     QStringList arguments;

@@ -23,6 +23,7 @@ test=(
   qemu-system-x86 busybox-static cpio
   desktop-file-utils appstream udev dpkg-dev man-db
   python3
+  poppler-utils
   prometheus
 )
 case $group in

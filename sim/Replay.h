@@ -25,9 +25,12 @@
 #include <QList>
 #include <QString>
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string_view>
+#include <unordered_map>
 
 namespace sim {
 
@@ -35,10 +38,10 @@ class Replay {
 public:
     // `address`: the printer's own on the LAN, whose family checks it plays.
     Replay(const QList<traffic::Event>& events, bool keepTime, const QString& address = QString());
-    // nullptr and the reason when the file cannot be read or is no recording.
+    // nullptr and the reason when the file cannot be read or is no recording. The file is read a
+    // piece at a time: the replay holds its steps, not the file.
     static std::unique_ptr<Replay> fromFile(const QString& path, bool keepTime, QString* error,
                                             const QString& address = QString());
-
 
     struct Answer {
         bool replies = false; // the recorded query had a reply
@@ -63,22 +66,47 @@ public:
     std::function<void(const QString&)> log;
 
 private:
+    Replay(bool keepTime) : keepTime_(keepTime) {}
+    // Adds the steps of events that follow those added before (a query's reply in the same list).
+    void add(const QList<traffic::Event>& events, const QString& address);
+    void doneAdding();
+
+    enum class Type : quint8 { DeviceId, Command, Job };
+    static constexpr quint32 NoText = 0xFFFFFFFF;
+    // 16 bytes a step: a long recording is held in about its own size. Texts are kept once each
+    // in blocks of their own (texts_), a step refers to them by number.
     struct Step {
-        enum class Type { DeviceId, Command, Job } type = Type::Command;
-        QByteArray text; // the device ID, or one ";"-ended command
-        bool replies = false;
-        QByteArray reply;
-        bool failed = false; // the recorded printer did not take it
-        qint64 jobSize = 0;
-        QByteArray jobHash;
-        qint64 ms = 0;
-        int line = 0;
+        quint32 text = NoText;   // the device ID or one ";"-ended command; a job: its number in jobs_
+        quint32 reply = NoText;  // the recorded reply of a query's last command
+        quint32 ms = 0;          // the low 32 bits; all of them in wideMs_ once a time needs more
+        quint32 lineAndKind = 0; // line << 4 | failed << 2 | type
+        Type type() const { return Type(lineAndKind & 3); }
+        bool failed() const { return lineAndKind & 4; } // the recorded printer did not take it
+        bool replies() const { return reply != NoText; }
+        int line() const { return int(lineAndKind >> 4); }
+    };
+    struct Job {
+        qint64 size = 0;
+        QByteArray hash;
     };
     struct Capture {
         int step = 0;
         qint64 taken = 0;
         std::unique_ptr<QCryptographicHash> hash;
     };
+    struct TextRef {
+        quint32 block = 0;
+        quint32 offset = 0;
+        quint32 size = 0;
+    };
+
+    quint32 store(QByteArrayView text);
+    QByteArrayView textOf(quint32 text) const;
+    QByteArray textAt(int step) const { return textOf(steps_[size_t(step)].text).toByteArray(); }
+    qint64 msOf(int step) const;
+    void append(Type type, QByteArrayView text, qint64 ms, int line, bool failed = false,
+                QByteArrayView reply = {}, bool replies = false);
+    int stepCount() const { return int(steps_.size()); }
 
     int nextAwaited(int from) const; // the first step from `from` that is not a device ID
     void anchor(int step, qint64 now);
@@ -87,7 +115,13 @@ private:
     void note(const QString& line);
     void endReached(const QString& what); // told once
 
-    QList<Step> steps_;
+    std::deque<Step> steps_;
+    std::deque<qint64> wideMs_; // every step's time, once one needs more than 32 bits
+    std::deque<QByteArray> blocks_;
+    std::deque<TextRef> texts_;
+    std::deque<Job> jobs_;
+    // While adding: each text stored once, up to a bound on this table's own size.
+    std::unordered_map<std::string_view, quint32> known_;
     bool keepTime_ = false;
     int cursor_ = 0;
     int lastId_ = -1;

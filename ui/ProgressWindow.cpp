@@ -1,6 +1,8 @@
 #include "ui/ProgressWindow.h"
 
 #include "platform/Operator.h"
+#include "ui/Accessibility.h"
+#include "ui/WindowPage.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -8,6 +10,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 ProgressWindow::ProgressWindow(QWidget* owner) : QWidget(owner, Qt::Dialog) {
@@ -26,7 +29,14 @@ ProgressWindow::ProgressWindow(QWidget* owner) : QWidget(owner, Qt::Dialog) {
     cancelButton = new QPushButton(this);
     cancelButton->setObjectName(QString::fromLatin1(CancelButtonName));
     connect(cancelButton, &QPushButton::clicked, this, [this] { requestCancel(); });
-    cancelButton->setShortcut(QKeySequence(Qt::Key_Escape)); // as in every dialog
+    // Escape cancels as in every dialog. A shortcut of its own: the button's is replaced by the
+    // mnemonic of each new caption.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, [this] {
+        if (cancelButton->isEnabled())
+            cancelButton->click();
+    });
+    setAccessibleRole(this, QAccessible::Dialog);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -49,6 +59,7 @@ void ProgressWindow::showProgress(const ProgressRequest& request) {
         bar->setValue(qBound(0, request.value, request.maximum));
     }
     cancelButton->setText(request.cancelText);
+    giveMnemonics(this);
     if (isVisible())
         return;
     // Over the middle of the main window, where the operator looks.

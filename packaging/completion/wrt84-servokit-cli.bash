@@ -6,7 +6,7 @@ _wrt84_servokit_cli() {
     local -a words=("${COMP_WORDS[@]}")
     COMPREPLY=()
 
-    local commands="list discover status id margins settings page-count clean print recover-skew align set-address send-job help version"
+    local commands="list discover status id margins settings page-count clean print recover-skew align set-address send-job report help version"
     local options="--usb --lan --json --compact --yes --quiet --timeout --lang --trace --record --settings-dir --help --version"
 
     case $prev in
@@ -24,7 +24,7 @@ _wrt84_servokit_cli() {
             return
         fi
         ;;
-    --record | --password-file)
+    --record | --password-file | --out)
         compopt -o filenames 2>/dev/null
         COMPREPLY=($(compgen -f -- "$cur"))
         return
@@ -48,7 +48,7 @@ _wrt84_servokit_cli() {
     local i command="" sub=""
     for ((i = 1; i < cword; i++)); do
         case ${words[i]} in
-        --lan | --timeout | --interval | --lang | --record | --settings-dir | --password-file | --pps | \
+        --lan | --timeout | --interval | --lang | --record | --settings-dir | --password-file | --out | --pps | \
             --skew-tolerance | --skew-check | --preload | --slow-edge)
             ((i++))
             ;;

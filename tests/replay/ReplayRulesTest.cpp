@@ -6,6 +6,8 @@
 #include "sim/VirtualPrinter.h"
 #include "tests/replay/ReplayHarness.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -182,6 +184,43 @@ TEST(ReplayFile, AFileThatIsNoRecordingIsRefusedWithItsLine) {
     EXPECT_FALSE(sim::Replay::fromFile(QStringLiteral(SERVOKIT_REPLAY_DIR "/CMakeLists.txt"), false, &error));
     EXPECT_TRUE(error.startsWith(QStringLiteral(SERVOKIT_REPLAY_DIR "/CMakeLists.txt: line 3: ")))
         << error.toStdString();
+}
+
+TEST(ReplayFile, ALongFileIsReadInPiecesWithoutLosingAReplyOrALine) {
+    // Several pieces of reading: queries whose replies follow after a comment, at every offset.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("long.rec"));
+    QByteArray text = traffic::header();
+    int queries = 0;
+    while (text.size() < 9 * 1024 * 1024) {
+        const QByteArray n = QByteArray::number(queries++);
+        text += n + " usb query ds2.get " + n + ";\n# between\n\n" + n + " usb reply r" + n + ";\n";
+    }
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    }
+    QString error;
+    const std::unique_ptr<sim::Replay> replay = sim::Replay::fromFile(path, false, &error);
+    ASSERT_TRUE(replay) << error.toStdString();
+    for (int i = 0; i < queries; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        const auto answer = replay->command("ds2.get " + n + ";", 0);
+        ASSERT_TRUE(answer && answer->replies) << i;
+        ASSERT_EQ(answer->reply, "r" + n + ";") << i;
+    }
+    EXPECT_TRUE(replay->finished());
+
+    // A fault past the first piece is told with its line in the whole file.
+    const int lines = int(text.count('\n'));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        file.write("1 usb reply stray;\n");
+    }
+    EXPECT_FALSE(sim::Replay::fromFile(path, false, &error));
+    EXPECT_EQ(error, path + QStringLiteral(": line %1: a reply must follow a query").arg(lines + 1));
 }
 
 } // namespace

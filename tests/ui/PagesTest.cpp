@@ -493,7 +493,7 @@ TEST(ProgressWindow, OneWindowOverTheMainWindowWithBarTextAndCancel) {
     EXPECT_EQ(window->bar->maximum(), 10);
     auto* cancel = window->findChild<QPushButton*>(QString::fromLatin1(ProgressWindow::CancelButtonName));
     ASSERT_EQ(cancel, window->cancelButton);
-    EXPECT_EQ(cancel->text(), u"Cancel");
+    EXPECT_EQ(cancel->text(), u"&Cancel") << "with its Alt key";
     EXPECT_GT(h.events.pumps, 0) << "the window paints at each update";
 
     // An update without a bar, in the same window.
@@ -501,7 +501,7 @@ TEST(ProgressWindow, OneWindowOverTheMainWindowWithBarTextAndCancel) {
         {QStringLiteral("Service"), QStringLiteral("Cleaning"), 0, 0, QStringLiteral("Abbrechen")});
     EXPECT_EQ(form.findChildren<ProgressWindow*>().size(), 1);
     EXPECT_TRUE(window->bar->isHidden());
-    EXPECT_EQ(cancel->text(), u"Abbrechen");
+    EXPECT_EQ(cancel->text(), u"&Abbrechen");
 
     cancel->click();
     EXPECT_TRUE(op.cancelRequested());
