@@ -1,5 +1,6 @@
 // wrt84-servokit-cli: the printer session of the window, on a terminal.
 
+#include "cli/CheckCommand.h"
 #include "cli/CliCommand.h"
 #include "cli/CliRunner.h"
 #include "cli/ReportCommand.h"
@@ -60,6 +61,10 @@ int main(int argc, char** argv) {
     PingLinux pinger;
     NetInterfacesLinux net;
     cli::PosixTerminal terminal;
+    // `check` answers in the monitoring plugins' interface, with their exit statuses.
+    if (cli::isCheckCommand(arguments))
+        return cli::runCheck(arguments, DevicePlatform{clock, events, sounds, usb, pinger, net}, terminal,
+                             settingsPathIn(chooseSettingsFolder(QString()).folder));
     const QString named = parsed.invocation ? parsed.invocation->settingsDir : QString();
     cli::CliRunner runner(DevicePlatform{clock, events, sounds, usb, pinger, net}, terminal,
                           cli::cancelSignalled, settingsPathIn(chooseSettingsFolder(named).folder));

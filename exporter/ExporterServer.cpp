@@ -181,7 +181,10 @@ bool ExporterServer::handleRequest(const QHttpServerRequest& request, QTcpSocket
         return true;
     }
     if (request.method() != QHttpServerRequest::Method::Get) {
-        respondError(socket, 405, QStringLiteral("only GET is served"), {"Allow: GET"}, close);
+        // A client reads no body after HEAD: the connection ends with this answer, so that the
+        // body's bytes cannot pass for the next response.
+        const bool head = request.method() == QHttpServerRequest::Method::Head;
+        respondError(socket, 405, QStringLiteral("only GET is served"), {"Allow: GET"}, close || head);
         return true;
     }
     if (path == QLatin1String("/metrics")) {
