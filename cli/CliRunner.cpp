@@ -54,20 +54,6 @@ double mmValue(qint32 tenths) {
     return tenths / 10.0;
 }
 
-QString ppsName(PpsValue pps) {
-    switch (pps) {
-    case PpsValue::Low:
-        return QStringLiteral("low");
-    case PpsValue::Medium:
-        return QStringLiteral("medium");
-    case PpsValue::High:
-        return QStringLiteral("high");
-    case PpsValue::Automatic:
-        break;
-    }
-    return QStringLiteral("auto");
-}
-
 QStringList lines(const QString& text) {
     QString plain = text;
     plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -614,7 +600,7 @@ Result Run::marginsSet() {
 }
 
 QJsonObject Run::settingsJson(const MediaSettingValues& v) const {
-    return QJsonObject{{QStringLiteral("pps"), ppsName(v.pps)},
+    return QJsonObject{{QStringLiteral("pps"), ppsWord(v.pps)},
                        {QStringLiteral("skew_check"), v.skewToleranceCheck},
                        {QStringLiteral("skew_tolerance_mm"), mmValue(v.skewToleranceTenths)},
                        {QStringLiteral("preload"), v.preload},
@@ -629,7 +615,7 @@ Result Run::settingsGet() {
     result = settingsJson(v);
     if (!inv.json) {
         const auto onOff = [](bool on) { return on ? QStringLiteral("on") : QStringLiteral("off"); };
-        say(QStringLiteral("pps             ") + ppsName(v.pps));
+        say(QStringLiteral("pps             ") + ppsWord(v.pps));
         say(QStringLiteral("skew-check      ") + onOff(v.skewToleranceCheck));
         say(QStringLiteral("skew-tolerance  %1 mm").arg(mm(v.skewToleranceTenths)));
         say(QStringLiteral("preload         ") + onOff(v.preload));

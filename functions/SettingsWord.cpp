@@ -1,5 +1,19 @@
 #include "functions/SettingsWord.h"
 
+QString ppsWord(PpsValue pps) {
+    switch (pps) {
+    case PpsValue::Low:
+        return QStringLiteral("low");
+    case PpsValue::Medium:
+        return QStringLiteral("medium");
+    case PpsValue::High:
+        return QStringLiteral("high");
+    case PpsValue::Automatic:
+        break;
+    }
+    return QStringLiteral("auto");
+}
+
 MediaSettingValues decodeSettingsWord(qint32 word) {
     const quint32 bits = quint32(word);
     MediaSettingValues settings;

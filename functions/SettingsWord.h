@@ -4,10 +4,13 @@
 // back (flow selector 4), one request per setting written (flow selector 3).
 
 #include <QList>
+#include <QString>
 #include <QtGlobal>
 
 // PPS (printhead-to-media distance) as the printer numbers it.
 enum class PpsValue { Low = 0, Medium = 1, High = 2, Automatic = 3 };
+// Its word on the command line and in JSON: "low", "medium", "high", "auto".
+QString ppsWord(PpsValue pps);
 
 struct MediaSettingValues {
     bool skewToleranceCheck = false;

@@ -24,20 +24,6 @@ QJsonArray colours(const supplies::InkFlags& flags) {
     return out;
 }
 
-QString ppsKey(PpsValue pps) {
-    switch (pps) {
-    case PpsValue::Low:
-        return QStringLiteral("low");
-    case PpsValue::Medium:
-        return QStringLiteral("medium");
-    case PpsValue::High:
-        return QStringLiteral("high");
-    case PpsValue::Automatic:
-        break;
-    }
-    return QStringLiteral("auto");
-}
-
 QJsonValue oemJson(const std::optional<supplies::OemDeviceStatus>& oem) {
     if (!oem)
         return QJsonValue();
@@ -125,7 +111,7 @@ QJsonObject toJson(const ServiceReport& r) {
     QJsonValue media;
     if (r.mediaSettings) {
         const MediaSettingValues& v = *r.mediaSettings;
-        media = QJsonObject{{QStringLiteral("pps"), ppsKey(v.pps)},
+        media = QJsonObject{{QStringLiteral("pps"), ppsWord(v.pps)},
                             {QStringLiteral("skew_check"), v.skewToleranceCheck},
                             {QStringLiteral("skew_tolerance_mm"), v.skewToleranceTenths / 10.0},
                             {QStringLiteral("preload"), v.preload},

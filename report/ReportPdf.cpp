@@ -230,8 +230,8 @@ QString Page::settings() const {
     out += row(T("String_TopMarginFieldName"), r.margins ? mm(r.margins->topTenths) : missing(), Wide);
     if (r.mediaSettings) {
         const MediaSettingValues& v = *r.mediaSettings;
-        static const char* const ppsNames[] = {"LOW", "MEDIUM", "HIGH", "AUTO"};
-        out += row(T("String_SettingNamePps"), QLatin1String(ppsNames[int(v.pps) & 3]), Wide);
+        // As the window's list names them.
+        out += row(T("String_SettingNamePps"), ppsWord(v.pps).toUpper(), Wide);
         out += row(T("String_SettingNameSkewCheck"), yesNo(v.skewToleranceCheck), Wide);
         out += row(T("String_SettingNameSkewTolerance"), mm(v.skewToleranceTenths), Wide);
         out += row(T("String_SettingNamePreload"), yesNo(v.preload), Wide);
