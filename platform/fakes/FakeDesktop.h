@@ -6,6 +6,7 @@
 #include "platform/Cursor.h"
 #include "platform/Dialogs.h"
 #include "platform/fakes/FakeDevice.h"
+#include "platform/fakes/ScriptedMessages.h"
 
 #include <QDialog>
 #include <QHash>
@@ -14,19 +15,11 @@
 #include <deque>
 #include <functional>
 
-// Answers message boxes from a queue (Ok when the queue is empty) and records every box shown.
-class ScriptedDialogs final : public Dialogs {
+// Answers message boxes from the script's queue and records every box shown; runs a modal
+// dialog by its own script.
+class ScriptedDialogs final : public Dialogs, public ScriptedMessages {
 public:
-    MessageAnswer showMessage(const MessageRequest& request) override {
-        shown.append(request);
-        if (onMessage)
-            onMessage(request);
-        if (answers.empty())
-            return MessageAnswer::Ok;
-        MessageAnswer answer = answers.front();
-        answers.pop_front();
-        return answer;
-    }
+    MessageAnswer showMessage(const MessageRequest& request) override { return answer(request); }
     // Without a script the dialog is rejected at once.
     int execModal(QDialog& dialog) override {
         ++modalDialogsRun;
@@ -38,18 +31,18 @@ public:
         return dialog.result();
     }
 
-    QList<MessageRequest> shown;
-    std::deque<MessageAnswer> answers;
     std::deque<std::function<void(QDialog&)>> dialogScripts;
-    std::function<void(const MessageRequest&)> onMessage;  // e.g. act on the printer at a prompt
     int modalDialogsRun = 0;
 };
 
 class FakeCursor final : public Cursor {
 public:
-    void setWait() override { ++depth; ++waitCursorsShown; }
+    void setWait() override {
+        ++depth;
+        ++waitCursorsShown;
+    }
     void restore() override { --depth; }
-    int depth = 0;  // 0 when every wait cursor was restored
+    int depth = 0; // 0 when every wait cursor was restored
     int waitCursorsShown = 0;
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Operator.h"
+#include "platform/fakes/ScriptedMessages.h"
 
 #include <QList>
 
@@ -9,18 +10,9 @@
 
 // The operator of a test: answers messages from a queue (Ok when it is empty), records every
 // message and progress shown, and cancels a wait when the script says so.
-class ScriptedOperator final : public Operator {
+class ScriptedOperator final : public Operator, public ScriptedMessages {
 public:
-    MessageAnswer showMessage(const MessageRequest& request) override {
-        shown.append(request);
-        if (onMessage)
-            onMessage(request);
-        if (answers.empty())
-            return MessageAnswer::Ok;
-        const MessageAnswer answer = answers.front();
-        answers.pop_front();
-        return answer;
-    }
+    MessageAnswer showMessage(const MessageRequest& request) override { return answer(request); }
     void showProgress(const ProgressRequest& request) override {
         progress.append(request);
         progressShown = true;
@@ -35,13 +27,10 @@ public:
     void beginWait() override { ++waitDepth, ++waitsBegun; }
     void endWait() override { --waitDepth; }
 
-    QList<MessageRequest> shown;
-    std::deque<MessageAnswer> answers;
-    std::function<void(const MessageRequest&)> onMessage;    // e.g. act on the printer at a prompt
-    QList<ProgressRequest> progress;                         // every update, in order
-    std::function<void(const ProgressRequest&)> onProgress;  // e.g. cancel after a few updates
+    QList<ProgressRequest> progress;                        // every update, in order
+    std::function<void(const ProgressRequest&)> onProgress; // e.g. cancel after a few updates
     bool progressShown = false;
-    bool cancel = false;  // what cancelRequested answers; set it to cancel the wait shown
-    int waitDepth = 0;    // 0 when every wait cursor was ended
+    bool cancel = false; // what cancelRequested answers; set it to cancel the wait shown
+    int waitDepth = 0;   // 0 when every wait cursor was ended
     int waitsBegun = 0;
 };
