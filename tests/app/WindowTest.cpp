@@ -124,6 +124,11 @@ struct PrinterListCase {
     QStringList addresses; // what choosing each entry puts into the address field
 };
 
+// ctest lists a case by this instead of its bytes.
+void PrintTo(const PrinterListCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class PrinterList : public ::testing::TestWithParam<PrinterListCase> {};
 
 TEST_P(PrinterList, EntriesAndTheirAddresses) {

@@ -365,6 +365,11 @@ struct ParseCase {
     QString expected; // null: the key is absent
 };
 
+// ctest lists a case by this instead of its bytes.
+void PrintTo(const ParseCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class StringTableParse : public ::testing::TestWithParam<ParseCase> {};
 
 TEST_P(StringTableParse, ReadsKeyAndText) {
