@@ -71,11 +71,11 @@ void Form1::MainTabControl_DrawItem(QPainter& painter, int index, const QRect& b
 }
 
 void Form1::MainTabControl_Selecting() {
-    // The poll refreshes the status page only while it is the one shown.
+    // The poll refreshes the status page only while it is the one shown; a running routine's
+    // poll hears of it at its next wait.
     PrinterSession* s = &session;
-    toSession([s, shown = MainTabControl->currentWidget() ==
-                          StatusTabPage] { s->connection.StatusPageShown = shown; },
-              SessionThread::AtStop::Run);
+    requests->postToWaits(
+        [s, shown = MainTabControl->currentWidget() == StatusTabPage] { s->connection.StatusPageShown = shown; });
     if (MainTabControl->currentWidget() == AdvancedTabPage)
         App_Login();
 }

@@ -62,7 +62,10 @@ WindowApp::~WindowApp() {
 
 void WindowApp::runSessionOnOwnThread() {
     // The timer's polls wait behind a running routine: the routine's waits and messages poll.
-    sessionEvents.setOwnThreadWork([this] { pollDuringRoutines(); });
+    sessionEvents.setOwnThreadWork([this] {
+        sessionThread.takeChangesInWait();
+        pollDuringRoutines();
+    });
     op.setWhileWaiting([this] { sessionEvents.processEvents(); });
     window.requests = &sessionThread;
     sessionThread.start(SessionThread::objectsOf(session));

@@ -57,6 +57,37 @@ void SessionThread::post(std::function<void()> request, AtStop atStop) {
         Qt::QueuedConnection);
 }
 
+void SessionThread::postToWaits(std::function<void()> change) {
+    if (!thread_) {
+        post(std::move(change), AtStop::Run);
+        return;
+    }
+    auto once = std::make_shared<Change>();
+    once->run = std::move(change);
+    {
+        const std::lock_guard lock(changesMutex_);
+        changes_.push_back(once);
+    }
+    post(
+        [once] {
+            if (!once->taken.exchange(true))
+                once->run();
+        },
+        AtStop::Run);
+}
+
+void SessionThread::takeChangesInWait() {
+    std::vector<std::shared_ptr<Change>> changes;
+    {
+        const std::lock_guard lock(changesMutex_);
+        changes.swap(changes_);
+    }
+    for (const std::shared_ptr<Change>& change : changes) {
+        if (!change->taken.exchange(true))
+            change->run();
+    }
+}
+
 void SessionThread::stop() {
     stopping_ = true;
     if (!thread_)

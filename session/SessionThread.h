@@ -8,6 +8,9 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
 
 class PrinterSession;
 class QObject;
@@ -36,6 +39,12 @@ public:
     bool threaded() const { return thread_ != nullptr; }
 
     void post(std::function<void()> request, AtStop atStop = AtStop::Drop);
+    // A small change of the session's state that the running request may take at its next wait
+    // (the status page shown or not, which its poll follows): it runs once, at that wait or as a
+    // request of its own, whichever comes first; kept at stop.
+    void postToWaits(std::function<void()> change);
+    // Runs the changes postToWaits left so far. The session's thread, inside a request's wait.
+    void takeChangesInWait();
     // A request is queued or running.
     bool busy() const { return pending_.load() > 0; }
     // Takes no further request, drops the queued printer operations, waits for the running one
@@ -49,6 +58,12 @@ private:
     QObject* worker_ = nullptr; // on the thread: the receiver of the queued requests
     QList<QObject*> objects_;
     std::atomic<int> pending_{0};
+    struct Change {
+        std::function<void()> run;
+        std::atomic<bool> taken{false};
+    };
+    std::mutex changesMutex_;
+    std::vector<std::shared_ptr<Change>> changes_;
     std::atomic<bool> stopping_{false};
 };
 

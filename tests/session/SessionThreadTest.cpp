@@ -6,6 +6,8 @@
 #include "platform/fakes/FakeClock.h"
 #include "platform/fakes/FakeDesktop.h"
 #include "sim/VirtualUsbBus.h"
+#include "state/PrinterStatus.h"
+#include "state/StatusPage.h"
 #include "tests/support/ScratchFolder.h"
 #include "ui/ProgressWindow.h"
 
@@ -237,7 +239,8 @@ TEST_F(ThreadedWindow, CancelDuringAWaitEndsTheRoutineAtTheWaitsNextStep) {
     app->window.servicePage()->StrongCleanButton_Click();
     holdWhen([&] { return progressShown() && time.tickCount() > 60000; });
     EXPECT_TRUE(app->window.serviceRoutineRunning());
-    EXPECT_FALSE(app->window.servicePage()->StrongCleanButton->isEnabled()) << "no second routine while one runs";
+    EXPECT_FALSE(app->window.servicePage()->StrongCleanButton->isEnabled())
+        << "no second routine while one runs";
 
     // The window takes the click while the session sleeps; the session reads it at its next step.
     cancelled = true;
@@ -284,6 +287,32 @@ TEST_F(ThreadedWindow, ALanguageSwitchDuringAnOperationReachesTheSessionOnlyAfte
     clock.open();
     ASSERT_TRUE(idle());
     EXPECT_EQ(app->session.context.texts.SelectedLanguage, 1 - before);
+}
+
+TEST_F(ThreadedWindow, TheStatusPageShownDuringARoutineFollowsThePrinterWhileItRuns) {
+    std::mutex mutex;
+    QStringList blackLevelsWhileRunning; // the status page's, as the session fills it
+    QObject::connect(&app->session.status, &PrinterStatus::statusPageChanged,
+                     [&](const StatusPageTexts& page) {
+                         const std::lock_guard lock(mutex);
+                         if (page.supplies && app->session.service.serviceRoutineRunning())
+                             blackLevelsWhileRunning.append(page.supplies->kLevel);
+                     });
+    model().timings.strongCleaning = 20 * 60000;
+    clock.shut();
+    app->window.servicePage()->StrongCleanButton_Click();
+    holdWhen([&] { return progressShown() && time.tickCount() > 60000; });
+    // The page is shown (brought forward by the printing, or opened by the operator) while the
+    // black cartridge is changed.
+    app->window.MainTabControl->setCurrentWidget(app->window.StatusTabPage);
+    model().cartridge(sim::Ink::K).level = 16;
+    clock.open();
+    ASSERT_TRUE(idle());
+
+    const std::lock_guard lock(mutex);
+    ASSERT_FALSE(blackLevelsWhileRunning.isEmpty()) << "no refresh until the routine ended";
+    EXPECT_TRUE(blackLevelsWhileRunning.last().contains(QStringLiteral("16")))
+        << blackLevelsWhileRunning.join(QLatin1Char('|')).toStdString();
 }
 
 TEST_F(ThreadedWindow, RequestsMadeDuringAnOperationRunAfterItNeverInsideIt) {
