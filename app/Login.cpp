@@ -6,6 +6,7 @@
 #include "resources/SettingsFolder.h"
 #include "session/PrinterSession.h"
 #include "ui/Pictures.h"
+#include "ui/WindowPage.h"
 
 #include <BuildSettings.h>
 
@@ -22,29 +23,6 @@ namespace {
 
 // Caption of the password file's error boxes; the same in both languages.
 const QString fileErrorCaption = QStringLiteral("Veldmark RZN4000");
-
-// The password file is read up to this size: its first line is all that counts.
-
-struct LoginTexts {
-    const char* password;
-    const char* newPassword;
-    const char* change;
-    const char* login;
-    const char* cancel;
-    const char* wrongPassword; // accessible name of the mark
-    const char* unreadable;    // %1 the password file, %2 the system's reason
-};
-
-const LoginTexts textsByLanguage[] = {
-    {"Admin password", "New password", "Change", "Login", "Cancel", "Wrong password",
-     "The password file %1 cannot be read: %2\r\nThe administrator page stays closed."},
-    {"Admin Kennwort", "Neu Passwort", "Ändern", "Anmelden", "Abbrechen", "Falsches Kennwort",
-     "Die Kennwortdatei %1 kann nicht gelesen werden: %2\r\nDie Administratorseite bleibt geschlossen."},
-};
-
-const LoginTexts& textsOf(int language) {
-    return textsByLanguage[language == 1 ? 1 : 0];
-}
 
 QString buttonStyle(const char* pressedColour) {
     return QStringLiteral("QPushButton { background: white; color: black; border: 1px solid black; }"
@@ -154,15 +132,16 @@ Login::Login(Form1& form, QWidget* parent) : QDialog(parent), form_(form) {
 }
 
 void Login::Login_LoadForm() {
-    const LoginTexts& texts = textsOf(form_.texts.SelectedLanguage);
-    PwLabel->setText(QString::fromUtf8(texts.password));
-    PWChangeCheckBox->setText(QString::fromUtf8(texts.change));
+    PwLabel->setText(form_.Text("Login_PasswordLabel"));
+    PWChangeCheckBox->setText(form_.Text("Login_ChangeCheckBox"));
+    LoginButton->setText(form_.Text("Login_LoginButton"));
+    CancelButton->setText(form_.Text("String_CancelButton"));
+    // Alt+letter on the two buttons and the check box, as in the window.
+    giveMnemonics(this);
     PWChangeCheckBox->adjustSize();
-    LoginButton->setText(QString::fromUtf8(texts.login));
-    CancelButton->setText(QString::fromUtf8(texts.cancel));
-    WrongPWPicBox->setAccessibleName(QString::fromUtf8(texts.wrongPassword));
+    WrongPWPicBox->setAccessibleName(form_.Text("Login_WrongPasswordName"));
     // The dialog's title and the field's name, for the window list and a screen reader.
-    setWindowTitle(form_.texts.SelectedLanguage == 1 ? QStringLiteral("Anmeldung") : QStringLiteral("Login"));
+    setWindowTitle(form_.Text("Login_Title"));
     PwLabel->setBuddy(PWMaskedTextBox);
     PWMaskedTextBox->setAccessibleName(PwLabel->text());
     if (QWidget* owner = parentWidget()) {
@@ -172,7 +151,7 @@ void Login::Login_LoadForm() {
 }
 
 QString Login::newPasswordCaption() const {
-    return QString::fromUtf8(textsOf(form_.texts.SelectedLanguage).newPassword);
+    return form_.Text("Login_NewPasswordLabel");
 }
 
 bool Login::inSetMode() const {
@@ -238,8 +217,7 @@ PasswordRead Login::Login_LoadPassword(QString& storedLine) {
     QString error;
     const PasswordRead read = readPasswordFile(settingsPath, storedLine, error);
     if (read == PasswordRead::Unreadable)
-        showFileError(QString::fromUtf8(textsOf(form_.texts.SelectedLanguage).unreadable)
-                          .arg(passwordFilePath(settingsPath), error));
+        showFileError(form_.Text("Login_PasswordFileUnreadable").arg(passwordFilePath(settingsPath), error));
     return read;
 }
 

@@ -1,18 +1,21 @@
 // The administrator login: the dialog's two modes, the password file and the Advanced page.
 
-#include "app/Form1.h"
 #include "app/Login.h"
+#include "app/Form1.h"
 #include "functions/AdminPassword.h"
 #include "tests/support/FormHarness.h"
 
 #include <BuildSettings.h>
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QStyle>
 #include <QTabWidget>
 #include <QToolButton>
@@ -60,7 +63,8 @@ protected:
             enterAndPressLogin(dialog, entry);
             accepted = dialog.result() == QDialog::Accepted;
         });
-        return accepted && form().LoginSuccess && form().MainTabControl->currentWidget() == form().AdvancedTabPage;
+        return accepted && form().LoginSuccess &&
+               form().MainTabControl->currentWidget() == form().AdvancedTabPage;
     }
     Form1& form() { return harness.form(); }
 
@@ -93,7 +97,7 @@ TEST_F(LoginTest, WrongPasswordShowsTheMarkAndStaysOpen) {
         EXPECT_FALSE(dialog.WrongPWPicBox->pixmap().isNull());
         enterAndPressLogin(dialog, QStringLiteral("wrong"));
         EXPECT_FALSE(dialog.WrongPWPicBox->isHidden());
-        EXPECT_EQ(dialog.result(), QDialog::Rejected);  // not closed by the attempt
+        EXPECT_EQ(dialog.result(), QDialog::Rejected); // not closed by the attempt
         // The mark stays while the operator tries again, also on success.
         enterAndPressLogin(dialog, defaultPassword);
         EXPECT_FALSE(dialog.WrongPWPicBox->isHidden());
@@ -107,7 +111,7 @@ TEST_F(LoginTest, ChangeFlowStoresTheNewPasswordsHash) {
     login([](Login& dialog) {
         dialog.PWChangeCheckBox->setChecked(true);
         enterAndPressLogin(dialog, defaultPassword);
-        EXPECT_EQ(dialog.result(), QDialog::Rejected);  // still open, now in set mode
+        EXPECT_EQ(dialog.result(), QDialog::Rejected); // still open, now in set mode
         EXPECT_TRUE(dialog.inSetMode());
         EXPECT_EQ(dialog.PwLabel->text(), QStringLiteral("New password"));
         EXPECT_TRUE(dialog.PWChangeCheckBox->isHidden());
@@ -139,7 +143,7 @@ TEST_F(LoginTest, EmptyNewPasswordBringsTheDefaultBack) {
         dialog.PWChangeCheckBox->setChecked(true);
         enterAndPressLogin(dialog, QStringLiteral("old"));
         ASSERT_TRUE(dialog.inSetMode());
-        enterAndPressLogin(dialog, QString());  // taken as it is, without a second entry
+        enterAndPressLogin(dialog, QString()); // taken as it is, without a second entry
         EXPECT_EQ(dialog.result(), QDialog::Accepted);
     });
     EXPECT_TRUE(form().LoginSuccess);
@@ -184,7 +188,7 @@ TEST_F(LoginTest, CancelAfterTheCheckOpensThePageAndKeepsThePassword) {
 TEST_F(LoginTest, LegacyClearLineIsAcceptedOnceAndRewrittenAsHash) {
     writePasswordFile("Alt-Kennwort 7\r\n");
     EXPECT_FALSE(loginWith(QStringLiteral("alt-kennwort 7")));
-    EXPECT_EQ(readPasswordFile(), QByteArray("Alt-Kennwort 7\r\n"));  // a failed attempt rewrites nothing
+    EXPECT_EQ(readPasswordFile(), QByteArray("Alt-Kennwort 7\r\n")); // a failed attempt rewrites nothing
 
     EXPECT_TRUE(loginWith(QStringLiteral("Alt-Kennwort 7")));
     const QByteArray contents = readPasswordFile();
@@ -193,7 +197,7 @@ TEST_F(LoginTest, LegacyClearLineIsAcceptedOnceAndRewrittenAsHash) {
 
     form().LoginSuccess = false;
     EXPECT_TRUE(loginWith(QStringLiteral("Alt-Kennwort 7")));
-    EXPECT_EQ(readPasswordFile(), contents);  // a hash line stays as it is
+    EXPECT_EQ(readPasswordFile(), contents); // a hash line stays as it is
 }
 
 TEST_F(LoginTest, UnreadablePasswordFileSaysWhyAndKeepsTheLoginClosed) {
@@ -226,14 +230,15 @@ TEST_F(LoginTest, PasswordFileIsForItsOwnerOnlyAlsoWhenAnOlderOneWasOpenToAll) {
         }
         Login(form()).Login_SavePassword(QStringLiteral("geheim-42"));
         ASSERT_TRUE(QFile::exists(passwordFilePath(QStringLiteral("wRT84Ref/"))));
-        EXPECT_EQ(QFile(passwordFilePath(QStringLiteral("wRT84Ref/"))).permissions() & othersOrGroup, QFileDevice::Permissions())
+        EXPECT_EQ(QFile(passwordFilePath(QStringLiteral("wRT84Ref/"))).permissions() & othersOrGroup,
+                  QFileDevice::Permissions())
             << "older file open to all " << olderFileOpenToAll;
         EXPECT_TRUE(harness.dialogs.shown.isEmpty());
     }
 }
 
 TEST_F(LoginTest, UnwritablePasswordFileShowsItsErrorAndNoPassword) {
-    QFile blocker(passwordFolderPath(QStringLiteral("wRT84Ref/")));  // a file where the folder should be
+    QFile blocker(passwordFolderPath(QStringLiteral("wRT84Ref/"))); // a file where the folder should be
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     login([](Login& dialog) {
@@ -254,9 +259,18 @@ TEST_F(LoginTest, TextsFollowTheLanguage) {
     form().texts.SelectedLanguage = 1;
     login([](Login& dialog) {
         EXPECT_EQ(dialog.PwLabel->text(), QStringLiteral("Admin Kennwort"));
-        EXPECT_EQ(dialog.PWChangeCheckBox->text(), QStringLiteral("Ändern"));
-        EXPECT_EQ(dialog.LoginButton->text(), QStringLiteral("Anmelden"));
-        EXPECT_EQ(dialog.CancelButton->text(), QStringLiteral("Abbrechen"));
+        // Each button with an Alt key of its own.
+        QSet<QString> keys;
+        for (const auto& [button, caption] :
+             {std::pair<QAbstractButton*, const char*>{dialog.PWChangeCheckBox, "Ändern"},
+              {dialog.LoginButton, "Anmelden"},
+              {dialog.CancelButton, "Abbrechen"}}) {
+            EXPECT_EQ(QString(button->text()).remove(u'&'), QString::fromUtf8(caption));
+            const QString key = QKeySequence::mnemonic(button->text()).toString();
+            EXPECT_FALSE(key.isEmpty()) << caption;
+            keys.insert(key);
+        }
+        EXPECT_EQ(keys.size(), 3);
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Anmeldung"));
         // The field is named by its label for a screen reader, in either mode.
         EXPECT_EQ(dialog.PWMaskedTextBox->accessibleName(), QStringLiteral("Admin Kennwort"));
@@ -274,7 +288,7 @@ TEST_F(LoginTest, TheEntryIsMasked) {
     login([](Login& dialog) {
         EXPECT_EQ(dialog.PWMaskedTextBox->echoMode(), QLineEdit::Password);
         EXPECT_EQ(dialog.PWMaskedTextBox->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr,
-                                                              dialog.PWMaskedTextBox),
+                                                             dialog.PWMaskedTextBox),
                   '*');
     });
 }
@@ -293,7 +307,7 @@ TEST_F(LoginTest, LogoutOnTheAdvancedPageGoesToStatusAndAsksAgain) {
     form().advancedPage()->Advanced_logoutButton->click();
     EXPECT_FALSE(form().LoginSuccess);
     EXPECT_EQ(form().MainTabControl->currentWidget(), form().StatusTabPage);
-    EXPECT_TRUE(form().AdvancedTabPage->isEnabled());  // stays enabled; selecting it asks again
+    EXPECT_TRUE(form().AdvancedTabPage->isEnabled()); // stays enabled; selecting it asks again
 
     const int asked = harness.dialogs.modalDialogsRun;
     harness.dialogs.dialogScripts.push_back([](QDialog& dialog) { asLogin(dialog).CancelButton->click(); });
@@ -321,4 +335,4 @@ TEST_F(LoginTest, SelectingAdvancedAsksForThePasswordAlsoWithoutPrinter) {
     EXPECT_TRUE(form().AdvancedTabPage->isEnabled());
 }
 
-}  // namespace
+} // namespace
