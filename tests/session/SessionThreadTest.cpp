@@ -432,10 +432,27 @@ TEST(WindowOperatorBridge, AMessageWaitsForItsAnswerAndClosingAnswersCancel) {
                                   MessageButtons::OkCancel,  MessageIcon::Information,
                                   QStringLiteral("OK"),      QStringLiteral("Cancel")};
 
+    // Meanwhile the asking thread goes on with its own work (the poll).
+    std::atomic<int> workWhileWaiting = 0;
+    std::atomic<bool> workOnAskingThread = true;
+    std::atomic<std::thread::id> asking;
+    op.setWhileWaiting([&] {
+        workOnAskingThread = workOnAskingThread && std::this_thread::get_id() == asking.load();
+        ++workWhileWaiting;
+    });
+
     dialogs.answers = {MessageAnswer::Ok};
-    auto answer = std::async(std::launch::async, [&] { return op.showMessage(question); });
+    auto answer = std::async(std::launch::async, [&] {
+        asking = std::this_thread::get_id();
+        return op.showMessage(question);
+    });
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (workWhileWaiting < 2 && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(answer.wait_for(std::chrono::seconds(0)), std::future_status::timeout)
         << "no answer before the window shows the message";
+    EXPECT_GE(workWhileWaiting, 2);
+    EXPECT_TRUE(workOnAskingThread);
     ASSERT_TRUE(processEventsUntil(
         [&] { return answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
     EXPECT_EQ(answer.get(), MessageAnswer::Ok);
