@@ -211,6 +211,7 @@ void Form1::connectSession() {
     follow(connection, &Connection::printerNotFound, this, [this](const QString& text) {
         PrinterNameLabel->setText(text);
         PrinterMSLabel->clear();
+        SerialNumberLabel->clear(); // no printer's serial stands beside "not found"
     });
     follow(connection, &Connection::mainMenuButtonsActivated, this,
            [this](bool activate) { App_ActivateMainMenuButtons(activate); });

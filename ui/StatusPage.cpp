@@ -11,6 +11,8 @@
 StatusPage::StatusPage(const WindowLink& link) : WindowPage(link, "StatusTabPage") {
     onReport(&session.status, &PrinterStatus::statusPageChanged,
              [this](const StatusPageTexts& page) { showStatusPage(page); });
+    // At the poll that says the printer is gone: no level or "OK" of it stands as if current.
+    onReport(&session.connection, &Connection::printerNotFound, [this](const QString&) { showPrinterGone(); });
 }
 
 void StatusPage::build() {
@@ -160,6 +162,13 @@ void StatusPage::applyCaptions() {
     };
     for (const auto& [picture, name] : pictures)
         picture->setAccessibleName(name);
+}
+
+void StatusPage::showPrinterGone() {
+    for (QLabel* label : {KYPenHealthLabel, MCPenHealthLabel, KInkHealthLabel, CInkHealthLabel, MInkHealthLabel,
+                          YInkHealthLabel, KInkLevelLabel, CInkLevelLabel, MInkLevelLabel, YInkLevelLabel,
+                          PrinterErrorInfoLabel, PrinterStatusInfoLabel})
+        label->clear();
 }
 
 void StatusPage::showStatusPage(const StatusPageTexts& page) {

@@ -16,6 +16,8 @@ public:
     explicit StatusPage(const WindowLink& link);
 
     void showStatusPage(const StatusPageTexts& page);
+    // The health words, levels and messages cleared: the printer is not found.
+    void showPrinterGone();
 
     QGroupBox* SupplyStatusGroupBox = nullptr;
     QLabel* KY_PH_PartNumLabel = nullptr;

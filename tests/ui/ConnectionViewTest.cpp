@@ -4,6 +4,7 @@
 // window in ConnectionTest and UsbTransportTest.
 
 #include "tests/support/FormHarness.h"
+#include "ui/StatusPage.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -83,6 +84,25 @@ TEST(ConnectionPainting, ConnectedThenUnpluggedThenBack) {
     EXPECT_EQ(form.PrinterNameLabel->text(), u"TarvelinwRT84");
     EXPECT_EQ(foreColour(form.PrinterNameLabel), QColor(Qt::white));
     EXPECT_TRUE(form.MarginTabPage->isEnabled());
+}
+
+TEST(ConnectionPainting, ThePrinterGoneClearsItsLevelsAndSerialAtThePollThatSaysSo) {
+    FormHarness harness;
+    Form1& form = loadWithFamilyPrinter(harness);
+    form.MainTabControl->setCurrentWidget(form.StatusTabPage);
+    harness.poll();
+    const StatusPage& page = *form.statusPage();
+    const QList<QLabel*> supplies{page.KYPenHealthLabel, page.KInkHealthLabel, page.KInkLevelLabel,
+                                  page.YInkLevelLabel};
+    for (QLabel* label : supplies)
+        ASSERT_FALSE(label->text().isEmpty()) << label->objectName().toStdString();
+
+    harness.usb.unplug(QStringLiteral("/dev/usb/lp0"));
+    harness.poll();
+    EXPECT_EQ(form.PrinterNameLabel->text(), u"Printer Not Found");
+    EXPECT_EQ(form.SerialNumberLabel->text(), QString());
+    for (QLabel* label : supplies)
+        EXPECT_EQ(label->text(), QString()) << label->objectName().toStdString();
 }
 
 TEST(ConnectionPainting, NoMfgReplyKeepsTheNameAndThePortPicture) {
