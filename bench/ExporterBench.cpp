@@ -152,13 +152,17 @@ int main(int argc, char** argv) {
     server.setFleet(snapshot, {});
     const quint16 port = server.port();
 
-    const auto formatStart = Steady::now();
-    const QByteArray text = exporter::formatScrape(exporter::fleetScrape(snapshot, {}));
-    const double formatMs = ms(Steady::now() - formatStart);
+    std::vector<double> formatTimes;
+    for (int i = 0; i < 20; ++i) {
+        const auto formatStart = Steady::now();
+        const QByteArray text = exporter::formatScrape(exporter::fleetScrape(snapshot, {}));
+        formatTimes.push_back(ms(Steady::now() - formatStart));
+    }
+    const double formatMs = median(formatTimes);
 
     int status = 0;
     std::thread client([&] {
-        std::vector<double> scrapeKept, scrapeNew, probeTimes, queryTimes;
+        std::vector<double> scrapeKept, scrapeNew, probeTimes, queryTimes, refusedTimes;
         size_t bytes = 0, bodyBytes = 0;
         const int fd = connectTo(port);
         for (int i = 0; i < runs && status == 0; ++i) {
@@ -188,6 +192,11 @@ int main(int argc, char** argv) {
             probeTimes.push_back(ms(Steady::now() - start));
             if (response.find("wrt84_probe_success 1") == std::string::npos)
                 status = 1;
+            // The HTTP exchange alone: a target refused before any printer is asked.
+            start = Steady::now();
+            if (get(fd, "/probe?target=0.0.0.0").compare(0, 12, "HTTP/1.1 400") != 0)
+                status = 1;
+            refusedTimes.push_back(ms(Steady::now() - start));
         }
         ::close(fd);
         if (status != 0) {
@@ -200,10 +209,12 @@ int main(int argc, char** argv) {
             std::printf("| /metrics, %d printers, new connection each | %.2f ms | <= 50 ms |\n", printers,
                         median(scrapeNew));
             std::printf("| /metrics body (whole response) | %zu bytes (%zu) | <= 1 MB |\n", bodyBytes, bytes);
-            std::printf("| exposition text alone (formatScrape, once) | %.2f ms | |\n", formatMs);
+            std::printf("| exposition text alone (fleetScrape and formatScrape) | %.2f ms | |\n", formatMs);
             std::printf("| device-ID query alone (UDP GetRequest to reply) | %.3f ms | |\n",
                         median(queryTimes));
             std::printf("| /probe of the same printer (kept-alive) | %.3f ms | |\n", median(probeTimes));
+            std::printf("| HTTP exchange alone (/probe of a refused target, 400) | %.3f ms | |\n",
+                        median(refusedTimes));
             std::printf("| /probe / query | %.2f | <= 1.2 |\n", median(probeTimes) / median(queryTimes));
         }
         QMetaObject::invokeMethod(
@@ -211,6 +222,5 @@ int main(int argc, char** argv) {
     });
     application.exec();
     client.join();
-    (void)text;
     return status;
 }

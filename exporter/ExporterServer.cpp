@@ -143,11 +143,17 @@ void respondError(QTcpSocket* socket, int status, const QString& why, const QLis
     respond(socket, status, "text/plain; charset=utf-8", errorBody(status, why), extraHeaders, close);
 }
 
-ExporterServer::ExporterServer(ServerSettings settings, QObject* parent)
-    : QAbstractHttpServer(parent), settings_(std::move(settings)) {
-    if (settings_.community.isEmpty())
-        settings_.community = QByteArray(BuildSettings::snmpCommunity);
+namespace {
+ServerSettings withCommunity(ServerSettings settings) {
+    if (settings.community.isEmpty())
+        settings.community = QByteArray(BuildSettings::snmpCommunity);
+    return settings;
 }
+} // namespace
+
+ExporterServer::ExporterServer(ServerSettings settings, QObject* parent)
+    : QAbstractHttpServer(parent), settings_(withCommunity(std::move(settings))),
+      queries_(settings_.community) {}
 
 ExporterServer::~ExporterServer() = default;
 
@@ -222,39 +228,36 @@ void ExporterServer::probe(const QHttpServerRequest& request, QTcpSocket* socket
     }
     const QString address = std::get<QString>(target);
     ++probesSent_;
-    auto* query = new DeviceIdQuery(address, settings_.agentPort, settings_.community, *deadlineMs, this);
     const QPointer<QTcpSocket> connection(socket);
-    connect(query, &DeviceIdQuery::finished, this,
-            [this, query, connection, address, close](const DeviceIdQuery::Result& result) {
-                query->deleteLater();
-                if (!connection)
-                    return;
-                const fleet::FleetPrinter* known = nullptr;
-                for (const fleet::FleetPrinter& printer : fleet_.printers) {
-                    if (printer.address == address) {
-                        known = &printer;
-                        break;
-                    }
-                }
-                Scrape scrape;
-                ProbeSample probe;
-                probe.durationSeconds = result.elapsedMs / 1000.0;
-                if (result.deviceId) {
-                    const fleet::Reading reading = fleet::decodeReading(*result.deviceId);
-                    probe.success = reading.family;
-                    if (reading.family)
-                        scrape.printers.append(
-                            readingSample(reading, address, QDateTime::currentDateTimeUtc(), known));
-                } else if (known) {
-                    // Silent: the printer the registry knows there, with its last-known values.
-                    PrinterSample sample = printerSample(*known);
-                    sample.reachable = false;
-                    scrape.printers.append(sample);
-                }
-                scrape.probe = probe;
-                respond(connection, 200, ContentType, formatScrape(scrape), {}, close);
-            });
-    query->start();
+    queries_.ask(address, settings_.agentPort, *deadlineMs,
+                 [this, connection, address, close](const DeviceIdQueries::Result& result) {
+                     if (!connection)
+                         return;
+                     const fleet::FleetPrinter* known = nullptr;
+                     for (const fleet::FleetPrinter& printer : fleet_.printers) {
+                         if (printer.address == address) {
+                             known = &printer;
+                             break;
+                         }
+                     }
+                     Scrape scrape;
+                     ProbeSample probe;
+                     probe.durationSeconds = result.elapsedNs / 1e9;
+                     if (result.deviceId) {
+                         const fleet::Reading reading = fleet::decodeReading(*result.deviceId);
+                         probe.success = reading.family;
+                         if (reading.family)
+                             scrape.printers.append(
+                                 readingSample(reading, address, QDateTime::currentDateTimeUtc(), known));
+                     } else if (known) {
+                         // Silent: the printer the registry knows there, with its last-known values.
+                         PrinterSample sample = printerSample(*known);
+                         sample.reachable = false;
+                         scrape.printers.append(sample);
+                     }
+                     scrape.probe = probe;
+                     respond(connection, 200, ContentType, formatScrape(scrape), {}, close);
+                 });
 }
 
 } // namespace exporter

@@ -5,6 +5,7 @@
 // within the scrape's timeout). Every other path or method, and a request past its bounds, gets
 // a 4xx with a line saying why, and no printer hears of it.
 
+#include "exporter/DeviceIdQuery.h"
 #include "exporter/Exposition.h"
 #include "exporter/FleetSamples.h"
 #include "exporter/Requests.h"
@@ -49,6 +50,7 @@ private:
     void probe(const QHttpServerRequest& request, QTcpSocket* socket, bool close);
 
     ServerSettings settings_;
+    DeviceIdQueries queries_;
     fleet::FleetSnapshot fleet_;
     PollCounters counters_;
     int probesSent_ = 0;
