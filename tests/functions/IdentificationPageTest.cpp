@@ -25,7 +25,7 @@ protected:
 
     IdentificationPage& id() { return h.session().identification; }
     sim::PrinterModel& model() { return h.printer->model(); }
-    void refresh() { id().App_GetPrinterID(); }
+    Outcome refresh() { return outcome = id().App_GetPrinterID(); }
     // What the page shows: the values last emitted, the same as those held.
     QStringList page() {
         const PrinterIdentification& p = id().page;
@@ -45,6 +45,7 @@ protected:
 
     SessionHarness h;
     QList<PrinterIdentification> emitted;
+    Outcome outcome; // of the last refresh
 };
 
 TEST_F(IdentificationPageTest, StartsWithQuestionMarks) {
@@ -62,6 +63,22 @@ TEST_F(IdentificationPageTest, RefreshShowsWhoThePrinterIsAndWhatItRuns) {
     EXPECT_EQ(h.op.waitDepth, 0);
     EXPECT_GT(h.op.waitsBegun, 0);
     EXPECT_TRUE(h.op.shown.isEmpty());
+    EXPECT_EQ(outcome.kind, OutcomeKind::Done);
+    EXPECT_EQ(outcome.firmwareLine, QStringLiteral("WR84.2611.B3 (MR1.2) [ svn: 4711 ]  L-SKU"));
+    EXPECT_EQ(outcome.macAddress, QStringLiteral("02:54:56:38:34:01"));
+    ASSERT_TRUE(h.session().outcomes.last());
+    EXPECT_EQ(h.session().outcomes.last()->operation, Operation::Identification);
+}
+
+TEST_F(IdentificationPageTest, ACancelBetweenTheStepsIsCancelledWithWhatWasRead) {
+    h.op.onProgress = [this](const ProgressRequest& progress) {
+        if (progress.value == 2)
+            h.op.cancel = true;
+    };
+    refresh();
+    EXPECT_EQ(outcome.kind, OutcomeKind::Cancelled);
+    EXPECT_TRUE(outcome.firmwareLine) << "the firmware was read before the Cancel";
+    EXPECT_FALSE(outcome.macAddress);
 }
 
 TEST_F(IdentificationPageTest, VariantsOfTheFirmwareLine) {
@@ -122,6 +139,8 @@ TEST_F(IdentificationPageTest, APrinterThatDoesNotAnswerGetsQuestionMarksAndNoFl
     model().replyFaults.missing = true;
     refresh();
     EXPECT_EQ(page(), QStringList({"Tarvelin", "wRT84", "TV84A0012345", "?", "?"}));
+    EXPECT_FALSE(outcome.firmwareLine) << "a value not read is no value";
+    EXPECT_FALSE(outcome.macAddress);
     EXPECT_EQ(flowsSent(), 0); // without a firmware answer no revision is asked for
     EXPECT_EQ(h.op.waitDepth, 0);
 }
@@ -131,12 +150,12 @@ TEST_F(IdentificationPageTest, APrinterOutsideTheFamilyOrNoneLeavesThePageAsItWa
     const QStringList filled = page();
     model().setForeignIdentity(QStringLiteral("Other"), QStringLiteral("X1"));
     h.printer->clearCommandsReceived();
-    refresh();
+    EXPECT_EQ(refresh().refusal, Refusal::NotOfFamily);
     EXPECT_EQ(page(), filled);
     EXPECT_TRUE(h.printer->commandsReceived().isEmpty());
 
     h.usb.unplug(QStringLiteral("/dev/usb/lp0"));
-    refresh();
+    EXPECT_EQ(refresh().refusal, Refusal::PortAbsent);
     EXPECT_EQ(page(), filled);
     EXPECT_EQ(emitted.size(), 1) << "nothing new to show";
     EXPECT_EQ(h.op.waitDepth, 0);
@@ -147,7 +166,8 @@ TEST_F(IdentificationPageTest, TextsFromThePrinterArePassedOnAsTheyCame) {
     model().firmwareRevision = QStringLiteral("<i>fw</i>");
     refresh();
     EXPECT_EQ(id().page.serial, QStringLiteral("<b>SN</b>"));
-    EXPECT_TRUE(id().page.firmwareLine.startsWith(QStringLiteral("<i>fw</i> "))) << id().page.firmwareLine.toStdString();
+    EXPECT_TRUE(id().page.firmwareLine.startsWith(QStringLiteral("<i>fw</i> ")))
+        << id().page.firmwareLine.toStdString();
 }
 
 } // namespace

@@ -26,13 +26,15 @@ protected:
         ASSERT_EQ(h.session().status.state.PrinterName, QStringLiteral("TarvelinwRT84"));
         model().setFlowRevision(QStringLiteral("MR1.2"));
         // What the window would show: the labels, the fields and their range, from the signals.
-        QObject::connect(&m(), &Margins::marginLabelsChanged, [this](const QString& left, const QString& top) {
-            labelsShown = left + QLatin1Char('|') + top;
+        QObject::connect(
+            &m(), &Margins::marginLabelsChanged,
+            [this](const QString& left, const QString& top) { labelsShown = left + QLatin1Char('|') + top; });
+        QObject::connect(&m(), &Margins::marginFieldsChanged, [this](qint32 left, qint32 top) {
+            fields = MarginPair{left, top};
         });
-        QObject::connect(&m(), &Margins::marginFieldsChanged,
-                         [this](qint32 left, qint32 top) { fields = MarginPair{left, top}; });
-        QObject::connect(&m(), &Margins::fieldRangeChanged,
-                         [this](qint32 low, qint32 high) { range = MarginPair{low, high}; });
+        QObject::connect(&m(), &Margins::fieldRangeChanged, [this](qint32 low, qint32 high) {
+            range = MarginPair{low, high};
+        });
         h.op.shown.clear();
         h.printer->clearCommandsReceived();
     }
@@ -41,7 +43,9 @@ protected:
     sim::PrinterModel& model() { return h.printer->model(); }
     QString sent() const { return h.printer->commandsReceived().join(QString()); }
     Outcome read() { return m().App_MarginRead(false, QString()); }
-    Outcome write(qint32 left, qint32 top) { return m().App_SetMarginsToPrinter(flow::BothMargins, left, top); }
+    Outcome write(qint32 left, qint32 top) {
+        return m().App_SetMarginsToPrinter(flow::BothMargins, left, top);
+    }
     // The labels as the session holds them; the signal must have said the same.
     QString labels() {
         const QString held = m().leftLabel + QLatin1Char('|') + m().topLabel;
@@ -58,7 +62,9 @@ protected:
 TEST_F(MarginsPrinter, ReadDecodesTheWordInTheLayoutOfTheFreshFlowRevision) {
     model().leftMargin = -50;
     model().topMargin = 193;
-    EXPECT_TRUE(read());
+    const Outcome outcome = read();
+    EXPECT_TRUE(outcome);
+    EXPECT_EQ(outcome.margins, (MarginValues{-50, 193}));
     EXPECT_EQ(labels(), QStringLiteral("-5.0|19.3"));
     EXPECT_EQ(fields, (MarginPair{-50, 193}));
     EXPECT_EQ(m().marginsRead, (MarginPair{-50, 193}));
@@ -162,14 +168,18 @@ TEST_F(MarginsPrinter, AFileEntryBeyondTheNarrowedRangeIsRefused) {
     EXPECT_EQ(fields, (MarginPair{250, -250}));
     ASSERT_EQ(h.op.shown.size(), 1);
     EXPECT_EQ(h.op.shown[0].caption, h.texts.Text("ExceptionError"));
-    EXPECT_TRUE(h.op.shown[0].text.contains(QStringLiteral("Office:251,0"))) << h.op.shown[0].text.toStdString();
+    EXPECT_TRUE(h.op.shown[0].text.contains(QStringLiteral("Office:251,0")))
+        << h.op.shown[0].text.toStdString();
     EXPECT_TRUE(h.op.shown[0].text.contains(QStringLiteral("25.0"))) << h.op.shown[0].text.toStdString();
 }
 
 TEST_F(MarginsPrinter, APrinterThatIsNotIdleIsSentNothingAndNothingIsSaid) {
     model().forcedState = sim::StateCode::PrintingJob;
-    EXPECT_FALSE(read());
-    EXPECT_FALSE(write(30, 30));
+    for (const Outcome& refused : {read(), write(30, 30)}) {
+        EXPECT_EQ(refused.refusal, Refusal::NotIdle);
+        EXPECT_EQ(refused.state, sim::StateCode::PrintingJob);
+        EXPECT_FALSE(refused.margins);
+    }
     EXPECT_FALSE(sent().contains(QStringLiteral("fm."))) << sent().toStdString();
     EXPECT_FALSE(fields);
     EXPECT_TRUE(h.op.shown.isEmpty());

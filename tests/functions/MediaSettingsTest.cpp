@@ -121,7 +121,8 @@ TEST_F(MediaSettingsTest, FailedReadChangesNothing) {
 TEST_F(MediaSettingsTest, WriteSendsFiveRequestsInOrderAndReadsBack) {
     media().App_WriteSettings(values(true, false, true, PpsValue::Medium, 45));
 
-    EXPECT_EQ(requests(), (QList<Request>{setting(1, 1), setting(2, 1), setting(3, 45), setting(5, 0), setting(6, 1)}));
+    EXPECT_EQ(requests(),
+              (QList<Request>{setting(1, 1), setting(2, 1), setting(3, 45), setting(5, 0), setting(6, 1)}));
     EXPECT_FALSE(resultAsked());
     EXPECT_EQ(printer().pps, 1);
     EXPECT_TRUE(printer().skewCheck);
@@ -133,7 +134,8 @@ TEST_F(MediaSettingsTest, WriteSendsFiveRequestsInOrderAndReadsBack) {
 
     // The read-back field holds five bits: the page shows what the printer answers.
     ASSERT_TRUE(media().App_ReadSettings());
-    EXPECT_EQ(media().lastRead->skewToleranceTenths, decodeSettingsWord(printer().settingsWord()).skewToleranceTenths);
+    EXPECT_EQ(media().lastRead->skewToleranceTenths,
+              decodeSettingsWord(printer().settingsWord()).skewToleranceTenths);
     EXPECT_EQ(media().lastRead->pps, PpsValue::Medium);
 }
 
@@ -157,7 +159,8 @@ TEST_F(MediaSettingsTest, RequestsRefusedWhileBusyAreNamedToTheOperator) {
     // refused attempt: that request is lost, the ones after it still go.
     int pumpsUntilIdle = 0;
     harness.printer->log = [&](const QString& line) {
-        if (line.contains(QStringLiteral("fm.pop;")) && flowRequests(harness.printer->commandsReceived()).size() == 1) {
+        if (line.contains(QStringLiteral("fm.pop;")) &&
+            flowRequests(harness.printer->commandsReceived()).size() == 1) {
             printer().forcedState = sim::StateCode::PrintingJob;
             pumpsUntilIdle = 2;
         }
@@ -167,7 +170,7 @@ TEST_F(MediaSettingsTest, RequestsRefusedWhileBusyAreNamedToTheOperator) {
             printer().forcedState.reset();
     };
 
-    media().App_WriteSettings(values(true, false, false, PpsValue::Automatic, 5));
+    const Outcome outcome = media().App_WriteSettings(values(true, false, false, PpsValue::Automatic, 5));
 
     const QList<Request> sent = requests();
     const QList<Request> all{setting(1, 3), setting(2, 1), setting(3, 5), setting(5, 0), setting(6, 0)};
@@ -196,11 +199,22 @@ TEST_F(MediaSettingsTest, RequestsRefusedWhileBusyAreNamedToTheOperator) {
                                                   QLatin1Char('.')))
         << harness.op.shown[0].text.toStdString();
     EXPECT_EQ(harness.op.waitDepth, 0);
+    // The outcome names the same settings by number, beside those stored.
+    EXPECT_EQ(outcome.kind, OutcomeKind::Failed);
+    EXPECT_EQ(outcome.step, FailedStep::SettingsStore);
+    EXPECT_EQ(outcome.settingsStored.size(), sent.size());
+    EXPECT_EQ(outcome.settingsStored.size() + outcome.settingsNotStored.size(), all.size());
+    for (qsizetype i = 0; i < all.size(); ++i)
+        EXPECT_EQ(outcome.settingsNotStored.contains(all[i][1]), !sent.contains(all[i])) << i;
 }
 
 TEST_F(MediaSettingsTest, NothingGoesOutWhileThePrinterIsNotIdle) {
     printer().forcedState = sim::StateCode::MediaJam;
-    EXPECT_FALSE(media().App_WriteSettings(values(false, true, false, PpsValue::Automatic, 0)));
+    const Outcome outcome = media().App_WriteSettings(values(false, true, false, PpsValue::Automatic, 0));
+    EXPECT_EQ(outcome.refusal, Refusal::NotIdle);
+    EXPECT_EQ(outcome.state, sim::StateCode::MediaJam);
+    EXPECT_TRUE(outcome.settingsStored.isEmpty());
+    EXPECT_EQ(outcome.settingsNotStored.size(), 4);
     EXPECT_TRUE(requests().isEmpty());
     EXPECT_FALSE(printer().autoPreload);
     ASSERT_EQ(harness.op.shown.size(), 1) << "a write that stored nothing passed without a word";

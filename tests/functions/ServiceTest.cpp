@@ -64,7 +64,7 @@ protected:
     }
 
     ServiceRoutines& service() { return harness.session().service; }
-    void run(int type) { service().App_ExecuteServiceCommands(type); }
+    Outcome run(int type) { return outcome = service().App_ExecuteServiceCommands(type); }
     sim::VirtualPrinter& printer() { return *harness.printer; }
     sim::PrinterModel& model() { return harness.printer->model(); }
     QStringList done() { return actions(printer().commandsReceived()); }
@@ -94,6 +94,7 @@ protected:
     SessionHarness harness;
     std::function<void()> onPump;
     QList<bool> runningChanges;
+    Outcome outcome; // of the last run
 };
 
 // ------------------------------------------------------------------------------- the frame
@@ -117,6 +118,16 @@ TEST_F(ServiceTest, PageCountShowsTheNumberAndTheMarginsAreSwitchedAndRestored) 
     ASSERT_FALSE(harness.op.progress.isEmpty());
     EXPECT_TRUE(harness.op.progress.first().text.startsWith(text("String_PageCountCaption")));
     EXPECT_FALSE(harness.op.progressShown);
+
+    EXPECT_EQ(outcome.kind, OutcomeKind::Done);
+    EXPECT_EQ(outcome.pageCount, 12345);
+    EXPECT_EQ(outcome.marginsRestored, true);
+    // One record: the margins read inside the routine is part of it.
+    const QList<OutcomeRecord> records = harness.session().outcomes.records();
+    ASSERT_EQ(records.size(), 1);
+    EXPECT_EQ(records[0].operation, Operation::PageCount);
+    EXPECT_EQ(records[0].outcome.pageCount, 12345);
+    EXPECT_GT(records[0].durationMs, 0u);
 }
 
 TEST_F(ServiceTest, SavedMarginsComeBackAsTheyWere) {
@@ -160,12 +171,16 @@ TEST_F(ServiceTest, ARoutineAskedForWhileThePrinterIsBusySendsNothingAndSaysNoth
     EXPECT_TRUE(done().isEmpty());
     EXPECT_TRUE(harness.op.shown.isEmpty());
     EXPECT_EQ(harness.op.waitDepth, 0);
+    EXPECT_EQ(outcome.kind, OutcomeKind::Refused);
+    EXPECT_EQ(outcome.refusal, Refusal::NotIdle);
+    EXPECT_EQ(outcome.state, sim::StateCode::PrintingReports);
+    EXPECT_EQ(outcome.stateText, QStringLiteral("PRINTING REPORTS"));
     EXPECT_EQ(runningChanges, (QList<bool>{true, false})) << "the window's controls come back";
 }
 
 TEST_F(ServiceTest, AnUnknownRoutineDoesNothing) {
     for (int type : {0, 9, -1}) {
-        run(type);
+        EXPECT_EQ(run(type).refusal, Refusal::Unsupported) << type;
         EXPECT_TRUE(printer().commandsReceived().isEmpty()) << type;
     }
     EXPECT_TRUE(runningChanges.isEmpty());
@@ -193,7 +208,18 @@ TEST_F(ServiceTest, ReportPagesPrintWithTheirButtonAndTheMarginsReturnAfterwards
         EXPECT_EQ(model().pageCount, pages + 1);
         EXPECT_EQ(model().machineState(), Idle);
         EXPECT_EQ(model().leftMargin, 30);
+        EXPECT_EQ(outcome.kind, OutcomeKind::Done) << c.command;
     }
+}
+
+TEST_F(ServiceTest, AReportThePrinterNeverBeginsIsNoSuccess) {
+    // The button press is taken, but the printer never shows that it prints.
+    model().loadPaper(1);
+    model().forcedState = Idle;
+    run(service::NozzlePattern);
+    EXPECT_EQ(outcome.kind, OutcomeKind::Failed);
+    EXPECT_EQ(outcome.step, FailedStep::StateChange);
+    EXPECT_EQ(done().last(), QStringLiteral("flow 1 30 20 3")) << "the margins come back all the same";
 }
 
 TEST_F(ServiceTest, FailedReadingsWhileTheReportPrintsDoNotEndTheRoutine) {
@@ -215,7 +241,8 @@ TEST_F(ServiceTest, FailedReadingsWhileTheReportPrintsDoNotEndTheRoutine) {
     onPump = [&] {
         if (printingSince == 0 && model().machineState() == sim::StateCode::PrintingReports)
             printingSince = now();
-        const bool failing = printingSince != 0 && now() - printingSince >= 3000 && now() - printingSince < 9000;
+        const bool failing =
+            printingSince != 0 && now() - printingSince >= 3000 && now() - printingSince < 9000;
         harness.usb.faults(QStringLiteral("/dev/usb/lp0")).deviceIdFails = failing;
         failed = failed || failing;
     };
@@ -235,6 +262,7 @@ TEST_F(ServiceTest, SpitInkOnPaperSendsTheEmbeddedJobAndThePrinterCountsItsPage)
                                    "fm.multiple_logical_pages_off", "flow 1 30 20 3"}));
     EXPECT_EQ(model().pageCount, pages + 1);
     EXPECT_EQ(model().machineState(), Idle) << "the restore waited for the page";
+    EXPECT_EQ(outcome.kind, OutcomeKind::Done);
 }
 
 TEST_F(ServiceTest, CancelAtTheMediaPromptSendsNothingButStillRestores) {
@@ -244,6 +272,8 @@ TEST_F(ServiceTest, CancelAtTheMediaPromptSendsNothingButStillRestores) {
     EXPECT_EQ(harness.op.shown[0].text, text("String_InsertMedia"));
     EXPECT_EQ(harness.op.shown[0].buttons, MessageButtons::OkCancel);
     EXPECT_EQ(done(), (QStringList{"flow 1 50 50 3", "flow 1 30 20 3"}));
+    EXPECT_EQ(outcome.kind, OutcomeKind::Cancelled);
+    EXPECT_EQ(outcome.marginsRestored, true);
 }
 
 TEST(ServiceOverLan, TheEmbeddedJobGoesToPort9100AndIsPrinted) {
@@ -273,10 +303,10 @@ TEST(ServiceOverLan, TheEmbeddedJobGoesToPort9100AndIsPrinted) {
 }
 
 TEST_F(ServiceTest, OnlyEmbeddedJob105IsSentAndOnlyOverAChosenPort) {
-    EXPECT_FALSE(service().App_WritePCLFromResource(104));
+    EXPECT_EQ(service().App_WritePCLFromResource(104).refusal, Refusal::Unsupported);
     EXPECT_EQ(printer().jobBytesReceived(), 0);
     harness.session().connection.setPort(PortKind::None);
-    EXPECT_FALSE(service().App_WritePCLFromResource(105));
+    EXPECT_EQ(service().App_WritePCLFromResource(105).refusal, Refusal::PortAbsent);
     EXPECT_EQ(printer().jobBytesReceived(), 0);
     harness.session().connection.setPort(PortKind::Usb);
     EXPECT_TRUE(service().App_WritePCLFromResource(105));
@@ -306,6 +336,58 @@ TEST_F(ServiceTest, AutoCleaningUsesThePrintersOwnIntensities) {
         ASSERT_FALSE(harness.op.progress.isEmpty());
         EXPECT_EQ(harness.op.progress.last().notice, text("string_ServiceWait"));
         EXPECT_EQ(model().machineState(), Idle);
+        EXPECT_EQ(outcome.kind, OutcomeKind::Done);
+    }
+}
+
+// A cover opened or a jam while the printer cleans or prints pauses it: the routine waits
+// through it, the progress telling the state, and ends as interrupted with that state.
+TEST_F(ServiceTest, ACoverOpenedOrAJamDuringTheWaitIsToldAndEndsTheRoutineAsInterrupted) {
+    struct Case {
+        const char* name;
+        int type;
+        std::function<void(sim::PrinterModel&)> stop, go;
+        int state;
+        Interruption interruption;
+        const char* stateText;
+    };
+    const Case cases[] = {
+        {"cover during a cleaning", service::StrongCleaning, [](sim::PrinterModel& m) { m.openCover(); },
+         [](sim::PrinterModel& m) { m.closeCover(); }, sim::StateCode::CoverOpen, Interruption::CoverOpen,
+         "COVER/DOOR OPEN [PEN CHANGE]"},
+        {"jam during a report", service::NozzlePattern, [](sim::PrinterModel& m) { m.jam(); },
+         [](sim::PrinterModel& m) { m.clearJam(); }, sim::StateCode::MediaJam, Interruption::Jammed,
+         "MEDIA JAM"},
+    };
+    for (const Case& c : cases) {
+        model().loadPaper(1);
+        harness.op.progress.clear();
+        quint32 stoppedAt = 0;
+        atPump(
+            [&] {
+                return model().machineState() == sim::StateCode::PrintingJob ||
+                       model().machineState() == sim::StateCode::PrintingReports;
+            },
+            [&] {
+                stoppedAt = now();
+                c.stop(model());
+                // Closed again after a minute: the printer goes on and the routine waits for it.
+                atPump([&] { return now() - stoppedAt > 60000; }, [&] { c.go(model()); });
+            });
+        run(c.type);
+        ASSERT_NE(stoppedAt, 0u) << c.name;
+        EXPECT_GT(now() - stoppedAt, 60000u) << c.name << ": the wait ended at the interruption";
+        EXPECT_EQ(outcome.kind, OutcomeKind::Interrupted) << c.name;
+        EXPECT_EQ(outcome.interruption, c.interruption) << c.name;
+        EXPECT_EQ(outcome.state, c.state) << c.name;
+        EXPECT_EQ(outcome.stateText, QLatin1String(c.stateText)) << c.name;
+        const QString stateLine = text("String_ServiceProgressState") + QLatin1String(c.stateText);
+        EXPECT_TRUE(std::any_of(harness.op.progress.begin(), harness.op.progress.end(),
+                                [&](const ProgressRequest& p) { return p.text.contains(stateLine); }))
+            << c.name << ": the progress never told the state";
+        EXPECT_EQ(model().machineState(), Idle) << c.name;
+        EXPECT_EQ(done().last(), QStringLiteral("flow 1 30 20 3")) << c.name;
+        printer().clearCommandsReceived();
     }
 }
 
@@ -382,6 +464,8 @@ TEST_F(ServiceTest, AlignmentWithPaperSucceedsAndMarksTheMarginLabels) {
     EXPECT_EQ(messageTexts(), (QStringList{text("String_CalibMsg"), text("String_PHcalibOk")}));
     EXPECT_EQ(harness.op.shown[0].buttons, MessageButtons::OkCancel);
     EXPECT_EQ(harness.op.shown[1].icon, MessageIcon::Information);
+    EXPECT_EQ(outcome.kind, OutcomeKind::Done);
+    EXPECT_EQ(outcome.alignment, (AlignmentResults{1, model().alignment2Result, true}));
     EXPECT_EQ(marginLabels(), QStringLiteral("x.x*/y.y*"));
     ASSERT_FALSE(labelsShown.isEmpty());
     EXPECT_EQ(labelsShown.last(), QStringLiteral("x.x*/y.y*")) << "the window is told";
@@ -415,6 +499,9 @@ TEST_F(ServiceTest, AFailedAlignmentNamesEachFailedResult) {
         EXPECT_EQ(harness.op.shown.last().text,
                   text("String_PHcalibFail") + QStringLiteral("\r\n") + QString::fromLatin1(c.detail));
         EXPECT_EQ(harness.op.shown.last().icon, MessageIcon::Error);
+        EXPECT_EQ(outcome.kind, OutcomeKind::Failed) << c.detail;
+        EXPECT_EQ(outcome.step, FailedStep::AlignmentVerdict) << c.detail;
+        EXPECT_EQ(outcome.alignment, (AlignmentResults{c.r1, c.r2, false})) << c.detail;
     }
 }
 
@@ -427,6 +514,8 @@ TEST_F(ServiceTest, AlignmentResultsThatCannotBeReadShowNothing) {
     EXPECT_TRUE(done().contains(QStringLiteral("ds2.get 70197")));
     EXPECT_EQ(done().last(), QStringLiteral("flow 1 30 20 3"));
     EXPECT_EQ(marginLabels(), QStringLiteral("x.x*/y.y*")) << "a marked exit all the same";
+    EXPECT_EQ(outcome.step, FailedStep::AlignmentResults);
+    EXPECT_FALSE(outcome.alignment);
 }
 
 TEST_F(ServiceTest, CancelAtTheStartPromptSendsNoAlignmentCommand) {
@@ -436,6 +525,7 @@ TEST_F(ServiceTest, CancelAtTheStartPromptSendsNoAlignmentCommand) {
     EXPECT_EQ(done(), (QStringList{"flow 1 50 50 3", "flow 1 30 20 3"}));
     EXPECT_EQ(messageTexts().size(), 1);
     EXPECT_NE(marginLabels(), QStringLiteral("x.x*/y.y*")) << "a plain exit marks nothing";
+    EXPECT_EQ(outcome.kind, OutcomeKind::Cancelled);
 }
 
 TEST_F(ServiceTest, WithoutPaperThePromptComesBackUntilPaperIsInTheTray) {
@@ -485,6 +575,9 @@ TEST_F(ServiceTest, CancelingOnThePrinterWhileItWaitsForPaperFailsTheAlignment) 
     EXPECT_FALSE(done().contains(QStringLiteral("ds2.get 70197"))) << "no results read after an abort";
     EXPECT_EQ(done().last(), QStringLiteral("flow 1 30 20 3"));
     EXPECT_EQ(marginLabels(), QStringLiteral("x.x*/y.y*"));
+    EXPECT_EQ(outcome.kind, OutcomeKind::Interrupted);
+    EXPECT_EQ(outcome.interruption, Interruption::CancelledOnPrinter);
+    EXPECT_EQ(outcome.state, sim::StateCode::Canceling);
 }
 
 TEST_F(ServiceTest, CancelAtThePaperPromptAsksForThePrintersCancelButtonThenFails) {
@@ -499,6 +592,7 @@ TEST_F(ServiceTest, CancelAtThePaperPromptAsksForThePrintersCancelButtonThenFail
     EXPECT_EQ(messageTexts(), (QStringList{text("String_CalibMsg"), text("String_InsertMedia"),
                                            text("String_CalibAbortMsg"), text("String_PHcalibFail")}));
     EXPECT_EQ(done().last(), QStringLiteral("flow 1 30 20 3"));
+    EXPECT_EQ(outcome.kind, OutcomeKind::Cancelled);
 }
 
 // --------------------------------------------------------------- no wait without a way out
@@ -528,6 +622,8 @@ TEST_F(ServiceTest, CancelInTheProgressEndsTheRoutineAtOnce) {
     EXPECT_TRUE(told.text.contains(QStringLiteral("3.0 mm (left) and 2.0 mm (top)")))
         << told.text.toStdString();
     EXPECT_EQ(told.icon, MessageIcon::Information);
+    EXPECT_EQ(outcome.kind, OutcomeKind::Cancelled);
+    EXPECT_EQ(outcome.marginsRestored, false);
 
     // Usable again: controls back, no progress, the next routine runs.
     EXPECT_FALSE(service().serviceRoutineRunning());
@@ -579,6 +675,9 @@ TEST_F(ServiceTest, APrinterSwitchedOffMidRoutineEndsItAfterThirtySeconds) {
     EXPECT_EQ(harness.op.shown.last().icon, MessageIcon::Error);
     EXPECT_FALSE(service().serviceRoutineRunning());
     EXPECT_EQ(runningChanges, (QList<bool>{true, false}));
+    EXPECT_EQ(outcome.kind, OutcomeKind::Interrupted);
+    EXPECT_EQ(outcome.interruption, Interruption::PrinterLost);
+    EXPECT_EQ(outcome.state, sim::StateCode::PrintingReports) << "the last state seen";
 
     model().powerOn();
     harness.clock.advance(10000);
@@ -590,9 +689,12 @@ TEST_F(ServiceTest, APrinterSwitchedOffMidRoutineEndsItAfterThirtySeconds) {
 
 TEST_F(ServiceTest, NoSecondRoutineStartsInsideARunningOne) {
     model().loadPaper(5);
+    Outcome inner;
     atPump([&] { return model().machineState() == sim::StateCode::PrintingReports; },
-           [&] { run(service::PageCount); });
+           [&] { inner = service().App_ExecuteServiceCommands(service::PageCount); });
     run(service::Alignment1);
+    EXPECT_EQ(inner.refusal, Refusal::AlreadyRunning);
+    EXPECT_EQ(outcome.kind, OutcomeKind::Done);
     EXPECT_FALSE(done().contains(QStringLiteral("flow 10 0 0 0")));
     EXPECT_EQ(messageTexts().last(), text("String_PHcalibOk"));
 
@@ -606,7 +708,7 @@ TEST_F(ServiceTest, NoSecondRoutineStartsInsideARunningOne) {
 }
 
 TEST_F(ServiceTest, TheSkewMotorRecoveryIsOneFlowWithoutTheFrame) {
-    service().App_SkewPinchMove(4);
+    EXPECT_TRUE(service().App_SkewPinchMove(4));
     EXPECT_EQ(done(), QStringList{"flow 7 4 0 0"});
     EXPECT_TRUE(harness.op.shown.isEmpty());
     EXPECT_TRUE(runningChanges.isEmpty());

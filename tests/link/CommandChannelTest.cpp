@@ -37,23 +37,41 @@ TEST_F(Channel, IdlePrinterTakesTheCommand) {
 
 TEST_F(Channel, PrinterThatIsNotIdleOrNotThereGetsNothing) {
     forceState(2);
-    EXPECT_FALSE(channel.Printer_SendCommand("uifp.multi_button_push 18;"));
+    const Outcome busy = channel.Printer_SendCommand("uifp.multi_button_push 18;");
+    EXPECT_EQ(busy.refusal, Refusal::NotIdle);
+    EXPECT_EQ(busy.state, 2);
+    EXPECT_EQ(busy.stateText, QStringLiteral("PRINTING JOB"));
     QString reply = QStringLiteral("stale");
-    channel.Printer_GetResponse(reply, 128, "udw.get_fw_rev;");
+    EXPECT_EQ(channel.Printer_GetResponse(reply, 128, "udw.get_fw_rev;").refusal, Refusal::NotIdle);
     EXPECT_TRUE(reply.isEmpty());
     EXPECT_TRUE(printer().commandsReceived().isEmpty());
 
     forceState(std::nullopt);
     harness.usb.unplug(QStringLiteral("/dev/usb/lp0"));
-    EXPECT_FALSE(channel.Printer_SendCommand("uifp.multi_button_push 18;"));
+    EXPECT_EQ(channel.Printer_SendCommand("uifp.multi_button_push 18;").refusal, Refusal::PortAbsent);
     qint32 result = 77;
-    EXPECT_FALSE(channel.Printer_GetCmdResult(result));
+    EXPECT_EQ(channel.Printer_GetCmdResult(result).refusal, Refusal::PortAbsent);
     EXPECT_EQ(result, 77);
+}
+
+TEST_F(Channel, ANodeRefusedIsRefusedWithItsReason) {
+    const struct {
+        UsbOpenError open;
+        Refusal refusal;
+    } cases[] = {{UsbOpenError::PermissionDenied, Refusal::NoAccess},
+                 {UsbOpenError::Busy, Refusal::DeviceBusy}};
+    for (const auto& c : cases) {
+        harness.usb.faults(QStringLiteral("/dev/usb/lp0")).openError = c.open;
+        const Outcome refused = channel.Printer_SendCommand("uifp.multi_button_push 18;");
+        EXPECT_EQ(refused.kind, OutcomeKind::Refused);
+        EXPECT_EQ(refused.refusal, c.refusal);
+    }
+    EXPECT_TRUE(printer().commandsReceived().isEmpty());
 }
 
 TEST_F(Channel, PrinterOfAnotherFamilyGetsNothing) {
     state.PrinterName = QStringLiteral("TarvelinwRT84 Pro");
-    EXPECT_FALSE(channel.Printer_SendCommand("uifp.multi_button_push 18;"));
+    EXPECT_EQ(channel.Printer_SendCommand("uifp.multi_button_push 18;").refusal, Refusal::NotOfFamily);
     EXPECT_TRUE(printer().commandsReceived().isEmpty());
 }
 
@@ -100,10 +118,14 @@ TEST_F(Channel, QueryAndResultCheckThePortOnce) {
 TEST_F(Channel, ResultReplyWithoutANumberIsNoResult) {
     qint32 result = 77;
     printer().model().replyFaults.noTerminator = true;
-    EXPECT_FALSE(channel.Printer_GetCmdResult(result));
+    const Outcome noNumber = channel.Printer_GetCmdResult(result);
+    EXPECT_EQ(noNumber.kind, OutcomeKind::Failed);
+    EXPECT_EQ(noNumber.step, FailedStep::Reply);
     printer().model().replyFaults = {};
     printer().model().replyFaults.missing = true;
-    EXPECT_FALSE(channel.Printer_GetCmdResult(result));
+    const Outcome silent = channel.Printer_GetCmdResult(result);
+    EXPECT_EQ(silent.step, FailedStep::Query);
+    EXPECT_EQ(silent.linkError, LinkError::TimeOut);
     EXPECT_EQ(result, 77);
 }
 
