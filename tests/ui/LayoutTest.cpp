@@ -261,9 +261,12 @@ TEST(Layout, MarginWizardShowsNoTabHeaders) {
     form.show();
     EXPECT_EQ(form.standardSettingsPage()->MarginTabControl->count(), 3);
     EXPECT_FALSE(form.standardSettingsPage()->MarginTabControl->tabBar()->isVisible());
-    EXPECT_EQ(form.standardSettingsPage()->MarginTabControl->widget(0), form.standardSettingsPage()->ReadTabPage);
-    EXPECT_EQ(form.standardSettingsPage()->MarginTabControl->widget(1), form.standardSettingsPage()->SetTabPage);
-    EXPECT_EQ(form.standardSettingsPage()->MarginTabControl->widget(2), form.standardSettingsPage()->ListTabPage);
+    EXPECT_EQ(form.standardSettingsPage()->MarginTabControl->widget(0),
+              form.standardSettingsPage()->ReadTabPage);
+    EXPECT_EQ(form.standardSettingsPage()->MarginTabControl->widget(1),
+              form.standardSettingsPage()->SetTabPage);
+    EXPECT_EQ(form.standardSettingsPage()->MarginTabControl->widget(2),
+              form.standardSettingsPage()->ListTabPage);
 }
 
 TEST(Layout, InitialStatesAsCreated) {
@@ -303,9 +306,9 @@ TEST(Layout, InitialStatesAsCreated) {
         QDoubleSpinBox* box;
         double minimum, maximum;
     };
-    for (const Range& range :
-         {Range{form.standardSettingsPage()->LeftMarginUpDown, -204.7, 204.7}, Range{form.standardSettingsPage()->TopMarginUpDown, -204.7, 204.7},
-          Range{form.advancedPage()->SkewToleranceUpDown, 0.0, 5.0}}) {
+    for (const Range& range : {Range{form.standardSettingsPage()->LeftMarginUpDown, -204.7, 204.7},
+                               Range{form.standardSettingsPage()->TopMarginUpDown, -204.7, 204.7},
+                               Range{form.advancedPage()->SkewToleranceUpDown, 0.0, 5.0}}) {
         EXPECT_DOUBLE_EQ(range.box->minimum(), range.minimum) << range.box->objectName().toStdString();
         EXPECT_DOUBLE_EQ(range.box->maximum(), range.maximum);
         EXPECT_DOUBLE_EQ(range.box->singleStep(), 0.1);
@@ -330,10 +333,11 @@ TEST(Layout, FixedTextsOfTheAboutAndContactPages) {
     Form1& form = harness.load();
     EXPECT_EQ(form.aboutPage()->AboutCaptionLabel->text(), "Tarvelin wRT84");
     // The version of the build and the revision it was built from, in the window's language.
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^Version %1 \\(Revision [0-9a-f]{40}\\)$")
-                                       .arg(QRegularExpression::escape(QLatin1String(BuildSettings::programVersion))))
-                    .match(form.aboutPage()->VersionLabel->text())
-                    .hasMatch())
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^Version %1 \\(Revision [0-9a-f]{40}\\)$")
+                               .arg(QRegularExpression::escape(QLatin1String(BuildSettings::programVersion))))
+            .match(form.aboutPage()->VersionLabel->text())
+            .hasMatch())
         << form.aboutPage()->VersionLabel->text().toStdString();
     EXPECT_FALSE(QLatin1String(BuildSettings::programVersion).isEmpty());
     // Every library the program links, with its licence, and the program's own.
@@ -403,6 +407,7 @@ TEST(Layout, EveryCaptionFitsItsControlInBothLanguages) {
     FormHarness harness(false);
     Form1& form = harness.load();
     form.show();
+    buildEveryPage(form);
     for (QLayout* layout : form.findChildren<QLayout*>())
         layout->activate(); // the grids of pages not shown yet
     // Controls that later parts show with their own texts are checked in both states.
@@ -422,16 +427,21 @@ TEST(Layout, EveryCaptionFitsItsControlInBothLanguages) {
         }
     }
     if (const QByteArray folder = qgetenv("SERVOKIT_PAGE_SHOTS"); !folder.isEmpty()) {
-        // For review: every page and margin step as a picture.
+        // For review: every page and margin step as a picture, in German, then in English.
         form.resize(819, 603);
-        for (int page = 0; page < form.MainTabControl->count(); ++page) {
-            form.MainTabControl->setCurrentIndex(page);
-            for (int step = 0; step < (page == 1 ? 3 : 1); ++step) {
-                form.standardSettingsPage()->MarginTabControl->setCurrentIndex(step);
-                form.grab().save(QStringLiteral("%1/page%2-%3.png")
-                                     .arg(QString::fromLocal8Bit(folder))
-                                     .arg(page)
-                                     .arg(step));
+        for (QRadioButton* language : {form.DERadioButton, form.ENRadioButton}) {
+            language->setChecked(true);
+            const QString suffix = language == form.ENRadioButton ? QStringLiteral("-en") : QString();
+            for (int page = 0; page < form.MainTabControl->count(); ++page) {
+                form.MainTabControl->setCurrentIndex(page);
+                for (int step = 0; step < (page == 1 ? 3 : 1); ++step) {
+                    form.standardSettingsPage()->MarginTabControl->setCurrentIndex(step);
+                    form.grab().save(QStringLiteral("%1/page%2-%3%4.png")
+                                         .arg(QString::fromLocal8Bit(folder))
+                                         .arg(page)
+                                         .arg(step)
+                                         .arg(suffix));
+                }
             }
         }
     }
@@ -441,7 +451,8 @@ TEST(Layout, EveryCaptionFitsItsControlInBothLanguages) {
 // no dark field on a light page, no light text on a light box.
 TEST(Layout, TheWindowKeepsItsColoursUnderADarkDesktopTheme) {
     QPalette dark;
-    for (QPalette::ColorRole role : {QPalette::Window, QPalette::Base, QPalette::Button, QPalette::AlternateBase})
+    for (QPalette::ColorRole role :
+         {QPalette::Window, QPalette::Base, QPalette::Button, QPalette::AlternateBase})
         dark.setColor(role, QColor(35, 35, 35));
     for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
         dark.setColor(role, QColor(230, 230, 230));
@@ -453,8 +464,10 @@ TEST(Layout, TheWindowKeepsItsColoursUnderADarkDesktopTheme) {
         form.show();
         const QColor lightPage(240, 240, 240);
         for (QWidget* control : std::initializer_list<QWidget*>{
-                 form.standardSettingsPage()->MarginReadButton, form.standardSettingsPage()->LeftMarginUpDown, form.standardSettingsPage()->AppListComboBox, form.servicePage()->ServiceInfoTextBox,
-                 form.advancedPage()->PPSCheckBox, form.printerSelectionPage()->manualIpTextBox, form.statusPage()->PrinterErrorInfoLabel, form.aboutPage()->VersionLabel}) {
+                 form.standardSettingsPage()->MarginReadButton, form.standardSettingsPage()->LeftMarginUpDown,
+                 form.standardSettingsPage()->AppListComboBox, form.servicePage()->ServiceInfoTextBox,
+                 form.advancedPage()->PPSCheckBox, form.printerSelectionPage()->manualIpTextBox,
+                 form.statusPage()->PrinterErrorInfoLabel, form.aboutPage()->VersionLabel}) {
             const QPalette shown = control->palette();
             const std::string name = control->objectName().toStdString();
             EXPECT_EQ(shown.color(QPalette::Active, QPalette::Window), lightPage) << name;
@@ -464,7 +477,8 @@ TEST(Layout, TheWindowKeepsItsColoursUnderADarkDesktopTheme) {
             EXPECT_EQ(shown.color(QPalette::Active, QPalette::ButtonText), QColor(Qt::black)) << name;
             EXPECT_GT(shown.color(QPalette::Active, QPalette::Button).lightness(), 200) << name;
             EXPECT_GT(shown.color(QPalette::Disabled, QPalette::Text).lightness(),
-                      QColor(Qt::black).lightness()) << name << ": disabled text is told apart";
+                      QColor(Qt::black).lightness())
+                << name << ": disabled text is told apart";
         }
         // The frame: white on its dark grey, the language buttons' marks on light.
         EXPECT_EQ(form.palette().color(QPalette::Window), QColor(80, 80, 80));
@@ -477,7 +491,8 @@ TEST(Layout, TheWindowKeepsItsColoursUnderADarkDesktopTheme) {
             for (int page : {1, 2, 7}) {
                 form.LoginSuccess = true;
                 form.MainTabControl->setCurrentIndex(page);
-                form.grab().save(QStringLiteral("%1/dark-page%2.png").arg(QString::fromLocal8Bit(folder)).arg(page));
+                form.grab().save(
+                    QStringLiteral("%1/dark-page%2.png").arg(QString::fromLocal8Bit(folder)).arg(page));
             }
         }
     }
