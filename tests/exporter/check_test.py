@@ -10,59 +10,12 @@ the status line's start; the performance data must hold every cartridge and the 
 
 import os
 import re
-import socket
+import shutil
 import subprocess
 import sys
 import tempfile
-import time
 
-failures = []
-
-
-def check(name, condition, detail=""):
-    print(("ok: " if condition else "FAIL: ") + name + ("" if condition else f" ({detail})"))
-    if not condition:
-        failures.append(name)
-
-
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
-
-
-def loopback(first):
-    pid = os.getpid()
-    return f"127.{first}.{(pid >> 8) & 255}.{max(1, pid & 255)}"
-
-
-class Printer:
-    def __init__(self, binary, address, profile, workdir):
-        self.address = address
-        self.log_path = os.path.join(workdir, f"printer-{address}.log")
-        profile_path = os.path.join(workdir, f"printer-{address}.profile")
-        with open(profile_path, "w") as f:
-            f.write("\n".join(profile) + "\n")
-        self.log = open(self.log_path, "w")
-        self.process = subprocess.Popen([binary, "--address", address, "--no-broadcast", "--tcp-port", str(free_port()),
-                                         "--profile", profile_path],
-                                        stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=self.log, text=True)
-        end = time.monotonic() + 30
-        while time.monotonic() < end and "serving TCP port" not in open(self.log_path).read():
-            if self.process.poll() is not None:
-                raise RuntimeError(open(self.log_path).read())
-            time.sleep(0.05)
-
-    def control(self, line):
-        self.process.stdin.write(line + "\n")
-        self.process.stdin.flush()
-        return self.process.stdout.readline().strip()
-
-    def stop(self):
-        if self.process.poll() is None:
-            self.process.terminate()
-            self.process.wait(timeout=10)
-        self.log.close()
+from virtual_lan import Printer, check, loopback, outcome
 
 
 def main():
@@ -71,8 +24,8 @@ def main():
         print("skip: the loopback printers need root (SNMP port 161)")
         return 77
     workdir = tempfile.mkdtemp(prefix="wrt84-check-test-")
-    family = Printer(printer_binary, loopback(245), ["serial = TV84CHECK01"], workdir)
-    foreign = Printer(printer_binary, loopback(246), ["manufacturer = Otherworks", "model = Box 9"], workdir)
+    family = Printer(printer_binary, loopback(245), {"serial": "TV84CHECK01"}, workdir)
+    foreign = Printer(printer_binary, loopback(246), {"manufacturer": "Otherworks", "model": "Box 9"}, workdir)
     try:
         def run(*arguments):
             result = subprocess.run([cli, *arguments], capture_output=True, text=True, timeout=60,
@@ -112,11 +65,8 @@ def main():
     finally:
         family.stop()
         foreign.stop()
-    if failures:
-        print(f"{len(failures)} check(s) failed")
-        return 1
-    print("all checks passed")
-    return 0
+        shutil.rmtree(workdir, ignore_errors=True)
+    return outcome()
 
 
 if __name__ == "__main__":

@@ -23,77 +23,7 @@ import urllib.error
 import urllib.parse
 import urllib.request
 
-failures = []
-
-
-def check(name, condition, detail=""):
-    print(("ok: " if condition else "FAIL: ") + name + ("" if condition else f" ({detail})"))
-    if not condition:
-        failures.append(name)
-
-
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
-
-
-def free_udp_port():
-    with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
-
-
-def loopback(first):
-    pid = os.getpid()
-    return f"127.{first}.{(pid >> 8) & 255}.{max(1, pid & 255)}"
-
-
-def wait_for(what, probe, limit=60.0):
-    end = time.monotonic() + limit
-    last = None
-    while time.monotonic() < end:
-        try:
-            last = probe()
-            if last:
-                return last
-        except (OSError, urllib.error.URLError, ValueError, KeyError) as error:
-            last = error
-        time.sleep(0.25)
-    raise RuntimeError(f"timed out waiting for {what}: {last}")
-
-
-class Printer:
-    def __init__(self, binary, address, snmp_port, profile, workdir):
-        self.address = address
-        self.log_path = os.path.join(workdir, f"printer-{address}.log")
-        profile_path = os.path.join(workdir, f"printer-{address}.profile")
-        with open(profile_path, "w") as f:
-            f.write("\n".join(f"{k} = {v}" for k, v in profile.items()) + "\n")
-        self.log = open(self.log_path, "w")
-        self.process = subprocess.Popen(
-            [binary, "--address", address, "--no-broadcast", "--snmp-port", str(snmp_port),
-             "--tcp-port", str(free_port()), "--profile", profile_path],
-            stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=self.log, text=True)
-        wait_for(f"the printer at {address}", lambda: "serving TCP port" in self.read_log(), 30)
-
-    def read_log(self):
-        with open(self.log_path) as f:
-            return f.read()
-
-    def snmp_lines(self):
-        return sum(1 for line in self.read_log().splitlines() if " snmp " in line)
-
-    def control(self, line):
-        self.process.stdin.write(line + "\n")
-        self.process.stdin.flush()
-        return self.process.stdout.readline().strip()
-
-    def stop(self):
-        if self.process.poll() is None:
-            self.process.terminate()
-            self.process.wait(timeout=10)
-        self.log.close()
+from virtual_lan import Printer, check, failures, free_port, loopback, outcome, wait_for
 
 
 def http(url, method="GET", headers=None, data=None, timeout=10):
@@ -127,15 +57,15 @@ def main():
     workdir = tempfile.mkdtemp(prefix="wrt84-exporter-test-")
     processes, printers = [], []
     try:
-        snmp_port = free_udp_port()
+        snmp_port = free_port(socket.SOCK_DGRAM)
         profiles = {
             loopback(241): {"serial": "TV84PROM001", "ink.K": 80, "ink.C": 5, "ink.M": 60, "ink.Y": 100},
             loopback(242): {"serial": "TV84PROM002", "ink.K": 30, "ink.C": 40, "ink.M": 50, "ink.Y": 60},
             loopback(243): {"serial": "TV84PROM003", "ink.K": 12, "ink.C": 34, "ink.M": 56, "ink.Y": 78},
         }
         for address, profile in profiles.items():
-            printers.append(Printer(printer_binary, address, snmp_port, profile, workdir))
-        outsider = Printer(printer_binary, loopback(244), snmp_port, {"serial": "TV84PROM404"}, workdir)
+            printers.append(Printer(printer_binary, address, profile, workdir, snmp_port))
+        outsider = Printer(printer_binary, loopback(244), {"serial": "TV84PROM404"}, workdir, snmp_port)
         printers.append(outsider)
         by_serial = {p["serial"]: a for a, p in profiles.items()}
         jammed, switched_off = printers[1], printers[2]
@@ -288,11 +218,7 @@ def main():
                     with open(path) as f:
                         print(f.read()[-4000:])
         shutil.rmtree(workdir, ignore_errors=True)
-    if failures:
-        print(f"{len(failures)} check(s) failed")
-        return 1
-    print("all checks passed")
-    return 0
+    return outcome()
 
 
 if __name__ == "__main__":
