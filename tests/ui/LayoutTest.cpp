@@ -216,6 +216,7 @@ TEST(Layout, EveryTextLabelShowsItsTextPlainExceptTheWebLink) {
     // Printers and files fill these labels, and no operation sets the format again.
     FormHarness harness(false);
     Form1& form = harness.form();
+    buildEveryPage(form);
     for (const QLabel* label : form.findChildren<QLabel*>()) {
         if (label == form.contactPage()->WebLinkLabel || !label->pixmap().isNull())
             continue;
