@@ -14,13 +14,14 @@ cmake --build build -j"$(nproc)"
 # (GCC 12's give a false report on a member-function pointer through a fixture field). Only the test
 # executables are built. Not run there: the lab (as above), the layer probes (they build targets
 # of the tree they run in, already checked above), and the tests that run built programs
-# (packaging, --help and --version, the command-line tool's shell tests): those are not built.
+# (packaging, --help and --version, the command-line tool's shell tests, the exporter under a real
+# Prometheus and the check command's script): those are not built.
 echo "== sanitizer build (clang-14, address and undefined behaviour) in build-asan"
 cmake -S . -B build-asan -G Ninja -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=ON \
   -DCMAKE_CXX_FLAGS="-O1 -fno-omit-frame-pointer -fsanitize=address,undefined -fno-sanitize-recover=undefined"
 cmake --build build-asan -j"$(nproc)" --target servokit_test_executables
 (cd build-asan && UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j"$(nproc)" -LE '^lab$' \
-  -E '^(layers_device_probe_.*|packaging_files|executables_help_version|cli_shell|cli_shell_loopback)$') ||
+  -E '^(layers_device_probe_.*|packaging_files|executables_help_version|cli_shell|cli_shell_loopback|exporter_prometheus|exporter_cli_check)$') ||
   { echo "== sanitizer build: a test failed or a sanitizer reported (see above)" >&2; exit 1; }
 echo "== sanitizer build: every in-process test passed, no sanitizer report"
 # The tests of the session's thread, the window, the command-line tool and the platform again,
