@@ -97,6 +97,19 @@ TEST_F(TcpLink, RefusedConnectionShowsTheSystemsText) {
     }
 }
 
+TEST_F(TcpLink, TheTransportAloneTellsNothingOnlyItsReason) {
+    // Nothing listens on this address's port 9100.
+    QByteArray buffer(132, '\0');
+    const LinkResult refused = tcp.exchange("udw.get_fw_rev;", buffer, 128);
+    EXPECT_EQ(refused.error, LinkError::SocketError);
+    EXPECT_EQ(refused.systemError, ECONNREFUSED);
+    EXPECT_FALSE(refused.written);
+    EXPECT_EQ(tcp.write(QByteArray(234, 'x')).error, LinkError::TooLong);
+    connection.chooseLanPrinter(QString());
+    EXPECT_EQ(tcp.printJob("job").error, LinkError::NoAddress);
+    EXPECT_TRUE(harness.op.shown.isEmpty());
+}
+
 TEST_F(TcpLink, PrinterThatNeverTakesTheConnectionEndsAsATimeOut) {
     // A listener that never accepts, with its queue already full: further connection requests get
     // no answer at all, as from a printer whose port is filtered.

@@ -66,6 +66,18 @@ TEST_F(UsbLink, WriteFailureShowsTheUsbErrorAndAbsenceStaysSilent) {
     EXPECT_EQ(harness.op.shown.size(), 1);
 }
 
+TEST_F(UsbLink, TheTransportAloneTellsNothingOnlyItsReason) {
+    harness.usb.faults(lp0).writeFails = true;
+    EXPECT_EQ(usb.write("udw.get_fw_rev;").error, LinkError::WriteFailed);
+    EXPECT_EQ(usb.write(QByteArray(234, 'x')).error, LinkError::TooLong);
+    EXPECT_EQ(usb.printJob(QByteArray(100, 'j')).error, LinkError::WriteFailed);
+    harness.usb.faults(lp0).writeFails = false;
+    harness.usb.faults(lp0).openError = UsbOpenError::PermissionDenied;
+    EXPECT_EQ(usb.present(), LinkError::NoAccess);
+    EXPECT_TRUE(harness.op.shown.size() == 1 && harness.op.shown[0].text.contains(QStringLiteral("\"lp\"")))
+        << "only the connection's once-told refusal of the node";
+}
+
 TEST_F(UsbLink, ReplyInTwoChunksIsCollectedAndEndsHalfASecondAfterTheSecond) {
     printer().model().replyFaults.splitMs = 100;
     QByteArray buffer(132, '\0');
