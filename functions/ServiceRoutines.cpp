@@ -441,11 +441,17 @@ Outcome ServiceRoutines::App_WritePCLFromResource(int ResourceID) {
     const QByteArray job = printjob::embeddedJob(ResourceID);
     if (job.isEmpty())
         return scope.finish(Outcome::refused(Refusal::Unsupported));
+    return scope.finish(sendPrintJob(job));
+}
+
+Outcome ServiceRoutines::sendPrintJob(const QByteArray& job) {
+    OutcomeLog::Scope scope(outcomes_, Operation::PrintJob);
     if (!connection_.transport())
         return scope.finish(Outcome::refused(Refusal::PortAbsent));
     const LinkResult sent = connection_.sendPrintJob(job);
     if (sent.ok())
         return scope.finish(Outcome::done());
+    // Nothing went out for lack of a printer or of access: a refusal, not a failed job.
     const Refusal refusal = sent.count == 0 ? Outcome::refusalOf(sent.error) : Refusal::None;
     return scope.finish(refusal != Refusal::None ? Outcome::refused(refusal)
                                                  : Outcome::failed(FailedStep::PrintJob, sent.error));

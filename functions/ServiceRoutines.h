@@ -49,6 +49,10 @@ public:
     // Sends the embedded job over the chosen port; Refused (Unsupported) for an unknown job,
     // (PortAbsent) for no port; Failed (PrintJob) when it did not go out whole.
     Outcome App_WritePCLFromResource(int ResourceID);
+    // A print job's bytes as they are, over the chosen port: Refused (PortAbsent, NoAccess,
+    // DeviceBusy) when nothing went out, Failed (PrintJob, with the transport's reason) when
+    // part of it did not. Logged as Operation::PrintJob.
+    Outcome sendPrintJob(const QByteArray& job);
     Outcome App_SkewPinchMove(int MoveDir);
 
     bool serviceRoutineRunning() const { return run_ != nullptr; }

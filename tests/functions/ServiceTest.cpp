@@ -313,6 +313,24 @@ TEST_F(ServiceTest, OnlyEmbeddedJob105IsSentAndOnlyOverAChosenPort) {
     EXPECT_GT(printer().jobBytesReceived(), 3'500'000);
 }
 
+TEST_F(ServiceTest, APrintJobIsRefusedWhenNothingWentOutAndFailedWhenPartDidNot) {
+    const QString lp0 = QStringLiteral("/dev/usb/lp0");
+    const QByteArray job(200000, 'j');
+    EXPECT_TRUE(service().sendPrintJob(job));
+    harness.usb.faults(lp0).openError = UsbOpenError::Busy;
+    EXPECT_EQ(service().sendPrintJob(job).refusal, Refusal::DeviceBusy);
+    harness.usb.faults(lp0).openError = UsbOpenError::None;
+    harness.usb.faults(lp0).bytesUntilStall = 70000;
+    const Outcome cut = service().sendPrintJob(job);
+    EXPECT_EQ(cut.kind, OutcomeKind::Failed);
+    EXPECT_EQ(cut.step, FailedStep::PrintJob);
+    EXPECT_EQ(cut.linkError, LinkError::WriteFailed);
+    const QList<OutcomeRecord> records = harness.session().outcomes.records();
+    ASSERT_EQ(records.size(), 3);
+    EXPECT_EQ(records.last().operation, Operation::PrintJob);
+    EXPECT_EQ(records.last().outcome.step, FailedStep::PrintJob);
+}
+
 // ------------------------------------------------------------------------------- cleaning
 
 TEST_F(ServiceTest, AutoCleaningUsesThePrintersOwnIntensities) {
