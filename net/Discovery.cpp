@@ -209,7 +209,8 @@ bool Discovery::checkFamily(const QStringList& responders) {
     const auto sendMore = [&] {
         const quint32 now = clock.tickCount() - start;
         checks.expire(now);
-        for (int burst = 0; burst < checkSendBurst; ++burst) {
+        // Only the requests that leave count: one the system refuses at once costs no room.
+        for (int sent = 0; sent < checkSendBurst;) {
             const std::optional<int> index = checks.nextToSend();
             if (!index)
                 break;
@@ -218,6 +219,7 @@ bool Discovery::checkFamily(const QStringList& responders) {
                 SnmpMessage::deviceIdRequest(community, lan::FamilyChecks::requestIdOf(*index));
             if (socket.send(responders[*index], request, why) == SnmpSocket::SendOutcome::Sent) {
                 checks.sent(*index, now);
+                ++sent;
             } else {
                 checks.sendFailed(*index);
                 ++sendFaults[why.isEmpty() ? QStringLiteral("sent short") : why];
