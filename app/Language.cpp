@@ -8,13 +8,13 @@
 
 void Form1::App_LanguageChange() {
     if (ENRadioButton->isChecked())
-        texts.SelectedLanguage = 0;
+        texts.setLanguage(Language::English);
     else if (DERadioButton->isChecked())
-        texts.SelectedLanguage = 1;
+        texts.setLanguage(Language::German);
     // The session's copy is written on its own thread only, between its requests.
     PrinterSession* s = &session;
-    const int language = texts.SelectedLanguage;
-    toSession([s, language] { s->context.texts.SelectedLanguage = language; }, SessionThread::AtStop::Run);
+    const Language language = texts.language();
+    toSession([s, language] { s->context.texts.setLanguage(language); }, SessionThread::AtStop::Run);
     retranslateStatusBar();
 
     const char* const pageCaptions[] = {"String_PrinterSelectMenuButton", "String_StandardMenuButton",
@@ -46,7 +46,8 @@ void Form1::App_LanguageChange() {
 // The status bar's texts of a printer outside the family come from the session in the language of
 // their time; a switch puts them into the new one at once instead of at the next reading.
 void Form1::retranslateStatusBar() {
-    const StringTable& other = texts.langRes[texts.SelectedLanguage == 1 ? 0 : 1];
+    const StringTable& other =
+        texts.langRes[texts.language() == Language::German ? Language::English : Language::German];
     const QString otherUnknown = other.GetString(QStringLiteral("String_UnknownSerial"));
     if (!otherUnknown.isEmpty() && SerialNumberLabel->text() == otherUnknown)
         SerialNumberLabel->setText(Text("String_UnknownSerial"));
@@ -74,9 +75,9 @@ void Form1::App_RestoreLanguage() {
     if (!readSettingsFile(session.context.settingsPath + QLatin1String(languageFileName), content, error, 64))
         return;
     const int language = languageInFile(content);
-    if (language == 0)
+    if (language == int(Language::English))
         ENRadioButton->setChecked(true);
-    else if (language == 1)
+    else if (language == int(Language::German))
         DERadioButton->setChecked(true);
 }
 
@@ -86,7 +87,7 @@ void Form1::App_SaveLanguage() {
     if (!loaded_ || !(ENRadioButton->isChecked() || DERadioButton->isChecked()))
         return;
     const QString path = session.context.settingsPath + QLatin1String(languageFileName);
-    const int language = ENRadioButton->isChecked() ? 0 : 1;
+    const int language = int(ENRadioButton->isChecked() ? Language::English : Language::German);
     QByteArray stored;
     QString error;
     if (readSettingsFile(path, stored, error, 64) && languageInFile(stored) == language)

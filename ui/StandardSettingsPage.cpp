@@ -395,7 +395,7 @@ QList<QWidget*> StandardSettingsPage::serviceLockedControls() const {
 
 // A write changes nothing the operator can see on the page: a box says it reached the printer.
 void StandardSettingsPage::showMarginsWritten(int type, qint32 left, qint32 top) {
-    const QLocale locale(link.texts.SelectedLanguage == 1 ? QLocale::German : QLocale::English);
+    const QLocale locale = link.texts.numberLocale();
     const QString leftText = margins::formatTenths(left, locale);
     const QString topText = margins::formatTenths(top, locale);
     QString text;
