@@ -11,8 +11,8 @@ const QList<ProgramOption>& exporterOptionTable() {
                         "0.0.0.0:PORT for every IPv4 address)")
              .arg(QLatin1String(DefaultListen))},
         {QStringLiteral("--fleet-db"), QStringLiteral("FILE"),
-         QStringLiteral("the fleet's database (default $STATE_DIRECTORY/fleet.db under systemd, "
-                        "else ~/.local/share/wrt84-servokit/fleet.db)")},
+         QStringLiteral("the fleet's database (default $STATE_DIRECTORY/fleet.db under systemd, else "
+                        "the one of wrt84-servokit-cli fleet: wRT84Ref/fleet.db in the settings folder)")},
         {QStringLiteral("--interval"), QStringLiteral("S"),
          QStringLiteral("seconds between two poll rounds (default %1, 5 to 86400)")
              .arg(DefaultIntervalSeconds)},
@@ -103,12 +103,12 @@ std::variant<ExporterCommand, OptionsError> parseExporterArguments(const QString
     return command;
 }
 
-QString defaultFleetDb(const QString& stateDirectory, const QString& dataFolder) {
+QString defaultFleetDb(const QString& stateDirectory, const QString& settingsPath) {
     // systemd may pass several folders separated by ':'; the first is the service's own.
     const QString state = stateDirectory.section(QLatin1Char(':'), 0, 0);
     if (!state.isEmpty())
         return state + QStringLiteral("/fleet.db");
-    return dataFolder + QStringLiteral("/fleet.db");
+    return settingsPath + QStringLiteral("fleet.db");
 }
 
 } // namespace exporter

@@ -43,7 +43,8 @@ std::variant<ExporterCommand, OptionsError> parseExporterArguments(const QString
 // HOST:PORT with HOST dotted IPv4, "localhost", or an IPv6 address in brackets ("[::1]:9184").
 std::variant<std::pair<QHostAddress, quint16>, OptionsError> parseListen(const QString& text);
 
-// $STATE_DIRECTORY/fleet.db under systemd (StateDirectory=), else the user's data folder.
-QString defaultFleetDb(const QString& stateDirectory, const QString& dataFolder);
+// $STATE_DIRECTORY/fleet.db under systemd (StateDirectory=), else the fleet database the window
+// and the command-line tool use: fleet.db in `settingsPath` (the settings folder's wRT84Ref/).
+QString defaultFleetDb(const QString& stateDirectory, const QString& settingsPath);
 
 } // namespace exporter

@@ -4,10 +4,10 @@
 #include "exporter/ExporterServer.h"
 #include "exporter/FleetWorker.h"
 #include "platform/ProgramOptions.h"
+#include "resources/SettingsFolder.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
-#include <QStandardPaths>
 #include <QThread>
 
 #include <csignal>
@@ -70,8 +70,7 @@ int main(int argc, char** argv) {
     const QString database =
         options.fleetDb.isEmpty()
             ? exporter::defaultFleetDb(qEnvironmentVariable("STATE_DIRECTORY"),
-                                       QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-                                           QStringLiteral("/wrt84-servokit"))
+                                       settingsPathIn(chooseSettingsFolder(QString()).folder))
             : options.fleetDb;
     fleet::FleetSettings fleetSettings;
     fleetSettings.intervalSeconds = options.intervalSeconds;
