@@ -200,6 +200,14 @@ def main():
               f"{outsider.snmp_lines() - before} SNMP lines in {outsider.log_path}")
         status, _ = http(base + "/metrics")
         check("the exporter serves on after them", status == 200)
+
+        exporter_process = processes[0]
+        exporter_process.terminate()
+        try:
+            code = exporter_process.wait(timeout=15)
+        except subprocess.TimeoutExpired:
+            code = None
+        check("the exporter ends with status 0 at SIGTERM", code == 0, f"status {code}")
     finally:
         for process in processes:
             if process.poll() is None:
