@@ -60,8 +60,8 @@ void Form1::buildShell() {
     // Message boxes, the login and the progress window take the application's palette and font:
     // ours, so that they look the same as the window whatever the desktop's theme.
     QApplication::setPalette(lightPalette());
-    QApplication::setFont(windowFont, "QDialog");
-    QApplication::setFont(windowFont, "QMessageBox");
+    for (const char* window : {"QDialog", "QMessageBox", "ProgressWindow"})
+        QApplication::setFont(windowFont, window);
     setPalette(framePalette());
     setAutoFillBackground(true);
 

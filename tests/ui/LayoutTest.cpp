@@ -1,6 +1,8 @@
 #include "BuildSettings.h"
+#include "app/Login.h"
 #include "tests/support/FormHarness.h"
 #include "ui/MainTabControl.h"
+#include "ui/ProgressWindow.h"
 
 #include <QtWidgets>
 
@@ -210,6 +212,25 @@ TEST(Layout, PagesNotShownAreBuiltWhenFirstShown) {
     EXPECT_TRUE(form.MarginTabPage->MarginReadButton->isVisible());
     EXPECT_FALSE(form.MarginTabPage->NextButton->isVisible()) << "hidden when built stays hidden";
     EXPECT_FALSE(form.AboutTabPage->isBuilt());
+}
+
+// The boxes, the login and the progress window are windows of their own: they take the window's
+// typeface, not the desktop's.
+TEST(Layout, DialogsUseTheWindowsTypeface) {
+    FormHarness harness(false);
+    Form1& form = harness.load();
+    QMessageBox box;
+    Login login(form, &form);
+    harness.op().showProgress({QStringLiteral("Tarvelin wRT84"), QStringLiteral("Waiting"), 0, 0,
+                               form.Text("String_CancelButton")});
+    ASSERT_NE(harness.op().progressWindow(), nullptr);
+    QWidget* progress = harness.op().progressWindow();
+    for (QWidget* window : {static_cast<QWidget*>(&box), static_cast<QWidget*>(&login), progress}) {
+        window->ensurePolished(); // as when it shows
+        EXPECT_EQ(window->font().family(), form.font().family()) << window->metaObject()->className();
+        EXPECT_EQ(window->font().pointSizeF(), form.font().pointSizeF()) << window->metaObject()->className();
+    }
+    harness.op().hideProgress();
 }
 
 TEST(Layout, EveryTextLabelShowsItsTextPlainExceptTheWebLink) {
