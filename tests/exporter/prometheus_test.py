@@ -138,8 +138,12 @@ def main():
         probed = values('wrt84_cartridge_level_ratio{job="wrt84-probe"}', ("instance", "serial", "colour"))
         check("probe: the same levels, by the printer's address as instance",
               probed == {(by_serial[s], s, c): v for (s, c), v in expected.items()}, probed)
-        alerts = values('ALERTS{alertname="Wrt84CartridgeLow",job="wrt84-fleet"}', ("serial", "colour"))
-        print("alerts:", alerts)
+        # The shipped rules on these values: the cyan cartridge at 5 % alerts, no other does.
+        low = 'ALERTS{alertname="Wrt84CartridgeLow",job="wrt84-fleet",alertstate="firing"}'
+        wait_for("the cartridge-low alert", lambda: query(low), 30)
+        alerts = values(low, ("serial", "colour"))
+        check("the cartridge-low alert fires for the cyan cartridge at 5 % alone",
+              alerts == {("TV84PROM001", "C"): 1.0}, alerts)
 
         # Switched off: unreachable at the next round, its last-known values kept.
         switched_off.control("power-off")
