@@ -130,6 +130,14 @@ void keepRadioGroupsInTabChain(QWidget* widget) {
     }
 }
 
+void setCaption(QWidget* control, const QString& text) {
+    const QString shown = QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    if (auto* caption = qobject_cast<QLabel*>(control))
+        caption->setText(shown);
+    else if (auto* button = qobject_cast<QAbstractButton*>(control))
+        button->setText(shown);
+}
+
 void setAccessibleNameOf(QWidget* control, const QString& name) {
     control->setAccessibleName(name);
     if (auto* list = qobject_cast<QComboBox*>(control); list && list->lineEdit())

@@ -48,6 +48,8 @@ QGridLayout* borderedGrid(QWidget* parent, const char* name, int x, int y, int w
 QLabel* cell(QLabel* widget);
 // Tab reaches each radio group below `widget` at its checked button, however it was checked.
 void keepRadioGroupsInTabChain(QWidget* widget);
+// A caption of the string tables on a label or a button, with its line breaks.
+void setCaption(QWidget* control, const QString& text);
 // What a screen reader says for a control whose caption is elsewhere or nowhere; an editable
 // list's text field is an accessible object of its own and is named too.
 void setAccessibleNameOf(QWidget* control, const QString& name);

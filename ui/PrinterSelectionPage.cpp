@@ -143,13 +143,8 @@ void PrinterSelectionPage::applyCaptions() {
         {setIPandSubBtn, "String_SetIpAndSub"},
         {PrinterSUBLabel, "String_SubnetLabel"},
     };
-    for (const auto& [control, key] : captions) {
-        const QString text = displayText(Text(key));
-        if (auto* caption = qobject_cast<QLabel*>(control))
-            caption->setText(text);
-        else
-            static_cast<QAbstractButton*>(control)->setText(text);
-    }
+    for (const auto& [control, key] : captions)
+        setCaption(control, Text(key));
     setAccessibleNameOf(USBPrinterListComboBox, Text("String_UsbPrinterListName"));
     setAccessibleNameOf(setIPTextBox, Text("String_PrinterIpFieldName"));
     setAccessibleNameOf(setSubTextBox, Text("String_PrinterSubnetFieldName"));

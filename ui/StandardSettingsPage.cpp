@@ -206,13 +206,8 @@ void StandardSettingsPage::applyCaptions() {
         {label5, "String_LeftMarginFieldName"},
         {label4, "String_TopMarginFieldName"},
     };
-    for (const auto& [control, key] : captions) {
-        const QString text = displayText(Text(key));
-        if (auto* caption = qobject_cast<QLabel*>(control))
-            caption->setText(text);
-        else
-            static_cast<QAbstractButton*>(control)->setText(text);
-    }
+    for (const auto& [control, key] : captions)
+        setCaption(control, Text(key));
     setAccessibleNameOf(AppListComboBox, Text("String_ApplistLabel"));
     setAccessibleNameOf(AppListSaveComboBox, Text("String_AppListSaveName"));
     setAccessibleNameOf(AppListEditComboBox, Text("String_AppListEditName"));
