@@ -1,8 +1,14 @@
 // The LAN scan against many virtual printers: every printer listed, and the time of the scan
 // beyond its fixed 5-second probe, per printer. Started by bench/scan-bench.sh inside the
 // program's namespace of a LAN it builds; the printers' addresses come in SCAN_BENCH_PRINTERS.
+// With SCAN_BENCH_SILENT=N the LAN also has N hosts that answer the probe but never the family
+// check, and the scan is to end within 3 s of its probe.
+//
+// `scan_bench --answer-probes` is such a crowd: it answers every probe from each address of its
+// namespace, and nothing else, until it is stopped.
 
 #include "net/IpTextRules.h"
+#include "net/SnmpMessage.h"
 #include "net/SnmpSocket.h"
 #include "tests/support/SessionHarness.h"
 
@@ -12,7 +18,15 @@
 #include <QSet>
 
 #include <algorithm>
+#include <arpa/inet.h>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -37,10 +51,83 @@ long long receiveQueueDrops() {
     return -1;
 }
 
+// Answers each probe from every IPv4 address of its namespace but the loopback's; never anything
+// else.
+int answerProbes() {
+    std::vector<in_addr> addresses;
+    ifaddrs* list = nullptr;
+    if (::getifaddrs(&list) == 0) {
+        for (ifaddrs* a = list; a; a = a->ifa_next) {
+            if (a->ifa_addr && a->ifa_addr->sa_family == AF_INET && !(a->ifa_flags & IFF_LOOPBACK))
+                addresses.push_back(reinterpret_cast<sockaddr_in*>(a->ifa_addr)->sin_addr);
+        }
+        ::freeifaddrs(list);
+    }
+    const int count = int(addresses.size());
+    const int listen = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    const int on = 1;
+    ::setsockopt(listen, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    sockaddr_in any{};
+    any.sin_family = AF_INET;
+    any.sin_port = htons(SnmpMessage::AgentPort);
+    if (::bind(listen, reinterpret_cast<sockaddr*>(&any), sizeof any) != 0) {
+        std::perror("scan_bench: bind");
+        return 1;
+    }
+    const QByteArray probe = SnmpMessage::discoveryRequest("public");
+    std::printf("answering probes from %d addresses\n", count);
+    std::fflush(stdout);
+    for (;;) {
+        char buffer[2048];
+        sockaddr_in prober{};
+        socklen_t size = sizeof prober;
+        const ssize_t n =
+            ::recvfrom(listen, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&prober), &size);
+        if (n != probe.size() || QByteArray(buffer, int(n)) != probe)
+            continue; // a family check: silence
+        QByteArray answer = probe;
+        answer[13] = char(0xA2); // the probe as a GetResponse with its request id
+        int answered = 0;
+        for (int i = 0; i < count; ++i) {
+            char control[CMSG_SPACE(sizeof(in_pktinfo))] = {};
+            iovec piece{answer.data(), size_t(answer.size())};
+            msghdr message{};
+            message.msg_name = &prober;
+            message.msg_namelen = sizeof prober;
+            message.msg_iov = &piece;
+            message.msg_iovlen = 1;
+            message.msg_control = control;
+            message.msg_controllen = sizeof control;
+            cmsghdr* header = CMSG_FIRSTHDR(&message);
+            header->cmsg_level = IPPROTO_IP;
+            header->cmsg_type = IP_PKTINFO;
+            header->cmsg_len = CMSG_LEN(sizeof(in_pktinfo));
+            in_pktinfo info{};
+            info.ipi_spec_dst = addresses[size_t(i)];
+            std::memcpy(CMSG_DATA(header), &info, sizeof info);
+            // A burst may fill the queue toward the scanner for a moment: such an answer goes again.
+            bool sent = false;
+            for (int attempt = 0; attempt < 100 && !sent; ++attempt) {
+                sent = ::sendmsg(listen, &message, 0) == answer.size();
+                if (!sent && errno != ENOBUFS && errno != EAGAIN)
+                    break;
+                if (!sent)
+                    ::usleep(200);
+            }
+            answered += sent ? 1 : 0;
+        }
+        std::printf("silent hosts: a probe answered from %d of %d addresses\n", answered, count);
+        std::fflush(stdout);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && std::strcmp(argv[1], "--answer-probes") == 0)
+        return answerProbes();
     QCoreApplication application(argc, argv);
+    const int silent = qEnvironmentVariableIntValue("SCAN_BENCH_SILENT");
     const QStringList printers =
         qEnvironmentVariable("SCAN_BENCH_PRINTERS").split(QLatin1Char(' '), Qt::SkipEmptyParts);
     const int runs = qEnvironmentVariableIntValue("SCAN_BENCH_RUNS") > 0
@@ -77,15 +164,23 @@ int main(int argc, char** argv) {
             missing += listed.contains(address) ? 0 : 1;
         allListed = allListed && missing == 0 && listed.size() == printers.size();
         beyond.push_back(totalMs - 5000.0);
-        std::printf("run %d: %lld printers, %lld listed, %d missing, %lld datagrams dropped for a full queue, "
-                    "scan %.0f ms, beyond the probe %.0f ms, %.2f ms per printer\n",
-                    run + 1, static_cast<long long>(printers.size()), static_cast<long long>(listed.size()),
-                    missing, drops, totalMs, totalMs - 5000.0, (totalMs - 5000.0) / printers.size());
+        std::printf(
+            "run %d: %lld printers among %d silent hosts, %lld listed, %d missing, %lld datagrams dropped "
+            "for a full queue, scan %.0f ms, beyond the probe %.0f ms, %.2f ms per printer\n",
+            run + 1, static_cast<long long>(printers.size()), silent, static_cast<long long>(listed.size()),
+            missing, drops, totalMs, totalMs - 5000.0, (totalMs - 5000.0) / printers.size());
     }
     std::sort(beyond.begin(), beyond.end());
     const double median = beyond[beyond.size() / 2];
-    std::printf("%lld printers: median beyond the 5000 ms probe %.0f ms, %.2f ms per printer; %s\n",
-                static_cast<long long>(printers.size()), median, median / printers.size(),
-                allListed ? "every printer listed once" : "NOT every printer listed");
-    return allListed ? 0 : 1;
+    // Among silent hosts the goal is the probe and 3 s; without them the time per printer tells.
+    const bool inTime = silent == 0 || beyond.back() <= 3000.0;
+    std::printf(
+        "%lld printers among %d silent hosts: median beyond the 5000 ms probe %.0f ms (slowest %.0f ms), "
+        "%.2f ms per printer; %s%s\n",
+        static_cast<long long>(printers.size()), silent, median, beyond.back(), median / printers.size(),
+        allListed ? "every printer listed once" : "NOT every printer listed",
+        silent == 0 ? ""
+        : inTime    ? ", within the probe and 3 s"
+                    : ", NOT within the probe and 3 s");
+    return allListed && inTime ? 0 : 1;
 }

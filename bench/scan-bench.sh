@@ -5,11 +5,26 @@
 #
 # Each count is scanned with the program's own receive queue and with a desktop's maximum.
 #
+# With --silent, two printers of the family among each count of hosts that answer the probe but
+# never the family check (all in one namespace, one process answering for them): the scan is to
+# list both within the 5 s probe and 3 s.
+#
 # Usage: sudo bench/scan-bench.sh BUILD-DIR [COUNT...]   (default counts: 50 250)
+#        sudo bench/scan-bench.sh BUILD-DIR --silent [SILENT-COUNT...]   (default: 150 2000)
 set -u
-build="${1:?usage: scan-bench.sh BUILD-DIR [COUNT...]}"
+build="${1:?usage: scan-bench.sh BUILD-DIR [COUNT...] | --silent [SILENT-COUNT...]}"
 shift
+silent_mode=0
+if [ "${1:-}" = --silent ]; then
+    silent_mode=1
+    shift
+fi
 counts=("$@")
+if [ "$silent_mode" = 1 ]; then
+    silent_counts=("$@")
+    [ ${#silent_counts[@]} -eq 0 ] && silent_counts=(150 2000)
+    counts=(2)
+fi
 [ ${#counts[@]} -eq 0 ] && counts=(50 250)
 # SCAN_BENCH_BIN: another scan to run there (bench/window-bench.sh runs the window's).
 bench="${SCAN_BENCH_BIN:-$build/bench/scan_bench}"
@@ -90,6 +105,29 @@ for count in "${counts[@]}"; do
     for k in $(seq "$count"); do
         for _ in $(seq 200); do grep -q "serving TCP port" "$dir/p$k.log" 2>/dev/null && break; sleep 0.05; done
     done
+    if [ "$silent_mode" = 1 ]; then
+        # The silent crowd from 10.85.100.1 on, in a namespace of its own; more for each count.
+        newns "$base-silent"
+        join "$base-silent"
+        have=0
+        for silent in "${silent_counts[@]}"; do
+            for k in $(seq "$have" $((silent - 1))); do
+                echo "addr add 10.85.$((100 + k / 250)).$((1 + k % 250))/16 dev eth0"
+            done | ip -n "$base-silent" -batch - || status=1
+            [ "$silent" -gt "$have" ] && have="$silent"
+            [ -n "${answerer:-}" ] && kill -TERM "$answerer" 2>/dev/null && wait "$answerer" 2>/dev/null
+            ip netns exec "$base-silent" taskset -c "$printer_cpus" "$bench" --answer-probes \
+                </dev/null >"$dir/silent.log" 2>&1 &
+            answerer=$!
+            pids+=("$answerer")
+            for _ in $(seq 200); do grep -q "answering" "$dir/silent.log" 2>/dev/null && break; sleep 0.05; done
+            echo "== $count printers among $silent silent hosts, the program's receive queue"
+            SCAN_BENCH_SILENT="$silent" SCAN_BENCH_PRINTERS="${all[*]}" ip netns exec "$base-host" \
+                taskset -c "$scan_cpu" "$bench" || status=1
+            tail -n 1 "$dir/silent.log"
+        done
+        continue
+    fi
     echo "== $count printers, the program's receive queue"
     SCAN_BENCH_PRINTERS="${all[*]}" ip netns exec "$base-host" taskset -c "$scan_cpu" "$bench" || status=1
     echo "== $count printers, a desktop's maximum receive queue (212992 bytes)"
