@@ -81,6 +81,8 @@ void PrinterSelectionPage::build() {
         label(USBGroupBox, "UsbSelectFromListLabel", QStringLiteral("Select from list"), 65, 27, 200, 16);
     UsbSelectFromListLabel->hide();
     USBPrinterListComboBox = dropDown(USBGroupBox, "USBPrinterListComboBox", 68, 46, 277, 24);
+    // On Linux a screen reader names a list by its value and finds its label by this relation.
+    UsbSelectFromListLabel->setBuddy(USBPrinterListComboBox);
     UsbEnumerateButton =
         button(USBGroupBox, "UsbEnumerateButton", QStringLiteral("Enumerate"), 377, 46, 121, 24);
     PrinterIPLabel = label(USBGroupBox, "PrinterIPLabel", QStringLiteral("IP:"), 65, 110, 56, 22);
@@ -106,6 +108,7 @@ void PrinterSelectionPage::build() {
         label(groupBox4, "EthSelectFromListLabel", QStringLiteral("Select from list"), 12, 52, 200, 16);
     EthSelectFromListLabel->hide();
     EthSelectComboBox = dropDown(groupBox4, "EthSelectComboBox", 15, 71, 411, 24);
+    EthSelectFromListLabel->setBuddy(EthSelectComboBox);
     groupBox6 = group(EthGroupBox, "groupBox6", QString(), 41, 130, 442, 76);
     ManualIPConnectButton =
         button(groupBox6, "ManualIPConnectButton", QStringLiteral("Manual IP"), 15, 11, 170, 30);

@@ -225,6 +225,24 @@ TEST(Accessibility, FieldsAreNamedForWhatTheyHold) {
     }
 }
 
+// The printer lists are labelled by the caption above them ("Select from list"), which a screen
+// reader reads with the list's value.
+TEST(Accessibility, PrinterListsAreLabelledByTheirCaption) {
+    FormHarness harness(false);
+    Form1& form = harness.load();
+    PrinterSelectionPage* page = form.printerSelectionPage();
+    for (const auto& [list, caption] :
+         {std::pair<QWidget*, QLabel*>{page->USBPrinterListComboBox, page->UsbSelectFromListLabel},
+          {page->EthSelectComboBox, page->EthSelectFromListLabel}}) {
+        QAccessibleInterface* node = QAccessible::queryAccessibleInterface(list);
+        ASSERT_NE(node, nullptr);
+        bool labelled = false;
+        for (const auto& [other, relation] : node->relations(QAccessible::Label))
+            labelled = labelled || other->object() == caption;
+        EXPECT_TRUE(labelled) << list->objectName().toStdString();
+    }
+}
+
 // ------------------------------------------------------------------------------ keyboard
 
 // The keyboard's way into the window: events to the control with the focus, passed on to its
