@@ -47,16 +47,17 @@ QStringList migrationTo(int version) {
                 " started TEXT NOT NULL,"
                 " ended TEXT)"),
             QStringLiteral("CREATE INDEX state_episodes_by_printer ON state_episodes(serial, started)"),
+            // One row a reading with every part: a level (NULL while unknown) and a health (NULL:
+            // the part is absent) per cartridge, a health per printhead.
             QStringLiteral(
                 "CREATE TABLE supply_readings ("
                 " id INTEGER PRIMARY KEY,"
                 " serial TEXT NOT NULL REFERENCES printers(serial) ON DELETE CASCADE ON UPDATE CASCADE,"
                 " at TEXT NOT NULL,"
-                " part TEXT NOT NULL,"
-                " present INTEGER NOT NULL,"
-                " level INTEGER,"
-                " health INTEGER NOT NULL)"),
-            QStringLiteral("CREATE INDEX supply_readings_by_printer ON supply_readings(serial, part, at)"),
+                " k_level INTEGER, c_level INTEGER, m_level INTEGER, y_level INTEGER,"
+                " k_health INTEGER, c_health INTEGER, m_health INTEGER, y_health INTEGER,"
+                " ky_health INTEGER, mc_health INTEGER)"),
+            QStringLiteral("CREATE INDEX supply_readings_by_printer ON supply_readings(serial, at)"),
             QStringLiteral(
                 "CREATE TABLE page_counts ("
                 " id INTEGER PRIMARY KEY,"

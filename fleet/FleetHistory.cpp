@@ -88,7 +88,7 @@ bool FleetHistory::noteReading(const QString& serial, const std::optional<Readin
         }
     }
 
-    // Supplies: a row per part when it changed, and the first reading of each UTC day, so that a
+    // Supplies: a row when any part changed, and the first reading of each UTC day, so that a
     // slowly falling level still draws a line.
     const QList<SupplyReading> now = supplyRows(reading, at);
     if (now.isEmpty())
@@ -101,24 +101,20 @@ bool FleetHistory::noteReading(const QString& serial, const std::optional<Readin
         return false;
     const QDateTime last = lastDay.next() ? loadedTime(lastDay.value(0)) : QDateTime();
     const bool newDay = !last.isValid() || last.date() != at.toUTC().date();
+    if (!newDay && before == now)
+        return true;
     QSqlQuery insert(db_.connection());
-    insert.prepare(QStringLiteral(
-        "INSERT INTO supply_readings (serial, at, part, present, level, health) VALUES (?, ?, ?, ?, ?, ?)"));
-    for (qsizetype i = 0; i < now.size(); ++i) {
-        const SupplyReading& row = now[i];
-        const bool changed = before.size() != now.size() || before[i] != row;
-        if (!changed && !newDay)
-            continue;
-        insert.addBindValue(serial);
-        insert.addBindValue(storedTime(at));
-        insert.addBindValue(row.part);
-        insert.addBindValue(row.present ? 1 : 0);
-        insert.addBindValue(optionalInt(row.level));
-        insert.addBindValue(row.health);
-        if (!db_.exec(insert))
-            return false;
-    }
-    return true;
+    insert.prepare(
+        QStringLiteral("INSERT INTO supply_readings (serial, at, k_level, c_level, m_level, y_level, "
+                       "k_health, c_health, m_health, y_health, ky_health, mc_health) "
+                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    insert.addBindValue(serial);
+    insert.addBindValue(storedTime(at));
+    for (qsizetype i = 0; i < 4; ++i)
+        insert.addBindValue(now[i].present ? optionalInt(now[i].level) : optionalInt(std::nullopt));
+    for (const SupplyReading& part : now)
+        insert.addBindValue(part.present ? optionalInt(part.health) : optionalInt(std::nullopt));
+    return db_.exec(insert);
 }
 
 bool FleetHistory::noteSilent(const QString& serial, const QDateTime& at) {
@@ -176,20 +172,27 @@ QList<StateEpisode> FleetHistory::episodes(const QString& serial, const QDateTim
 }
 
 QList<SupplyReading> FleetHistory::supplies(const QString& serial, const QDateTime& since) const {
+    static const QStringList parts = {QStringLiteral("K"), QStringLiteral("C"),  QStringLiteral("M"),
+                                      QStringLiteral("Y"), QStringLiteral("KY"), QStringLiteral("MC")};
     QList<SupplyReading> list;
     QSqlQuery query(db_.connection());
     query.prepare(
-        QStringLiteral("SELECT at, part, present, level, health FROM supply_readings WHERE serial = ? "
-                       "AND at >= ? ORDER BY at, id"));
+        QStringLiteral("SELECT at, k_level, c_level, m_level, y_level, k_health, c_health, m_health, "
+                       "y_health, ky_health, mc_health FROM supply_readings WHERE serial = ? AND at >= ? "
+                       "ORDER BY at, id"));
     bindSince(query, serial, since);
     if (!query.exec())
         return list;
     while (query.next()) {
-        SupplyReading row{loadedTime(query.value(0)), query.value(1).toString(), query.value(2).toInt() != 0,
-                          std::nullopt, query.value(4).toInt()};
-        if (!query.value(3).isNull())
-            row.level = query.value(3).toInt();
-        list.append(row);
+        const QDateTime at = loadedTime(query.value(0));
+        for (int i = 0; i < 6; ++i) {
+            const QVariant health = query.value(5 + i);
+            SupplyReading row{at, parts[i], !health.isNull(), std::nullopt,
+                              health.isNull() ? HealthOk : health.toInt()};
+            if (i < 4 && !query.value(1 + i).isNull())
+                row.level = query.value(1 + i).toInt();
+            list.append(row);
+        }
     }
     return list;
 }
@@ -247,10 +250,10 @@ std::variant<int, DatabaseFault> FleetHistory::applyRetention(const RetentionSet
                 QStringLiteral("DELETE FROM state_episodes WHERE ended IS NOT NULL AND ended < ?"),
                 QStringLiteral("DELETE FROM alerts WHERE cleared IS NOT NULL AND cleared < ?"),
                 QStringLiteral("DELETE FROM page_counts WHERE at < ?"),
-                // The newest reading of each part stays, so a printer silent for a year still
+                // The newest reading of each printer stays, so a printer silent for a year still
                 // shows what it last had.
                 QStringLiteral("DELETE FROM supply_readings WHERE at < ? AND id NOT IN "
-                               "(SELECT MAX(id) FROM supply_readings GROUP BY serial, part)"),
+                               "(SELECT MAX(id) FROM supply_readings GROUP BY serial)"),
             };
             for (const QString& statement : statements) {
                 QSqlQuery query(db_.connection());

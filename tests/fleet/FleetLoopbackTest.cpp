@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 
 using namespace fleet;
 
@@ -22,11 +24,14 @@ QString address(int i) {
 }
 
 struct LoopbackFleet : ::testing::Test {
+    QTemporaryDir logDir;
     QProcess printers;
     sim::SystemClock clock;
     std::unique_ptr<DatagramPort> port;
 
     void SetUp() override {
+        // Its log, a line per datagram, goes to a file: a pipe left unread would stall it.
+        printers.setStandardErrorFile(logDir.filePath(QStringLiteral("printers.log")));
         printers.start(QStringLiteral(VIRTUAL_PRINTER),
                        {QStringLiteral("--address"), address(0), QStringLiteral("--printers"),
                         QString::number(Printers), QStringLiteral("--snmp-port"), QString::number(SnmpPort),
@@ -35,10 +40,14 @@ struct LoopbackFleet : ::testing::Test {
         ASSERT_TRUE(printers.waitForStarted());
         // Serving once it says so on standard error.
         QByteArray log;
-        printers.setReadChannel(QProcess::StandardError);
-        while (!log.contains("serving") && printers.waitForReadyRead(10000))
-            log += printers.readAllStandardError();
-        printers.setReadChannel(QProcess::StandardOutput);
+        QFile logFile(logDir.filePath(QStringLiteral("printers.log")));
+        for (int i = 0; i < 200 && !log.contains("serving"); ++i) {
+            printers.waitForFinished(50);
+            if (logFile.open(QIODevice::ReadOnly)) {
+                log = logFile.readAll();
+                logFile.close();
+            }
+        }
         ASSERT_TRUE(log.contains("serving 300 printers")) << log.toStdString();
         QString fault;
         port = openUdpPort(clock, QStringLiteral("127.0.0.1"), fault);
