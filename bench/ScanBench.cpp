@@ -10,6 +10,7 @@
 #include "net/IpTextRules.h"
 #include "net/SnmpMessage.h"
 #include "net/SnmpSocket.h"
+#include "tests/support/OwnNetwork.h"
 #include "tests/support/SessionHarness.h"
 
 #include <QCoreApplication>
@@ -89,26 +90,10 @@ int answerProbes() {
         answer[13] = char(0xA2); // the probe as a GetResponse with its request id
         int answered = 0;
         for (int i = 0; i < count; ++i) {
-            char control[CMSG_SPACE(sizeof(in_pktinfo))] = {};
-            iovec piece{answer.data(), size_t(answer.size())};
-            msghdr message{};
-            message.msg_name = &prober;
-            message.msg_namelen = sizeof prober;
-            message.msg_iov = &piece;
-            message.msg_iovlen = 1;
-            message.msg_control = control;
-            message.msg_controllen = sizeof control;
-            cmsghdr* header = CMSG_FIRSTHDR(&message);
-            header->cmsg_level = IPPROTO_IP;
-            header->cmsg_type = IP_PKTINFO;
-            header->cmsg_len = CMSG_LEN(sizeof(in_pktinfo));
-            in_pktinfo info{};
-            info.ipi_spec_dst = addresses[size_t(i)];
-            std::memcpy(CMSG_DATA(header), &info, sizeof info);
             // A burst may fill the queue toward the scanner for a moment: such an answer goes again.
             bool sent = false;
             for (int attempt = 0; attempt < 100 && !sent; ++attempt) {
-                sent = ::sendmsg(listen, &message, 0) == answer.size();
+                sent = ownnet::sendFrom(listen, addresses[size_t(i)], prober, answer);
                 if (!sent && errno != ENOBUFS && errno != EAGAIN)
                     break;
                 if (!sent)

@@ -6,17 +6,15 @@
 #include "net/DiscoveryProbe.h"
 #include "net/SnmpMessage.h"
 #include "sim/LanServer.h"
+#include "tests/support/OwnNetwork.h"
 #include "tests/support/SessionHarness.h"
 
 #include <QCoreApplication>
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <net/if.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <sched.h>
-#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -67,26 +65,6 @@ public:
     }
 
 private:
-    void answerFrom(const in_addr& from, const sockaddr_in& to, const QByteArray& answer) {
-        char control[CMSG_SPACE(sizeof(in_pktinfo))] = {};
-        iovec piece{const_cast<char*>(answer.constData()), size_t(answer.size())};
-        msghdr message{};
-        message.msg_name = const_cast<sockaddr_in*>(&to);
-        message.msg_namelen = sizeof to;
-        message.msg_iov = &piece;
-        message.msg_iovlen = 1;
-        message.msg_control = control;
-        message.msg_controllen = sizeof control;
-        cmsghdr* header = CMSG_FIRSTHDR(&message);
-        header->cmsg_level = IPPROTO_IP;
-        header->cmsg_type = IP_PKTINFO;
-        header->cmsg_len = CMSG_LEN(sizeof(in_pktinfo));
-        in_pktinfo info{};
-        info.ipi_spec_dst = from;
-        std::memcpy(CMSG_DATA(header), &info, sizeof info);
-        ::sendmsg(send_, &message, 0);
-    }
-
     void run() {
         const QByteArray probe = SnmpMessage::discoveryRequest("public");
         while (!stop_) {
@@ -103,10 +81,10 @@ private:
             QByteArray answer = probe;
             answer[13] = char(0xA2); // the same message as a GetResponse, request id 1
             for (const QString& address : silent_)
-                answerFrom(ipv4(address), prober, answer);
+                ownnet::sendFrom(send_, ipv4(address), prober, answer);
             for (int i = 0; i < madeUp_; ++i)
-                answerFrom(ipv4(QStringLiteral("198.18.%1.%2").arg(i / 250).arg(i % 250 + 1)), prober,
-                           answer);
+                ownnet::sendFrom(send_, ipv4(QStringLiteral("198.18.%1.%2").arg(i / 250).arg(i % 250 + 1)),
+                                 prober, answer);
         }
     }
 
@@ -213,26 +191,6 @@ TEST(ScanAmongSilentHosts, AFloodOfForgedAnswersCostsOneLineAndKeepsThePrinters)
     EXPECT_LT(scan.ms, lan::ScanProgress::ProbeWaitMs + 2 * lan::FamilyChecks::DeadlineMs) << scan.ms;
 }
 
-// A network namespace of the test's own, its loopback up: the broadcast stays inside it.
-bool ownNetwork(QString* why) {
-    if (::unshare(CLONE_NEWNET) != 0) {
-        *why = QStringLiteral("no network namespace of its own: ") +
-               QString::fromLocal8Bit(std::strerror(errno));
-        return false;
-    }
-    const int s = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    ifreq request{};
-    std::strncpy(request.ifr_name, "lo", IFNAMSIZ - 1);
-    const bool up = s >= 0 && ::ioctl(s, SIOCGIFFLAGS, &request) == 0 &&
-                    (request.ifr_flags |= IFF_UP, ::ioctl(s, SIOCSIFFLAGS, &request) == 0);
-    if (!up)
-        *why =
-            QStringLiteral("the loopback does not come up: ") + QString::fromLocal8Bit(std::strerror(errno));
-    if (s >= 0)
-        ::close(s);
-    return up;
-}
-
 } // namespace
 
 // Before any thread starts: a new namespace is the calling thread's and its children's.
@@ -241,7 +199,7 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i)
         listing = listing || std::strcmp(argv[i], "--gtest_list_tests") == 0;
     QString why;
-    if (!listing && !ownNetwork(&why)) {
+    if (!listing && !ownnet::enter(&why)) {
         std::fprintf(stderr, "skipped: %s (needs root)\n", why.toLocal8Bit().constData());
         return 77;
     }
