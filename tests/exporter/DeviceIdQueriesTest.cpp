@@ -4,6 +4,7 @@
 #include "exporter/DeviceIdQuery.h"
 #include "platform/fakes/FakeClock.h"
 #include "sim/SnmpAgent.h"
+#include "tests/exporter/EventLoopWait.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -42,14 +43,6 @@ QByteArray replyTo(const QByteArray& request, const QString& serial) {
     sim::PrinterModel model(clock);
     model.serialNumber = serial;
     return *sim::answerSnmp(request, "public", model).reply;
-}
-
-bool waitUntil(const std::function<bool()>& condition) {
-    QElapsedTimer waited;
-    waited.start();
-    while (!condition() && waited.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    return condition();
 }
 
 } // namespace

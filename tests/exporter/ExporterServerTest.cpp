@@ -4,6 +4,7 @@
 #include "exporter/ExporterServer.h"
 #include "platform/fakes/FakeClock.h"
 #include "sim/PrinterModel.h"
+#include "tests/exporter/EventLoopWait.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -14,14 +15,6 @@
 using namespace exporter;
 
 namespace {
-
-bool waitUntil(const std::function<bool()>& condition) {
-    QElapsedTimer waited;
-    waited.start();
-    while (!condition() && waited.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-    return condition();
-}
 
 struct Client {
     QTcpSocket socket;
