@@ -1,9 +1,12 @@
 #include "app/WindowApp.h"
 #include "app/WindowProgram.h"
+#include "fleetwindow/FleetLauncher.h"
 #include "link/RecordingTransport.h"
 #include "platform/ProgramOptions.h"
 #include "platform/linux/LinuxPlatform.h"
 #include "resources/SettingsFolder.h"
+
+#include <QTimer>
 
 #include <memory>
 
@@ -19,12 +22,15 @@ const QList<ProgramOption> options = {
     {QStringLiteral("--record"), QStringLiteral("FILE"),
      QStringLiteral("write the traffic with the printer into FILE, one event a line, for "
                     "wrt84-virtual-printer --replay FILE; the administrator password is never in it")},
+    {QStringLiteral("--fleet"), QString(),
+     QStringLiteral("open the fleet window too: every printer of the site (see wrt84-servokit-cli fleet)")},
 };
 
 QString helpText() {
     return programHelpText(
         programName +
-            QStringLiteral(" [--settings-dir DIR] [--record FILE] [Qt options such as -platform NAME]"),
+            QStringLiteral(
+                " [--settings-dir DIR] [--record FILE] [--fleet] [Qt options such as -platform NAME]"),
         QStringLiteral("Opens the service tool's window for printers of the Tarvelin wRT84 family, on USB\n"
                        "or the local network. The administrator's page (the last tab) asks for the\n"
                        "administrator password."),
@@ -64,6 +70,18 @@ int main(int argc, char** argv) {
                     // why there is no recording.
                     printText(stderr, QStringLiteral("%1: %2\n").arg(programName, refused));
                 }
+                // The fleet window, from the selection page's button or --fleet; a printer chosen
+                // there is connected like a typed address.
+                PrinterSelectionPage* selection = app.window.PrinterSelectTabPage;
+                fleetwindow::FleetLauncher fleet(
+                    linuxPlatform.platform().clock, settingsPathIn(settings.folder),
+                    [selection](const QString& address) { selection->connectToAddress(address); });
+                const auto language = [&app] { return Language(app.texts.SelectedLanguage); };
+                QObject::connect(selection, &PrinterSelectionPage::fleetRequested, selection,
+                                 [&fleet, language] { fleet.show(language()); });
+                // Once the window has loaded the language of the last run.
+                if (command.has(QStringLiteral("--fleet")))
+                    QTimer::singleShot(0, selection, [&fleet, language] { fleet.show(language()); });
                 showUntilClosed(app);
                 if (app.settingRecorder && app.settingRecorder->failed())
                     printText(stderr, QStringLiteral("%1: the recording stopped early: %2\n")

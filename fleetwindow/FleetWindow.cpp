@@ -310,11 +310,11 @@ void FleetWindow::showSnapshot(const fleet::FleetSnapshot& snapshot,
     table_->sortByColumn(table_->horizontalHeader()->sortIndicatorSection(),
                          table_->horizontalHeader()->sortIndicatorOrder());
     refillTags();
-    if (!selected.isEmpty()) {
-        const int row = model_->rowOf(selected);
-        if (row >= 0)
-            table_->selectRow(filter_->mapFromSource(model_->index(row, 0)).row());
-    }
+    const int row = selected.isEmpty() ? -1 : model_->rowOf(selected);
+    if (row >= 0)
+        table_->selectRow(filter_->mapFromSource(model_->index(row, 0)).row());
+    else if (selected.isEmpty() && filter_->rowCount() > 0)
+        table_->selectRow(0); // the worst printer's history until the operator chooses another
     int silent = 0;
     for (const fleet::FleetPrinter& p : snapshot.printers)
         silent += p.condition() == fleet::Condition::NotAnswering ? 1 : 0;

@@ -113,6 +113,7 @@ void PrinterSelectionPage::build() {
     ManualIPConnectButton =
         button(groupBox6, "ManualIPConnectButton", QStringLiteral("Manual IP"), 15, 11, 170, 30);
     manualIpTextBox = place(new QLineEdit(groupBox6), "manualIpTextBox", 191, 15, 141, 22);
+    FleetButton = button(groupBox6, "FleetButton", QStringLiteral("Fleet..."), 338, 11, 88, 30);
     PreConfiguredPrintersDropDown =
         dropDown(groupBox6, "PreConfiguredPrintersDropDown", 15, 46, 411, 24, true);
     // Typing an address must not pick an entry by completing it: only a choice from the list does.
@@ -130,6 +131,7 @@ void PrinterSelectionPage::build() {
     connect(EthSelectComboBox, &QComboBox::currentIndexChanged, this,
             [this] { EthSelectComboBox_SelectedIndexChanged(); });
     connect(ManualIPConnectButton, &QPushButton::clicked, this, [this] { ManualIPConnectButton_Click(); });
+    connect(FleetButton, &QPushButton::clicked, this, &PrinterSelectionPage::fleetRequested);
     connect(setIPandSubBtn, &QPushButton::clicked, this, [this] { setIPandSubBtn_Click(); });
     connect(PreConfiguredPrintersDropDown, &QComboBox::currentIndexChanged, this,
             [this] { PreConfiguredPrintersDropDown_SelectedIndexChanged(); });
@@ -143,6 +145,7 @@ void PrinterSelectionPage::applyCaptions() {
         {EthScanButton, "String_EthScanButton"},
         {SystemIPLabel, "String_SystemIPLabel"},
         {ManualIPConnectButton, "String_ManualIP"},
+        {FleetButton, "Fleet_OpenButton"},
         {setIPandSubBtn, "String_SetIpAndSub"},
         {PrinterSUBLabel, "String_SubnetLabel"},
     };
@@ -218,6 +221,13 @@ void PrinterSelectionPage::EthSelectComboBox_SelectedIndexChanged() {
 void PrinterSelectionPage::ManualIPConnectButton_Click() {
     PrinterSession* s = &session;
     toSession([s, address = manualIpTextBox->text()] { s->manual.App_ManualPrinterIPConnect(address); });
+}
+
+void PrinterSelectionPage::connectToAddress(const QString& address) {
+    ensureBuilt();
+    EthRadioButton->setChecked(true);
+    manualIpTextBox->setText(address);
+    ManualIPConnectButton_Click();
 }
 
 void PrinterSelectionPage::setIPandSubBtn_Click() {

@@ -34,7 +34,13 @@ public:
     // The port the radio buttons show; None when neither is checked.
     PortKind chosenPort() const;
     QList<QWidget*> serviceLockedControls() const override;
+    // The fleet window asks for a printer: the LAN chosen, the address typed, Manual IP pressed.
+    void connectToAddress(const QString& address);
 
+signals:
+    void fleetRequested();
+
+public:
     QList<IpPrinter> PreConfiguredPrinterList;
 
     QFrame* panel10 = nullptr;
@@ -59,6 +65,7 @@ public:
     QComboBox* EthSelectComboBox = nullptr;
     QGroupBox* groupBox6 = nullptr;
     QPushButton* ManualIPConnectButton = nullptr;
+    QPushButton* FleetButton = nullptr; // opens the fleet window (fleetRequested)
     QLineEdit* manualIpTextBox = nullptr;
     QComboBox* PreConfiguredPrintersDropDown = nullptr; // editable
     QLabel* SystemIPLabel = nullptr;

@@ -171,3 +171,36 @@ TEST_F(FleetWindowFixture, NotifiesEachAlertOnceAndNotWhenSwitchedOff) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(FleetWindowFixture, EveryCellOfARowIsThatPrintersAfterSorting) {
+    QStringList addresses;
+    for (int i = 1; i <= 50; ++i) {
+        addresses << QStringLiteral("10.0.1.%1").arg(i);
+        sim::PrinterModel& printer =
+            lan.addPrinter(addresses.last(), QStringLiteral("S%1").arg(i, 2, 10, QLatin1Char('0')));
+        if (i == 3)
+            printer.cartridge(sim::Ink::K).level = 6;
+        if (i == 11)
+            printer.cartridge(sim::Ink::K).present = false;
+        if (i % 7 == 0)
+            printer.jam();
+    }
+    printers(addresses);
+    open();
+    service->roundNow();
+    service->roundNow();
+    const QAbstractItemModel* shown = window->table().model();
+    for (int row = 0; row < shown->rowCount(); ++row) {
+        const QString serial = shown->index(row, SerialColumn).data().toString();
+        const QString level = shown->index(row, KColumn).data().toString();
+        const QString expected = serial == QLatin1String("S03")   ? QStringLiteral("6 %")
+                                 : serial == QLatin1String("S11") ? QStringLiteral("missing")
+                                                                  : QStringLiteral("80 %");
+        EXPECT_EQ(level, expected) << serial.toStdString() << " in row " << row;
+        EXPECT_EQ(shown->index(row, KColumn).data(LevelRole).isValid(), serial != QLatin1String("S11"));
+    }
+}
+
+} // namespace
