@@ -74,8 +74,9 @@ void Form1::MainTabControl_Selecting() {
     // The poll refreshes the status page only while it is the one shown; a running routine's
     // poll hears of it at its next wait.
     PrinterSession* s = &session;
-    requests->postToWaits(
-        [s, shown = MainTabControl->currentWidget() == StatusTabPage] { s->connection.StatusPageShown = shown; });
+    requests->postToWaits([s, shown = MainTabControl->currentWidget() == StatusTabPage] {
+        s->connection.StatusPageShown = shown;
+    });
     if (MainTabControl->currentWidget() == AdvancedTabPage)
         App_Login();
 }

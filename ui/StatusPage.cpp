@@ -12,7 +12,8 @@ StatusPage::StatusPage(const WindowLink& link) : WindowPage(link, "StatusTabPage
     onReport(&session.status, &PrinterStatus::statusPageChanged,
              [this](const StatusPageTexts& page) { showStatusPage(page); });
     // At the poll that says the printer is gone: no level or "OK" of it stands as if current.
-    onReport(&session.connection, &Connection::printerNotFound, [this](const QString&) { showPrinterGone(); });
+    onReport(&session.connection, &Connection::printerNotFound,
+             [this](const QString&) { showPrinterGone(); });
 }
 
 void StatusPage::build() {
@@ -165,9 +166,9 @@ void StatusPage::applyCaptions() {
 }
 
 void StatusPage::showPrinterGone() {
-    for (QLabel* label : {KYPenHealthLabel, MCPenHealthLabel, KInkHealthLabel, CInkHealthLabel, MInkHealthLabel,
-                          YInkHealthLabel, KInkLevelLabel, CInkLevelLabel, MInkLevelLabel, YInkLevelLabel,
-                          PrinterErrorInfoLabel, PrinterStatusInfoLabel})
+    for (QLabel* label : {KYPenHealthLabel, MCPenHealthLabel, KInkHealthLabel, CInkHealthLabel,
+                          MInkHealthLabel, YInkHealthLabel, KInkLevelLabel, CInkLevelLabel, MInkLevelLabel,
+                          YInkLevelLabel, PrinterErrorInfoLabel, PrinterStatusInfoLabel})
         label->clear();
 }
 

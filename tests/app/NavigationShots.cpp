@@ -35,7 +35,9 @@ void shoot(const QWidget& window, const QString& name) {
     settle();
     const QRect frame = window.frameGeometry();
     const QString path = outDir + QLatin1Char('/') + name + QStringLiteral(".png");
-    QGuiApplication::primaryScreen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height()).save(path);
+    QGuiApplication::primaryScreen()
+        ->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height())
+        .save(path);
     std::printf("%s\n", qPrintable(path));
 }
 
@@ -108,7 +110,7 @@ void advancedPage(const QString& language) {
     shoot(form, QStringLiteral("nav-advanced-read-%1").arg(language));
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);

@@ -6,13 +6,13 @@
 #include <BuildSettings.h>
 
 #include <QApplication>
-#include <functional>
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
 #include <QRadioButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -24,7 +24,7 @@ const QRgb white = qRgb(255, 255, 255);
 const QRgb orange = qRgb(225, 130, 40);
 
 struct TabPixels {
-    QRgb background;  // just inside the tab's corner
+    QRgb background; // just inside the tab's corner
     int pixelsOf(QRgb colour) const { return counts.value(colour); }
     QHash<QRgb, int> counts;
 };
@@ -58,7 +58,7 @@ protected:
 };
 
 TEST_F(NavigationTest, PagesNeedingAPrinterAreGreyWhileNotConnected) {
-    form().MainTabControl->setCurrentIndex(3);  // grey even while selected
+    form().MainTabControl->setCurrentIndex(3); // grey even while selected
     ASSERT_FALSE(harness.session().connection.Connected);
     for (int index = 0; index < 8; ++index) {
         const TabPixels pixels = tab(index);
@@ -78,7 +78,7 @@ TEST_F(NavigationTest, SelectedTabIsOrangeOnWhiteWhenConnected) {
         EXPECT_EQ(pixels.pixelsOf(greyText), 0) << "tab " << index;
         if (index == 4) {
             EXPECT_EQ(pixels.background, white);
-            EXPECT_GT(pixels.pixelsOf(orange), 10);  // the caption, in solid strokes
+            EXPECT_GT(pixels.pixelsOf(orange), 10); // the caption, in solid strokes
         } else {
             EXPECT_NE(pixels.background, white) << "tab " << index;
             EXPECT_EQ(pixels.pixelsOf(orange), 0) << "tab " << index;
@@ -101,7 +101,7 @@ TEST_F(NavigationTest, CaptionIsCentredInTheTab) {
     ASSERT_TRUE(ink.isValid());
     EXPECT_NEAR(ink.center().x(), 75, 3);
     EXPECT_NEAR(ink.center().y(), 31, 3);
-    EXPECT_GE(ink.height(), 9);  // 14-pixel type, not the strip's 9-point default
+    EXPECT_GE(ink.height(), 9); // 14-pixel type, not the strip's 9-point default
 }
 
 TEST_F(NavigationTest, LongCaptionsStayInsideTheTab) {
@@ -109,7 +109,7 @@ TEST_F(NavigationTest, LongCaptionsStayInsideTheTab) {
     form().App_LanguageChange();
     ASSERT_EQ(form().MainTabControl->tabText(7), QStringLiteral("Erweiterte Einstellungen"));
     reportConnected();
-    for (int index : {1, 7}) {  // "Standard Einstellungen", "Erweiterte Einstellungen"
+    for (int index : {1, 7}) { // "Standard Einstellungen", "Erweiterte Einstellungen"
         QImage image(150, 63, QImage::Format_RGB32);
         QPainter painter(&image);
         form().MainTabControl_DrawItem(painter, index, image.rect(), true);
@@ -219,4 +219,4 @@ TEST(TabStrip, PollRepaintsItWhenTheConnectionChangesOnly) {
     }
 }
 
-}  // namespace
+} // namespace

@@ -251,8 +251,15 @@ TEST(DeviceChange, NoHandlerIsLeftOnTheBusOnceTheWindowIsGone) {
     FormHarness harness(true);
     HandlerRecordingBus bus(harness.usb);
     Platform platform = harness.platform();
-    Platform recorded{platform.clock, platform.events, platform.dialogs, platform.sounds, platform.cursor,
-                      platform.browser, bus, platform.pinger, platform.net};
+    Platform recorded{platform.clock,
+                      platform.events,
+                      platform.dialogs,
+                      platform.sounds,
+                      platform.cursor,
+                      platform.browser,
+                      bus,
+                      platform.pinger,
+                      platform.net};
     {
         WindowApp app(recorded);
         EXPECT_TRUE(bool(bus.handler));
@@ -374,7 +381,8 @@ TEST(Language, WindowComesUpInGermanAndSwitchesEveryCaption) {
     EXPECT_EQ(form.texts.SelectedLanguage, 0);
     expectCaptions(form, true);
     EXPECT_NE(form.servicePage()->ServiceInfoTextBox->toPlainText(), germanHelp);
-    EXPECT_TRUE(form.servicePage()->ServiceInfoTextBox->toPlainText().startsWith("PRINTHEAD ALIGNMENT (1 & 2):\n"));
+    EXPECT_TRUE(
+        form.servicePage()->ServiceInfoTextBox->toPlainText().startsWith("PRINTHEAD ALIGNMENT (1 & 2):\n"));
     EXPECT_FALSE(form.advancedPage()->AdvFeaturesInfoTextBox->toPlainText().contains('\r'));
     EXPECT_TRUE(form.aboutPage()->CopyrightLabel->text().contains("All rights reserved"));
 

@@ -68,14 +68,16 @@ TEST(ConnectionPainting, ConnectedThenUnpluggedThenBack) {
     EXPECT_EQ(form.PrinterMSLabel->text(), u"IDLE");
     EXPECT_FALSE(form.USBConnectedPic->isHidden());
     EXPECT_TRUE(form.USBDisconnectedPic->isHidden());
-    for (QWidget* page : std::initializer_list<QWidget*>{form.MarginTabPage, form.StatusTabPage, form.PrinterIDTabPage, form.ServiceTabPage})
+    for (QWidget* page : std::initializer_list<QWidget*>{form.MarginTabPage, form.StatusTabPage,
+                                                         form.PrinterIDTabPage, form.ServiceTabPage})
         EXPECT_TRUE(page->isEnabled()) << page->objectName().toStdString();
 
     harness.usb.unplug(QStringLiteral("/dev/usb/lp0"));
     harness.poll();
     EXPECT_EQ(form.PrinterNameLabel->text(), u"Printer Not Found");
     EXPECT_EQ(foreColour(form.PrinterNameLabel), gold);
-    for (QWidget* page : std::initializer_list<QWidget*>{form.MarginTabPage, form.PrinterIDTabPage, form.ServiceTabPage})
+    for (QWidget* page :
+         std::initializer_list<QWidget*>{form.MarginTabPage, form.PrinterIDTabPage, form.ServiceTabPage})
         EXPECT_FALSE(page->isEnabled()) << page->objectName().toStdString();
     EXPECT_TRUE(form.PrinterSelectTabPage->isEnabled());
 

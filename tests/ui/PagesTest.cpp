@@ -100,7 +100,8 @@ TEST(PrinterSelection, LanListIsFilledWithoutBeingTakenAsAChoice) {
     Form1& form = h.load();
     form.printerSelectionPage()->EthRadioButton->setChecked(true);
     h.session().discovery.listAloneAndSelect(QStringLiteral("TV1 > 10.1.2.3"));
-    EXPECT_EQ(items(form.printerSelectionPage()->EthSelectComboBox), QStringList{QStringLiteral("TV1 > 10.1.2.3")});
+    EXPECT_EQ(items(form.printerSelectionPage()->EthSelectComboBox),
+              QStringList{QStringLiteral("TV1 > 10.1.2.3")});
     EXPECT_EQ(form.printerSelectionPage()->EthSelectComboBox->currentIndex(), 0);
     EXPECT_FALSE(form.printerSelectionPage()->EthSelectFromListLabel->isHidden());
     EXPECT_EQ(h.pinger.pinged, QStringList{QStringLiteral("10.1.2.3")}) << "the choice is taken once";
@@ -123,7 +124,8 @@ TEST(PrinterSelection, ScanLocksItsButtonAndPausesThePoll) {
     bool buttonOffDuringScan = false;
     bool pollOffDuringScan = false;
     h.dialogs.onMessage = [&](const MessageRequest&) {
-        buttonOffDuringScan = !form.printerSelectionPage()->EthScanButton->isEnabledTo(form.printerSelectionPage()->EthGroupBox);
+        buttonOffDuringScan = !form.printerSelectionPage()->EthScanButton->isEnabledTo(
+            form.printerSelectionPage()->EthGroupBox);
         pollOffDuringScan = !form.DevIDPollTimer->isActive();
     };
     form.printerSelectionPage()->EthScanButton->click();
@@ -135,7 +137,8 @@ TEST(PrinterSelection, ScanLocksItsButtonAndPausesThePoll) {
     EXPECT_EQ(form.printerSelectionPage()->SystemIPLabel->text(),
               form.Text("String_SystemIPLabel") + form.Text("String_NoActiveAdapter"));
     EXPECT_TRUE(form.printerSelectionPage()->EthSelectFromListLabel->isHidden());
-    EXPECT_TRUE(form.printerSelectionPage()->EthScanButton->isEnabledTo(form.printerSelectionPage()->EthGroupBox));
+    EXPECT_TRUE(
+        form.printerSelectionPage()->EthScanButton->isEnabledTo(form.printerSelectionPage()->EthGroupBox));
     EXPECT_TRUE(form.DevIDPollTimer->isActive());
     EXPECT_EQ(h.cursor.depth, 0);
 
@@ -179,8 +182,10 @@ TEST_F(ConnectedWindow, BuiltInMarginsReadTheSameUnderAGermanLocale) {
     for (const auto& c : cases) {
         form->standardSettingsPage()->AppListComboBox->setCurrentText(QString::fromLatin1(c.application));
         form->standardSettingsPage()->MarginReadButton->click();
-        EXPECT_EQ(form->standardSettingsPage()->LeftMarginValLabel->text(), QLatin1String(c.left)) << c.application;
-        EXPECT_EQ(form->standardSettingsPage()->TopMarginValLabel->text(), QLatin1String(c.top)) << c.application;
+        EXPECT_EQ(form->standardSettingsPage()->LeftMarginValLabel->text(), QLatin1String(c.left))
+            << c.application;
+        EXPECT_EQ(form->standardSettingsPage()->TopMarginValLabel->text(), QLatin1String(c.top))
+            << c.application;
     }
 }
 
@@ -209,8 +214,9 @@ TEST_F(ConnectedWindow, AMarginsWriteIsConfirmed) {
 // ------------------------------------------------------------------ identification page
 
 QStringList identificationPage(const Form1& form) {
-    return {form.printerIdPage()->MfgLabel->text(), form.printerIdPage()->ModelNameLabel->text(), form.printerIdPage()->SerialLabel->text(),
-            form.printerIdPage()->FmwLabel->text(), form.printerIdPage()->MacAddrLabel->text()};
+    return {form.printerIdPage()->MfgLabel->text(), form.printerIdPage()->ModelNameLabel->text(),
+            form.printerIdPage()->SerialLabel->text(), form.printerIdPage()->FmwLabel->text(),
+            form.printerIdPage()->MacAddrLabel->text()};
 }
 
 TEST_F(ConnectedWindow, IdentificationPageShowsWhatTheRefreshRead) {
@@ -271,8 +277,10 @@ TEST(PictureButtons, NamesFollowTheChosenLanguage) {
     FormHarness h(false);
     Form1& form = h.load();
     form.ENRadioButton->setChecked(true);
-    EXPECT_EQ(form.printerIdPage()->PrinterIDRefreshButton->accessibleName(), u"Read the printer identification");
-    EXPECT_EQ(form.printerIdPage()->PrinterIDRefreshButton->toolTip(), form.printerIdPage()->PrinterIDRefreshButton->accessibleName());
+    EXPECT_EQ(form.printerIdPage()->PrinterIDRefreshButton->accessibleName(),
+              u"Read the printer identification");
+    EXPECT_EQ(form.printerIdPage()->PrinterIDRefreshButton->toolTip(),
+              form.printerIdPage()->PrinterIDRefreshButton->accessibleName());
     EXPECT_EQ(form.advancedPage()->Advanced_logoutButton->accessibleName(), u"Log out");
     form.DERadioButton->setChecked(true);
     EXPECT_EQ(form.printerIdPage()->PrinterIDRefreshButton->toolTip(), u"Druckeridentifikation lesen");
@@ -342,7 +350,8 @@ TEST_F(ConnectedWindow, MarginWizardReadsWritesAndFilesTheMargins) {
     EXPECT_FALSE(form->standardSettingsPage()->UpPicBox->isHidden());
 
     form->standardSettingsPage()->NextButton->click();
-    EXPECT_EQ(form->standardSettingsPage()->MarginTabControl->currentWidget(), form->standardSettingsPage()->SetTabPage);
+    EXPECT_EQ(form->standardSettingsPage()->MarginTabControl->currentWidget(),
+              form->standardSettingsPage()->SetTabPage);
     EXPECT_FALSE(form->standardSettingsPage()->BackButton->isHidden());
     EXPECT_TRUE(form->standardSettingsPage()->NextButton->isHidden());
     form->standardSettingsPage()->LeftMarginUpDown->setValue(4.0);
@@ -356,10 +365,12 @@ TEST_F(ConnectedWindow, MarginWizardReadsWritesAndFilesTheMargins) {
     form->standardSettingsPage()->TopMarginButton->click();
     EXPECT_EQ(model().leftMargin, 40);
     EXPECT_EQ(model().topMargin, 5);
-    EXPECT_EQ(form->standardSettingsPage()->TopMarginValLabel->text(), margins::formatTenths(-12) + '*') << "marked once";
+    EXPECT_EQ(form->standardSettingsPage()->TopMarginValLabel->text(), margins::formatTenths(-12) + '*')
+        << "marked once";
 
     form->standardSettingsPage()->NextButton->click();
-    EXPECT_EQ(form->standardSettingsPage()->MarginTabControl->currentWidget(), form->standardSettingsPage()->ListTabPage);
+    EXPECT_EQ(form->standardSettingsPage()->MarginTabControl->currentWidget(),
+              form->standardSettingsPage()->ListTabPage);
     form->standardSettingsPage()->ApplistEditCheckBox->setChecked(true);
     EXPECT_FALSE(form->standardSettingsPage()->ApplistComboEditPanel->isHidden());
     EXPECT_TRUE(form->standardSettingsPage()->AppListEditComboBox->isEditable());
@@ -379,7 +390,8 @@ TEST_F(ConnectedWindow, MarginWizardReadsWritesAndFilesTheMargins) {
     // Read back from the list: the application's margins, not the printer's.
     form->standardSettingsPage()->BackButton->click();
     form->standardSettingsPage()->BackButton->click();
-    EXPECT_EQ(form->standardSettingsPage()->MarginTabControl->currentWidget(), form->standardSettingsPage()->ReadTabPage);
+    EXPECT_EQ(form->standardSettingsPage()->MarginTabControl->currentWidget(),
+              form->standardSettingsPage()->ReadTabPage);
     EXPECT_TRUE(form->standardSettingsPage()->BackButton->isHidden());
     form->standardSettingsPage()->AppRadioButton->setChecked(true);
     EXPECT_FALSE(form->standardSettingsPage()->AppMarginPanel->isHidden());
@@ -396,7 +408,8 @@ TEST_F(ConnectedWindow, MarginWizardReadsWritesAndFilesTheMargins) {
     EXPECT_EQ(items(form->standardSettingsPage()->AppListEditComboBox), QStringList{"Office"});
     form->standardSettingsPage()->AppListEditComboBox->setCurrentIndex(0);
     form->standardSettingsPage()->AppListDeleteButton->click();
-    EXPECT_EQ(items(form->standardSettingsPage()->AppListComboBox), QStringList({"Laser printer", "Alignment/Druckkopfausrichtung"}));
+    EXPECT_EQ(items(form->standardSettingsPage()->AppListComboBox),
+              QStringList({"Laser printer", "Alignment/Druckkopfausrichtung"}));
     EXPECT_TRUE(items(form->standardSettingsPage()->AppListSaveComboBox).isEmpty());
     EXPECT_EQ(form->standardSettingsPage()->AppListEditComboBox->count(), 0);
     EXPECT_FALSE(fileBytes(QStringLiteral("wRT84Ref/AppList.txt")).contains("Office"));
@@ -433,11 +446,22 @@ TEST(MarginLists, SavedApplicationsAreListedAtStart) {
 // ------------------------------------------------------------------ service page
 
 TEST_F(ConnectedWindow, ServiceRoutineLocksTheControlsThatWouldRunIntoIt) {
-    QWidget* const locked[] = {
-        form->servicePage()->APAButton,        form->servicePage()->VizizuButton,      form->servicePage()->PHServiceButton,   form->servicePage()->NozzlePatternButton,
-        form->servicePage()->NWConfigButton,   form->servicePage()->StrongCleanButton, form->servicePage()->PageCountButton,   form->servicePage()->SpitOnPaperButton,
-        form->servicePage()->VezorStallButton, form->standardSettingsPage()->MarginReadButton,  form->standardSettingsPage()->MarginWriteButton, form->standardSettingsPage()->LeftMarginButton,
-        form->standardSettingsPage()->TopMarginButton,  form->advancedPage()->GetSettingsButton, form->advancedPage()->SetSettingsButton, form->printerSelectionPage()->setIPandSubBtn};
+    QWidget* const locked[] = {form->servicePage()->APAButton,
+                               form->servicePage()->VizizuButton,
+                               form->servicePage()->PHServiceButton,
+                               form->servicePage()->NozzlePatternButton,
+                               form->servicePage()->NWConfigButton,
+                               form->servicePage()->StrongCleanButton,
+                               form->servicePage()->PageCountButton,
+                               form->servicePage()->SpitOnPaperButton,
+                               form->servicePage()->VezorStallButton,
+                               form->standardSettingsPage()->MarginReadButton,
+                               form->standardSettingsPage()->MarginWriteButton,
+                               form->standardSettingsPage()->LeftMarginButton,
+                               form->standardSettingsPage()->TopMarginButton,
+                               form->advancedPage()->GetSettingsButton,
+                               form->advancedPage()->SetSettingsButton,
+                               form->printerSelectionPage()->setIPandSubBtn};
     ASSERT_FALSE(form->advancedPage()->SetSettingsButton->isEnabled());
     QStringList enabledDuringRun;
     bool runningDuringMessage = false;
@@ -458,7 +482,8 @@ TEST_F(ConnectedWindow, ServiceRoutineLocksTheControlsThatWouldRunIntoIt) {
             EXPECT_TRUE(control->isEnabled()) << control->objectName().toStdString();
         }
     }
-    EXPECT_FALSE(form->advancedPage()->SetSettingsButton->isEnabled()) << "disabled before the routine: stays so";
+    EXPECT_FALSE(form->advancedPage()->SetSettingsButton->isEnabled())
+        << "disabled before the routine: stays so";
     EXPECT_EQ(h.cursor.depth, 0);
 }
 

@@ -2,8 +2,8 @@
 // the first paint) and its icons when asked: whatever path a picture takes, it must end up the
 // same as drawn at once, and never stay the blank that holds its place.
 
-#include "tests/support/FormHarness.h"
 #include "ui/Pictures.h"
+#include "tests/support/FormHarness.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -39,9 +39,12 @@ struct PictureCase {
 };
 
 const PictureCase pictures[] = {
-    {"KYPenPic", "printhead-ky.svg"}, {"CInkPic", "ink-c.svg"},
-    {"MarginPageLabel", "page-margins.svg"}, {"panel12Picture", "page-guides.svg"},
-    {"pictureBox1", "Logo.svg"},      {"USBConnectedPic", "usb-connected.svg"},
+    {"KYPenPic", "printhead-ky.svg"},
+    {"CInkPic", "ink-c.svg"},
+    {"MarginPageLabel", "page-margins.svg"},
+    {"panel12Picture", "page-guides.svg"},
+    {"pictureBox1", "Logo.svg"},
+    {"USBConnectedPic", "usb-connected.svg"},
 };
 
 QLabel* pictureLabel(Form1& form, const char* name) {

@@ -81,7 +81,8 @@ void cleaning(bool english) {
         if (shot || !progress || !progress->isVisible() || harness.clock.tickCount() - started < 30000)
             return;
         shot = true;
-        saveScreen(QStringLiteral("cleaning-progress-") + (english ? QStringLiteral("en") : QStringLiteral("de")));
+        saveScreen(QStringLiteral("cleaning-progress-") +
+                   (english ? QStringLiteral("en") : QStringLiteral("de")));
     };
     form.servicePage()->PHServiceButton->click();
     harness.events.hook = nullptr;

@@ -37,13 +37,15 @@ TEST(StatusBarPainting, WrongPrinterNameAndPagesOff) {
     harness.poll();
     EXPECT_EQ(form.PrinterNameLabel->text(), u"Wrong Printer!- CorvaneHLV500");
     EXPECT_EQ(form.SerialNumberLabel->text(), u"unknown");
-    for (QWidget* page : std::initializer_list<QWidget*>{form.MarginTabPage, form.PrinterIDTabPage, form.ServiceTabPage})
+    for (QWidget* page :
+         std::initializer_list<QWidget*>{form.MarginTabPage, form.PrinterIDTabPage, form.ServiceTabPage})
         EXPECT_FALSE(page->isEnabled()) << page->objectName().toStdString();
 
     // The name reading alone switches off every page that needs the printer, until the poll.
     form.session.status.Printer_GetPrinterName(false);
-    for (QWidget* page : std::initializer_list<QWidget*>{form.PrinterSelectTabPage, form.AdvancedTabPage, form.StatusTabPage,
-                          form.PrinterIDTabPage, form.ServiceTabPage})
+    for (QWidget* page :
+         std::initializer_list<QWidget*>{form.PrinterSelectTabPage, form.AdvancedTabPage, form.StatusTabPage,
+                                         form.PrinterIDTabPage, form.ServiceTabPage})
         EXPECT_FALSE(page->isEnabled()) << page->objectName().toStdString();
 }
 
@@ -145,16 +147,16 @@ TEST(StatusPagePainting, ErrorBoxExplainsCoverOpenJamAndOutOfMedia) {
         void (*clear)(sim::PrinterModel&);
         const char* key;
     } const cases[] = {
-        {"cover open", [](sim::PrinterModel& p) { p.openCover(); }, [](sim::PrinterModel& p) { p.closeCover(); },
-         "CoverOpenText"},
+        {"cover open", [](sim::PrinterModel& p) { p.openCover(); },
+         [](sim::PrinterModel& p) { p.closeCover(); }, "CoverOpenText"},
         {"media jam", [](sim::PrinterModel& p) { p.jam(); }, [](sim::PrinterModel& p) { p.clearJam(); },
          "MediaJamText"},
         {"out of media", [](sim::PrinterModel& p) { p.forcedState = sim::StateCode::OutOfMedia; },
          [](sim::PrinterModel& p) { p.forcedState.reset(); }, "OutOfMediaText"},
     };
     for (const Case& c : cases) {
-        for (QRadioButton* (*language)(Form1&) : {+[](Form1& f) { return f.ENRadioButton; },
-                                                   +[](Form1& f) { return f.DERadioButton; }}) {
+        for (QRadioButton* (*language)(Form1&) :
+             {+[](Form1& f) { return f.ENRadioButton; }, +[](Form1& f) { return f.DERadioButton; }}) {
             FormHarness harness;
             Form1& form = connectedWindow(harness);
             language(form)->setChecked(true);
@@ -178,8 +180,8 @@ TEST(StatusPagePainting, ErrorBoxExplainsCoverOpenJamAndOutOfMedia) {
 namespace {
 
 QStringList inkTiles(const Form1& form) {
-    return {form.statusPage()->KInkHealthLabel->text(), form.statusPage()->CInkHealthLabel->text(), form.statusPage()->MInkHealthLabel->text(),
-            form.statusPage()->YInkHealthLabel->text()};
+    return {form.statusPage()->KInkHealthLabel->text(), form.statusPage()->CInkHealthLabel->text(),
+            form.statusPage()->MInkHealthLabel->text(), form.statusPage()->YInkHealthLabel->text()};
 }
 
 } // namespace
@@ -220,11 +222,14 @@ TEST(StatusPagePainting, TilesAndBoxesAreClearedWhenThePrinterGoes) {
     harness.usb.unplug(QStringLiteral("/dev/usb/lp0"));
     harness.poll();
     for (const QLabel* tile :
-         {form.statusPage()->KYPenHealthLabel, form.statusPage()->MCPenHealthLabel, form.statusPage()->KInkHealthLabel, form.statusPage()->CInkHealthLabel,
-          form.statusPage()->MInkHealthLabel, form.statusPage()->YInkHealthLabel, form.statusPage()->KInkLevelLabel, form.statusPage()->CInkLevelLabel,
-          form.statusPage()->MInkLevelLabel, form.statusPage()->YInkLevelLabel, form.statusPage()->PrinterErrorInfoLabel, form.statusPage()->PrinterStatusInfoLabel})
-        EXPECT_TRUE(tile->text().isEmpty()) << tile->objectName().toStdString() << ": "
-                                            << tile->text().toStdString();
+         {form.statusPage()->KYPenHealthLabel, form.statusPage()->MCPenHealthLabel,
+          form.statusPage()->KInkHealthLabel, form.statusPage()->CInkHealthLabel,
+          form.statusPage()->MInkHealthLabel, form.statusPage()->YInkHealthLabel,
+          form.statusPage()->KInkLevelLabel, form.statusPage()->CInkLevelLabel,
+          form.statusPage()->MInkLevelLabel, form.statusPage()->YInkLevelLabel,
+          form.statusPage()->PrinterErrorInfoLabel, form.statusPage()->PrinterStatusInfoLabel})
+        EXPECT_TRUE(tile->text().isEmpty())
+            << tile->objectName().toStdString() << ": " << tile->text().toStdString();
 
     // Plugged in again, the page fills from the printer's own readings.
     harness.usb.replug(QStringLiteral("/dev/usb/lp0"));
