@@ -191,6 +191,11 @@ int main(int argc, char** argv) {
     }
 
     sim::SystemClock clock;
+    if (sim::addressAfter(options.address, 0).isEmpty()) {
+        std::fprintf(stderr, "wrt84-virtual-printer: \"%s\" is not an IPv4 address\n",
+                     options.address.toLocal8Bit().constData());
+        return 2;
+    }
     if (sim::addressAfter(options.address, count - 1).isEmpty()) {
         std::fprintf(stderr, "wrt84-virtual-printer: %d printers from %s do not fit in IPv4\n", count,
                      options.address.toLocal8Bit().constData());
