@@ -296,7 +296,8 @@ void Form1::closeEvent(QCloseEvent* event) {
 
 MessageAnswer Form1::App_ShowMessage(const QString& text, const QString& caption, MessageIcon icon,
                                      MessageButtons buttons) {
-    return session.context.App_ShowMessage(text, caption, icon, buttons);
+    // The window's own copy of the texts: the session's is written on the session's thread.
+    return session.context.op.showMessage(standardMessage(texts, text, caption, icon, buttons));
 }
 
 QString Form1::Text(const char* key) const {
