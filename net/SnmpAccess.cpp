@@ -9,6 +9,10 @@
 #include "platform/SessionContext.h"
 #include "state/DeviceId.h"
 
+#include <QtMath>
+
+#include <atomic>
+
 namespace {
 
 constexpr int deviceIdReceiveTimeoutMs = 500;
@@ -95,10 +99,16 @@ int LanAccess::SNMP_GetDeviceID(QString& DevIDBufferStr, const QString& str_Devi
             return context_.op.cancelRequested() ? SnmpSocket::Verdict::Stop : SnmpSocket::Verdict::Continue;
         },
         EventPauseMs);
-    if (dropped > 0)
-        qCInfo(lcSnmp,
-               "device-ID query of %s: %d replies dropped (another port than 161 or another request id)",
-               qPrintable(str_DeviceIPAddr), dropped);
+    // The poll repeats this query every second: the count is told as it doubles, so that a host
+    // that keeps sending costs a few lines in all.
+    static std::atomic<qint64> droppedInAll{0};
+    const qint64 before = droppedInAll.fetch_add(dropped);
+    if (dropped > 0 && qNextPowerOfTwo(quint64(before)) <= quint64(before + dropped))
+        qCInfo(
+            lcSnmp,
+            "device-ID queries: %lld replies dropped so far (another port than 161 or another request id), "
+            "the last from the query of %s",
+            before + dropped, qPrintable(str_DeviceIPAddr));
     if (error) {
         context_.App_ShowMessage(
             QStringLiteral("Error = %1\r\n Exception:%2").arg(error->number).arg(error->description),
