@@ -164,20 +164,25 @@ Outcome ServiceRoutines::serviceEndRun(bool switched, bool restored, qint32 save
     }
     run_.reset();
     emit runningChanged(false);
-    if (stop == ServiceStop::None)
+    const QLocale locale(context_.texts.SelectedLanguage == 1 ? QLocale::German : QLocale::English);
+    const auto marginsText = [&] {
+        return context_.Text(restored ? "String_ServiceMarginsRestored" : "String_ServiceMarginsNotRestored")
+            .arg(millimetreText(savedLeft, locale), millimetreText(savedTop, locale));
+    };
+    if (stop == ServiceStop::None) {
+        // A routine that ran to its end with the printer left on the service margins would
+        // otherwise pass for one that put everything back.
+        if (switched && !restored)
+            context_.App_ShowMessage(marginsText(), context_.MessageBoxCaption, MessageIcon::Warning);
         return outcome;
+    }
 
     QString message =
         context_
             .Text(stop == ServiceStop::Cancelled ? "String_ServiceCancelled" : "String_ServicePrinterLost")
             .arg(name);
-    if (switched) {
-        const QLocale locale(context_.texts.SelectedLanguage == 1 ? QLocale::German : QLocale::English);
-        message +=
-            QStringLiteral("\r\n\r\n") +
-            context_.Text(restored ? "String_ServiceMarginsRestored" : "String_ServiceMarginsNotRestored")
-                .arg(millimetreText(savedLeft, locale), millimetreText(savedTop, locale));
-    }
+    if (switched)
+        message += QStringLiteral("\r\n\r\n") + marginsText();
     context_.App_ShowMessage(message, context_.MessageBoxCaption,
                              stop == ServiceStop::Cancelled ? MessageIcon::Information : MessageIcon::Error);
     return outcome;

@@ -1,6 +1,6 @@
 #include "functions/ServiceRules.h"
 #include "sim/LanServer.h"
-#include "tests/link/LoopbackPeers.h"
+#include "tests/support/LoopbackPeers.h"
 #include "tests/support/SessionHarness.h"
 
 #include <gtest/gtest.h>
@@ -148,6 +148,26 @@ TEST_F(ServiceTest, SavedMarginsComeBackAsTheyWere) {
         EXPECT_EQ(model().leftMargin, c.left);
         EXPECT_EQ(model().topMargin, c.top);
     }
+}
+
+TEST_F(ServiceTest, MarginsThatCouldNotBeSetBackAfterARoutineAreToldAndNoSuccess) {
+    // The page count is read; then the printer takes no more writes, so the restore fails.
+    model().pageCount = 7;
+    harness.printer->log = [&](const QString& line) {
+        if (line.contains(QStringLiteral("fm.get_variable 343;")) &&
+            done().contains(QStringLiteral("flow 10 0 0 0")))
+            harness.usb.faults(QStringLiteral("/dev/usb/lp0")).writeFails = true;
+    };
+    run(service::PageCount);
+    EXPECT_EQ(outcome.kind, OutcomeKind::Failed);
+    EXPECT_EQ(outcome.step, FailedStep::MarginsRestore);
+    EXPECT_EQ(outcome.pageCount, 7) << "what was read stays with the outcome";
+    EXPECT_EQ(outcome.marginsRestored, false);
+    ASSERT_FALSE(harness.op.shown.isEmpty());
+    EXPECT_EQ(harness.op.shown.last().text,
+              text("String_ServiceMarginsNotRestored").arg(QStringLiteral("3.0"), QStringLiteral("2.0")));
+    EXPECT_EQ(harness.op.shown.last().icon, MessageIcon::Warning);
+    EXPECT_EQ(model().leftMargin, 50);
 }
 
 TEST_F(ServiceTest, AMarginBeyondTheFieldsRangeIsRestoredAsThePrinterHeldIt) {
