@@ -141,7 +141,7 @@ TEST_F(AdminPasswordCheck, ADamagedFileIsToldAsDamagedWithItsNameAndHowToResetIt
         QByteArray bytes;
     } damaged[] = {
         {"RandomBytes", QByteArray::fromHex("8f00c3ff17e2a9") + "\r\n"},
-        {"ControlCharacters", "abc\x01\x02def\r\n"},
+        {"ControlCharacters", "abc\x01\x02" "def\r\n"},
         {"CutHash", hash.left(hash.size() - 5) + "\r\n"},
         {"ChangedHash", hash.left(hash.size() - 1) + "!\r\n"},
     };
