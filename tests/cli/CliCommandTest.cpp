@@ -2,7 +2,7 @@
 #include "cli/TerminalOperator.h"
 #include "functions/ServiceRules.h"
 #include "net/DiscoveryProbe.h"
-#include "tests/cli/ScriptTerminal.h"
+#include "tests/support/ScriptTerminal.h"
 
 #include <gtest/gtest.h>
 

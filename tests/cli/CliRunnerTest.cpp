@@ -4,7 +4,7 @@
 
 #include "cli/CliRunner.h"
 #include "functions/FlowRequest.h"
-#include "tests/cli/ScriptTerminal.h"
+#include "tests/support/ScriptTerminal.h"
 #include "tests/support/SessionHarness.h"
 
 #include <QDir>

@@ -4,7 +4,7 @@
 #include "exporter/DeviceIdQuery.h"
 #include "platform/fakes/FakeClock.h"
 #include "sim/SnmpAgent.h"
-#include "tests/exporter/EventLoopWait.h"
+#include "tests/support/EventLoopWait.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -4,7 +4,7 @@
 #include "exporter/ExporterServer.h"
 #include "platform/fakes/FakeClock.h"
 #include "sim/PrinterModel.h"
-#include "tests/exporter/EventLoopWait.h"
+#include "tests/support/EventLoopWait.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

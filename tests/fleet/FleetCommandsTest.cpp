@@ -2,7 +2,7 @@
 // the JSON keys scripts rely on, and the exit status of its errors.
 
 #include "cli/FleetCommands.h"
-#include "tests/fleet/FakeFleetLan.h"
+#include "tests/support/FakeFleetLan.h"
 
 #include <gtest/gtest.h>
 

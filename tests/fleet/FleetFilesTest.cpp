@@ -3,7 +3,7 @@
 
 #include "fleet/FleetFiles.h"
 #include "fleet/RangeSweep.h"
-#include "tests/fleet/FakeFleetLan.h"
+#include "tests/support/FakeFleetLan.h"
 
 #include <gtest/gtest.h>
 

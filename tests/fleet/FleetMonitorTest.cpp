@@ -2,7 +2,7 @@
 // values, history and alerts once per episode with their all-clear.
 
 #include "fleet/FleetMonitor.h"
-#include "tests/fleet/FakeFleetLan.h"
+#include "tests/support/FakeFleetLan.h"
 
 #include <gtest/gtest.h>
 

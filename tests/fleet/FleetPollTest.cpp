@@ -3,7 +3,7 @@
 
 #include "fleet/FleetPoll.h"
 #include "net/SnmpMessage.h"
-#include "tests/fleet/FakeFleetLan.h"
+#include "tests/support/FakeFleetLan.h"
 
 #include <gtest/gtest.h>
 

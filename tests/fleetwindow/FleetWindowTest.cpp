@@ -2,7 +2,7 @@
 // edited in place, one printer's chart, notifications once per alert and only while switched on.
 
 #include "fleetwindow/FleetWindow.h"
-#include "tests/fleet/FakeFleetLan.h"
+#include "tests/support/FakeFleetLan.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // SNMP, the window's own fakes for the desktop. The test runs itself again inside a new lab.
 
 #include "platform/linux/PingLinux.h"
-#include "tests/lab/LabSupport.h"
+#include "tests/support/LabSupport.h"
 #include "tests/support/FormHarness.h"
 
 #include <QComboBox>

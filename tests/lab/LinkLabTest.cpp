@@ -4,7 +4,7 @@
 // itself again inside a new lab.
 
 #include "platform/linux/PingLinux.h"
-#include "tests/lab/LabSupport.h"
+#include "tests/support/LabSupport.h"
 #include "tests/support/SessionHarness.h"
 
 #include <QFile>

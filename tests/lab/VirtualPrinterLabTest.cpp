@@ -2,7 +2,7 @@
 // where one exists (net-snmp's snmpget) and with a plain socket client for port 9100. Each test
 // starts its own lab and runs its body again inside it.
 
-#include "tests/lab/LabSupport.h"
+#include "tests/support/LabSupport.h"
 
 #include <QFile>
 #include <QProcess>

@@ -2,7 +2,7 @@
 // reply and the result, and the wait for a state change, on both ports.
 
 #include "sim/LanServer.h"
-#include "tests/link/LoopbackPeers.h"
+#include "tests/support/LoopbackPeers.h"
 #include "tests/support/SessionHarness.h"
 
 #include <gtest/gtest.h>

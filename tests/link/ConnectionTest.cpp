@@ -1,6 +1,6 @@
 #include "link/PortSettings.h"
 #include "link/UsbPrinterList.h"
-#include "tests/link/SessionView.h"
+#include "tests/support/SessionView.h"
 #include "tests/support/SessionHarness.h"
 
 #include <QDir>

@@ -5,7 +5,7 @@
 #include "sim/LanServer.h"
 #include "sim/Profile.h"
 #include "sim/SystemClock.h"
-#include "tests/link/LoopbackPeers.h"
+#include "tests/support/LoopbackPeers.h"
 #include "tests/support/SessionHarness.h"
 
 #include <QElapsedTimer>

@@ -2,7 +2,7 @@
 // the connection tells of them.
 
 #include "link/CommandFrame.h"
-#include "tests/link/SessionView.h"
+#include "tests/support/SessionView.h"
 #include "tests/support/SessionHarness.h"
 
 #include <QFile>

@@ -11,7 +11,7 @@
 #include "platform/linux/QtClock.h"
 #include "session/PrinterSession.h"
 #include "sim/VirtualUsbBus.h"
-#include "tests/net/DiscoverySignals.h"
+#include "tests/support/DiscoverySignals.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,8 +4,8 @@
 
 #include "net/DiscoveryProbe.h"
 #include "sim/LanServer.h"
-#include "tests/link/LoopbackPeers.h"
-#include "tests/net/DiscoverySignals.h"
+#include "tests/support/LoopbackPeers.h"
+#include "tests/support/DiscoverySignals.h"
 #include "tests/support/SessionHarness.h"
 
 #include <QFile>

@@ -3,7 +3,7 @@
 #include "BuildSettings.h"
 #include "net/SnmpMessage.h"
 #include "sim/LanServer.h"
-#include "tests/link/LoopbackPeers.h"
+#include "tests/support/LoopbackPeers.h"
 #include "tests/support/SessionHarness.h"
 
 #include <QStringList>

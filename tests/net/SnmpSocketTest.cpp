@@ -2,7 +2,7 @@
 
 #include "net/SnmpSocket.h"
 #include "platform/fakes/FakeClock.h"
-#include "tests/link/LoopbackPeers.h"
+#include "tests/support/LoopbackPeers.h"
 
 #include <QFile>
 #include <QList>

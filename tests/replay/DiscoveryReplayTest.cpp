@@ -6,7 +6,7 @@
 #include "net/DiscoveryProbe.h"
 #include "sim/LanServer.h"
 #include "sim/ReplayAgents.h"
-#include "tests/replay/ReplayHarness.h"
+#include "tests/support/ReplayHarness.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -3,7 +3,7 @@
 // fault as it did, and do its closing steps only once the printer is idle again.
 
 #include "functions/ServiceRules.h"
-#include "tests/replay/ReplayHarness.h"
+#include "tests/support/ReplayHarness.h"
 
 #include <gtest/gtest.h>
 

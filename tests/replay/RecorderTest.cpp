@@ -3,7 +3,7 @@
 
 #include "link/RecordingTransport.h"
 #include "platform/fakes/FakeClock.h"
-#include "tests/replay/ReplayHarness.h"
+#include "tests/support/ReplayHarness.h"
 
 #include <QDir>
 #include <QFile>

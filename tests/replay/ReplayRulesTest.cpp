@@ -4,7 +4,7 @@
 
 #include "platform/fakes/FakeClock.h"
 #include "sim/VirtualPrinter.h"
-#include "tests/replay/ReplayHarness.h"
+#include "tests/support/ReplayHarness.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -4,8 +4,8 @@
 
 #include "functions/ServiceRules.h"
 #include "sim/LanServer.h"
-#include "tests/link/LoopbackPeers.h"
-#include "tests/replay/ReplayHarness.h"
+#include "tests/support/LoopbackPeers.h"
+#include "tests/support/ReplayHarness.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 
 #include "cli/ReportCommand.h"
 #include "cli/CliRunner.h"
-#include "tests/cli/ScriptTerminal.h"
+#include "tests/support/ScriptTerminal.h"
 #include "tests/support/SessionHarness.h"
 
 #include <QDir>

@@ -5,7 +5,7 @@
 #include "sim/Ber.h"
 #include "sim/SnmpAgent.h"
 #include "sim/SystemClock.h"
-#include "tests/sim/SimTestSupport.h"
+#include "tests/support/SimTestSupport.h"
 
 #include <arpa/inet.h>
 #include <cerrno>

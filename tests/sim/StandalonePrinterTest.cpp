@@ -1,8 +1,8 @@
 // wrt84-virtual-printer as a process on loopback: it serves, logs each command, takes control
 // lines, outlives the end of its standard input and ends cleanly on SIGTERM.
 
-#include "tests/lab/LabSupport.h"
-#include "tests/sim/SimTestSupport.h"
+#include "tests/support/LabSupport.h"
+#include "tests/support/SimTestSupport.h"
 
 #include <QProcess>
 #include <QTemporaryFile>

@@ -1,6 +1,6 @@
 #include "sim/VirtualPrinter.h"
 #include "platform/fakes/FakeClock.h"
-#include "tests/sim/SimTestSupport.h"
+#include "tests/support/SimTestSupport.h"
 
 #include <gtest/gtest.h>
 

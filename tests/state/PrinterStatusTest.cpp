@@ -2,8 +2,8 @@
 // and the status page's texts, over the in-process virtual printer on USB.
 
 #include "sim/LanServer.h"
-#include "tests/link/LoopbackPeers.h"
-#include "tests/link/SessionView.h"
+#include "tests/support/LoopbackPeers.h"
+#include "tests/support/SessionView.h"
 #include "tests/support/SessionHarness.h"
 
 #include <gtest/gtest.h>

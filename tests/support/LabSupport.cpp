@@ -1,4 +1,4 @@
-#include "tests/lab/LabSupport.h"
+#include "tests/support/LabSupport.h"
 
 #include <QCoreApplication>
 #include <QProcess>
