@@ -196,7 +196,9 @@ int main(int argc, char** argv) {
                      options.address.toLocal8Bit().constData());
         return 2;
     }
-    if (sim::addressAfter(options.address, count - 1).isEmpty()) {
+    // An address that is no address at all is told by the server, as with one printer.
+    if (!sim::addressAfter(options.address, 0).isEmpty() &&
+        sim::addressAfter(options.address, count - 1).isEmpty()) {
         std::fprintf(stderr, "wrt84-virtual-printer: %d printers from %s do not fit in IPv4\n", count,
                      options.address.toLocal8Bit().constData());
         return 2;

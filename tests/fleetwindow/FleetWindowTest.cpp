@@ -8,6 +8,8 @@
 
 #include <QAbstractItemModel>
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTableView>
@@ -201,6 +203,27 @@ TEST_F(FleetWindowFixture, EveryCellOfARowIsThatPrintersAfterSorting) {
         EXPECT_EQ(level, expected) << serial.toStdString() << " in row " << row;
         EXPECT_EQ(shown->index(row, KColumn).data(LevelRole).isValid(), serial != QLatin1String("S11"));
     }
+    // And the bars as painted: the low one orange, the others green.
+    window->show(); // at its own size: the rows below the view scroll in later
+    QCoreApplication::processEvents();
+    QTableView& table = window->table();
+    const QImage image = table.viewport()->grab().toImage();
+    int checked = 0;
+    for (int row = 0; row < shown->rowCount(); ++row) {
+        const QRect cell = table.visualRect(shown->index(row, KColumn));
+        const QPoint sample(cell.left() + 6, cell.center().y());
+        if (!image.rect().contains(sample) || cell.height() < 10)
+            continue;
+        const QString serial = shown->index(row, SerialColumn).data().toString();
+        if (serial == QLatin1String("S11"))
+            continue;
+        const QColor bar = image.pixelColor(sample);
+        const QColor expected =
+            serial == QLatin1String("S03") ? QColor(0xE0, 0x8A, 0x00) : QColor(0x3C, 0xA0, 0x3C);
+        EXPECT_EQ(bar.name(), expected.name()) << serial.toStdString() << " in row " << row;
+        ++checked;
+    }
+    EXPECT_GT(checked, 10);
 }
 
 } // namespace

@@ -87,7 +87,8 @@ for language in EN DE; do
     sleep 5 # the first round (three printers off: one deadline)
     # No window manager: the fleet window goes on top of the main window by hand.
     DISPLAY=$display xdotool windowmove "$window" 0 0 windowraise "$window"
-    sleep 0.5
+    sleep 3 # one more round repaints the whole table on top
+
     DISPLAY=$display import -window "$window" "$out/fleet-window-$language.png"
     echo "fleet-shots: $out/fleet-window-$language.png"
     # The program in the namespace (ip may have forked it), and only that one.
@@ -96,4 +97,5 @@ for language in EN DE; do
     done
     wait "$app" 2>/dev/null || true
     sleep 1
+    run "${cli[@]}" fleet list >"$out/fleet-list-after-$language.txt"
 done
