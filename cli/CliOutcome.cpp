@@ -27,6 +27,20 @@ constexpr KindRow Kinds[] = {
     {ErrorKind::Failed, "failed", Exit::Failed},
 };
 
+struct RefusalRow {
+    Refusal refusal;
+    ErrorKind kind;
+};
+
+// Nothing was sent: why, for a script.
+constexpr RefusalRow Refusals[] = {
+    {Refusal::PortAbsent, ErrorKind::NotFound}, {Refusal::NotOfFamily, ErrorKind::OtherMake},
+    {Refusal::NotIdle, ErrorKind::Busy},        {Refusal::DeviceBusy, ErrorKind::Busy},
+    {Refusal::NoAccess, ErrorKind::NoAccess},   {Refusal::NoAdapter, ErrorKind::NoAdapter},
+    {Refusal::AlreadyRunning, ErrorKind::Busy}, {Refusal::Unsupported, ErrorKind::Usage},
+    {Refusal::InvalidInput, ErrorKind::Usage},  {Refusal::AddressInUse, ErrorKind::Failed},
+};
+
 const KindRow& row(ErrorKind kind) {
     for (const KindRow& entry : Kinds) {
         if (entry.kind == kind)
@@ -43,6 +57,34 @@ Exit exitCode(ErrorKind kind) {
 
 QString kindName(ErrorKind kind) {
     return QLatin1String(row(kind).name);
+}
+
+std::optional<ErrorKind> kindOf(const Outcome& outcome) {
+    switch (outcome.kind) {
+    case OutcomeKind::Done:
+        return std::nullopt;
+    case OutcomeKind::Cancelled:
+        return ErrorKind::Cancelled;
+    case OutcomeKind::Interrupted:
+        return ErrorKind::Interrupted;
+    case OutcomeKind::Refused:
+        for (const RefusalRow& entry : Refusals) {
+            if (entry.refusal == outcome.refusal)
+                return entry.kind;
+        }
+        return ErrorKind::Failed;
+    case OutcomeKind::Failed:
+        break;
+    }
+    // A request that did not go out or was not answered is the printer's silence.
+    switch (outcome.step) {
+    case FailedStep::Command:
+    case FailedStep::Query:
+    case FailedStep::Reply:
+        return ErrorKind::NoAnswer;
+    default:
+        return ErrorKind::Failed;
+    }
 }
 
 QJsonObject errorJson(const CliError& error) {

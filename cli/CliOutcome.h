@@ -4,6 +4,7 @@
 // kind from one table. The texts are for the person at the terminal; nothing here reads them.
 
 #include "cli/CliCommand.h"
+#include "link/Outcome.h"
 
 #include <QJsonObject>
 #include <QString>
@@ -38,6 +39,10 @@ struct CliError {
 
 Exit exitCode(ErrorKind kind);
 QString kindName(ErrorKind kind);
+
+// The kind of end of a session's outcome (its refusal, interruption or failed step); nullopt for
+// one that is done.
+std::optional<ErrorKind> kindOf(const Outcome& outcome);
 
 // The "error" object of a JSON document.
 QJsonObject errorJson(const CliError& error);

@@ -99,10 +99,6 @@ public:
                 [&terminal](const QByteArray& line) { terminal.writeErr(QString::fromLatin1(line + '\n')); });
         }
         session = std::make_unique<PrinterSession>(platform, op, texts, settingsPath);
-        QObject::connect(&session->status, &PrinterStatus::machineStateShown,
-                         [this](const QString&, StatusLook) {
-                             statesSeen.insert(session->status.state.Printer_MachineState);
-                         });
     }
 
     // How the run ended; `result` holds what was read before.
@@ -113,7 +109,6 @@ public:
     Texts texts;
     TerminalOperator op;
     std::unique_ptr<PrinterSession> session;
-    QSet<int> statesSeen;
     QJsonObject result;
 
 private:
@@ -160,8 +155,10 @@ private:
     Result checkFamily();
     Result checkIdle();
     Result checkAdapter();
-    Result routineOutcome();
-    bool messageShown(const QString& text) const;
+    // How a session's operation ended, told in the tool's words; the session's own message of a
+    // refusal (`toldText`) stays the message where there is one.
+    Result fromSession(const Outcome& outcome, const QString& toldText = QString());
+    Result routineEnd(const Outcome& outcome);
     bool errorShown() const;
 
     Result list();
@@ -218,14 +215,6 @@ const Run::Dispatch Run::Commands[] = {
     {Command::Discover, Gate::None, &Run::discover},
 };
 
-bool Run::messageShown(const QString& text) const {
-    for (const MessageRequest& request : op.shown) {
-        if (request.text == text)
-            return true;
-    }
-    return false;
-}
-
 bool Run::errorShown() const {
     for (const MessageRequest& request : op.shown) {
         if (request.icon == MessageIcon::Error)
@@ -244,6 +233,69 @@ Result Run::checkAdapter() {
     if (adapter.isEmpty())
         return failWith(ErrorKind::NoAdapter, Msg::NoAdapter);
     return ok();
+}
+
+Result Run::fromSession(const Outcome& outcome, const QString& toldText) {
+    const std::optional<ErrorKind> kind = kindOf(outcome);
+    if (!kind)
+        return ok();
+    QString message;
+    switch (*kind) {
+    case ErrorKind::Busy:
+        if (outcome.refusal == Refusal::NotIdle)
+            message = tx(Msg::PrinterBusy, {outcome.stateText, QString::number(outcome.state)});
+        break;
+    case ErrorKind::NotFound:
+        message = tx(Msg::PrinterNotFound);
+        break;
+    case ErrorKind::OtherMake:
+        message = tx(Msg::WrongPrinter);
+        break;
+    case ErrorKind::NoAdapter:
+        message = tx(Msg::NoAdapter);
+        break;
+    case ErrorKind::NoAnswer:
+        message = tx(Msg::NoAnswer);
+        break;
+    case ErrorKind::Cancelled:
+        message = tx(Msg::Cancelled);
+        break;
+    case ErrorKind::Interrupted:
+        message = tx(Msg::Interrupted, {outcome.stateText, QString::number(outcome.state)});
+        break;
+    case ErrorKind::Usage:
+        message = tx(outcome.refusal == Refusal::InvalidInput ? Msg::CheckAddress : Msg::RoutineFailed);
+        break;
+    default:
+        break;
+    }
+    CliError error;
+    if (!message.isEmpty())
+        error = failure(*kind, message);
+    else if (!toldText.isEmpty())
+        error = *told(*kind, toldText);
+    else
+        error = failure(*kind, tx(Msg::RoutineFailed));
+    if (outcome.state >= 0 && (*kind == ErrorKind::Busy || *kind == ErrorKind::Interrupted)) {
+        error.state = outcome.state;
+        error.stateText = outcome.stateText;
+    }
+    if (*kind == ErrorKind::Failed)
+        error.step = QLatin1String(outcome.kind == OutcomeKind::Failed ? failedStepName(outcome.step)
+                                                                       : refusalName(outcome.refusal));
+    return error;
+}
+
+// A routine's Cancel may be the tool's own answer to a prompt: without paper under --yes, or
+// with nobody at the terminal.
+Result Run::routineEnd(const Outcome& outcome) {
+    if (outcome.kind == OutcomeKind::Cancelled && !op.cancelRequested() && !op.answeredCancel) {
+        if (op.declinedForPaper)
+            return failWith(ErrorKind::Failed, Msg::PaperNeeded);
+        if (op.unanswered)
+            return failWith(ErrorKind::Usage, Msg::PromptNeedsAnswer);
+    }
+    return fromSession(outcome);
 }
 
 Result Run::selectPrinter() {
@@ -300,14 +352,22 @@ Result Run::selectPrinter() {
 
     if (s.connection.App_RefreshPrinterPort())
         return ok();
-    // The session has told the reason, with the device's path and the hint of what to do.
-    const QString toldText = op.shown.isEmpty() ? where : op.shown.last().text;
+    // A device that is there but refused: the session has told why, with its path and the hint.
+    // The listing may have found the refused device when no path was chosen.
+    LinkError reason = s.connection.presence();
     if (s.connection.port() == PortKind::Usb && s.connection.usbNoAccessTold())
-        return told(ErrorKind::NoAccess, toldText);
-    if (s.connection.port() == PortKind::Usb && s.connection.usbBusyTold())
-        return told(ErrorKind::Busy, toldText);
-    return failure(ErrorKind::NotFound,
-                   tx(Msg::PrinterNotFound) + (where.isEmpty() ? QString() : QStringLiteral(": ") + where));
+        reason = LinkError::NoAccess;
+    else if (s.connection.port() == PortKind::Usb && s.connection.usbBusyTold())
+        reason = LinkError::Busy;
+    switch (reason) {
+    case LinkError::NoAccess:
+        return told(ErrorKind::NoAccess, T("String_UsbNoAccess").arg(where));
+    case LinkError::Busy:
+        return told(ErrorKind::Busy, T("String_UsbBusy").arg(where));
+    default:
+        return failure(ErrorKind::NotFound, tx(Msg::PrinterNotFound) +
+                                                (where.isEmpty() ? QString() : QStringLiteral(": ") + where));
+    }
 }
 
 Result Run::checkFamily() {
@@ -531,26 +591,24 @@ Result Run::watch() {
 
 Result Run::identification() {
     IdentificationPage& id = session->identification;
-    id.App_GetPrinterID();
+    const Outcome read = id.App_GetPrinterID();
     const PrinterIdentification& page = id.page;
-    const bool firmwareRead = !id.FirmwareVersionStr.isEmpty();
+    const bool firmwareRead = read.firmwareLine.has_value();
     const int svn = firmwareRead ? id.Printer_GetPrinterSvnRev() : -1;
     const QString sku =
         session->status.state.oem.RearSheetFeederSKU ? QStringLiteral("SF-SKU") : QStringLiteral("L-SKU");
-    // The page shows "?" for what it could not read; JSON says null.
-    const auto read = [](const QString& value) {
-        return value == QLatin1String("?") ? QJsonValue() : orNull(value);
-    };
+    // What the printer did not give is null, never the page's "?".
+    const auto value = [](const std::optional<QString>& text) { return text ? orNull(*text) : QJsonValue(); };
     result =
-        QJsonObject{{QStringLiteral("manufacturer"), read(page.manufacturer)},
-                    {QStringLiteral("model"), read(page.model)},
-                    {QStringLiteral("serial"), read(page.serial)},
-                    {QStringLiteral("firmware_line"), firmwareRead ? read(page.firmwareLine) : QJsonValue()},
-                    {QStringLiteral("firmware"), orNull(id.FirmwareVersionStr)},
-                    {QStringLiteral("flow"), orNull(id.FlowVersionStr)},
+        QJsonObject{{QStringLiteral("manufacturer"), orNull(session->status.state.PrinterMfgStr)},
+                    {QStringLiteral("model"), orNull(session->status.state.PrinterModelStr)},
+                    {QStringLiteral("serial"), orNull(session->status.state.PrinterSerialNumStr)},
+                    {QStringLiteral("firmware_line"), value(read.firmwareLine)},
+                    {QStringLiteral("firmware"), firmwareRead ? orNull(id.FirmwareVersionStr) : QJsonValue()},
+                    {QStringLiteral("flow"), firmwareRead ? orNull(id.FlowVersionStr) : QJsonValue()},
                     {QStringLiteral("source_revision"), svn > 1 ? QJsonValue(svn) : QJsonValue()},
                     {QStringLiteral("sku"), sku},
-                    {QStringLiteral("mac"), read(page.macAddress)}};
+                    {QStringLiteral("mac"), value(read.macAddress)}};
     if (!inv.json) {
         say(label(Msg::LabelManufacturer) + page.manufacturer);
         say(label(Msg::LabelModel) + page.model);
@@ -558,9 +616,9 @@ Result Run::identification() {
         say(label(T("String_FmwCaptionLabel")) + page.firmwareLine);
         say(label(QStringLiteral("MAC")) + page.macAddress);
     }
-    if (!firmwareRead)
+    if (!firmwareRead && read)
         return failWith(ErrorKind::NoAnswer, Msg::NoAnswer);
-    return ok();
+    return fromSession(read);
 }
 
 void Run::sayMargins(const margins::MarginPair& pair) {
@@ -571,11 +629,11 @@ void Run::sayMargins(const margins::MarginPair& pair) {
 }
 
 Result Run::marginsGet() {
-    Margins& m = session->margins;
-    if (!m.App_GetMarginsFromPrinter() || !m.marginsRead)
-        return failWith(ErrorKind::NoAnswer, Msg::NoAnswer);
-    sayMargins(*m.marginsRead);
-    return ok();
+    const Outcome read = session->margins.App_GetMarginsFromPrinter();
+    if (!read.margins)
+        return read ? failWith(ErrorKind::NoAnswer, Msg::NoAnswer) : fromSession(read);
+    sayMargins({read.margins->leftTenths, read.margins->topTenths});
+    return fromSession(read);
 }
 
 Result Run::marginsSet() {
@@ -587,12 +645,15 @@ Result Run::marginsSet() {
         s.identification.Oldmargin ? margins::OlderPrinterFieldLimitTenths : margins::FieldLimitTenths;
     if (qAbs(inv.leftTenths) > limit || qAbs(inv.topTenths) > limit)
         return failWith(ErrorKind::Usage, Msg::MarginOutOfRange, {mm(-limit), mm(limit)});
-    if (!s.margins.App_SetMarginsToPrinter(flow::BothMargins, inv.leftTenths, inv.topTenths))
-        return failWith(ErrorKind::Failed, Msg::MarginsNotWritten);
+    if (const Outcome written =
+            s.margins.App_SetMarginsToPrinter(flow::BothMargins, inv.leftTenths, inv.topTenths);
+        !written)
+        return fromSession(written);
     // Read back: the printer keeps a value only when it takes it.
-    if (!s.margins.App_GetMarginsFromPrinter() || !s.margins.marginsRead)
-        return failWith(ErrorKind::NoAnswer, Msg::NoAnswer);
-    const margins::MarginPair held = *s.margins.marginsRead;
+    const Outcome read = s.margins.App_GetMarginsFromPrinter();
+    if (!read.margins)
+        return read ? failWith(ErrorKind::NoAnswer, Msg::NoAnswer) : fromSession(read);
+    const margins::MarginPair held{read.margins->leftTenths, read.margins->topTenths};
     sayMargins(held);
     if (held != margins::MarginPair{inv.leftTenths, inv.topTenths})
         return failWith(ErrorKind::Failed, Msg::MarginsNotWritten);
@@ -609,8 +670,8 @@ QJsonObject Run::settingsJson(const MediaSettingValues& v) const {
 
 Result Run::settingsGet() {
     MediaSettings& media = session->media;
-    if (!media.App_ReadSettings() || !media.lastRead)
-        return failWith(ErrorKind::NoAnswer, Msg::NoAnswer);
+    if (const Outcome read = media.App_ReadSettings(); !read || !media.lastRead)
+        return read ? failWith(ErrorKind::NoAnswer, Msg::NoAnswer) : fromSession(read);
     const MediaSettingValues& v = *media.lastRead;
     result = settingsJson(v);
     if (!inv.json) {
@@ -666,58 +727,38 @@ Result Run::askPassword() {
 
 Result Run::settingsSet() {
     MediaSettings& media = session->media;
-    if (!media.App_ReadSettings() || !media.lastRead)
-        return failWith(ErrorKind::NoAnswer, Msg::NoAnswer);
+    if (const Outcome read = media.App_ReadSettings(); !read || !media.lastRead)
+        return read ? failWith(ErrorKind::NoAnswer, Msg::NoAnswer) : fromSession(read);
     const MediaSettingValues wanted = inv.settings.appliedTo(*media.lastRead);
-    media.App_WriteSettings(wanted);
-    if (!media.App_ReadSettings() || !media.lastRead)
-        return failWith(ErrorKind::NoAnswer, Msg::NoAnswer);
+    const Outcome written = media.App_WriteSettings(wanted);
+    if (const Outcome read = media.App_ReadSettings(); !read || !media.lastRead)
+        return read ? failWith(ErrorKind::NoAnswer, Msg::NoAnswer) : fromSession(read);
     MediaSettingValues held = *media.lastRead;
     result = settingsJson(held);
     // The tolerance goes out only with the check on.
     if (!wanted.skewToleranceCheck)
         held.skewToleranceTenths = wanted.skewToleranceTenths;
+    if (!written)
+        return fromSession(written);
     if (held != wanted)
         return failWith(ErrorKind::Failed, Msg::RoutineFailed);
     note(tx(Msg::SettingsWritten));
     return ok();
 }
 
-// How a service routine ended, from what the operator answered and was told.
-Result Run::routineOutcome() {
-    if (op.cancelRequested() || op.answeredCancel)
-        return failWith(ErrorKind::Cancelled, Msg::Cancelled);
-    if (op.declinedForPaper)
-        return failWith(ErrorKind::Failed, Msg::PaperNeeded);
-    if (op.unanswered)
-        return failWith(ErrorKind::Usage, Msg::PromptNeedsAnswer);
-    if (errorShown())
-        return failWith(ErrorKind::Failed, Msg::RoutineFailed);
+Result Run::pageCount() {
+    const Outcome counted = session->service.App_ExecuteServiceCommands(service::PageCount);
+    if (Result ended = routineEnd(counted))
+        return ended;
+    if (!counted.pageCount)
+        return failWith(ErrorKind::NoAnswer, Msg::NoAnswer);
+    result = QJsonObject{{QStringLiteral("page_count"), qint64(*counted.pageCount)}};
+    if (!inv.json)
+        say(QString::number(*counted.pageCount));
     return ok();
 }
 
-Result Run::pageCount() {
-    session->service.App_ExecuteServiceCommands(service::PageCount);
-    if (Result ended = routineOutcome())
-        return ended;
-    const QString prefix = T("String_PageCount");
-    for (const MessageRequest& request : op.shown) {
-        if (!request.text.startsWith(prefix))
-            continue;
-        bool read = false;
-        const qint64 pages = request.text.mid(prefix.size()).trimmed().toLongLong(&read);
-        if (!read)
-            break;
-        result = QJsonObject{{QStringLiteral("page_count"), pages}};
-        if (!inv.json)
-            say(QString::number(pages));
-        return ok();
-    }
-    return failWith(ErrorKind::NoAnswer, Msg::NoAnswer);
-}
-
 Result Run::routine() {
-    PrinterSession& s = *session;
     const int type = inv.variant;
     const bool alignment = type == service::Alignment1 || type == service::Alignment2;
     // The alignment waits for paper in the front tray; a report also prints from a preloaded sheet.
@@ -725,18 +766,17 @@ Result Run::routine() {
         const supplies::OemDeviceStatus& oem = session->status.state.oem;
         return alignment ? oem.MediaInFrontTray != 0 : (oem.MediaInFrontTray || oem.MediaPreLoaded);
     };
-    s.service.App_ExecuteServiceCommands(type);
+    const Outcome ran = session->service.App_ExecuteServiceCommands(type);
     result = QJsonObject{{QStringLiteral("routine"), inv.commandText}};
-    if (Result ended = routineOutcome())
+    if (ran.alignment)
+        result.insert(QStringLiteral("alignment"),
+                      QJsonObject{{QStringLiteral("result1"), ran.alignment->result1},
+                                  {QStringLiteral("result2"), ran.alignment->result2},
+                                  {QStringLiteral("succeeded"), ran.alignment->succeeded}});
+    if (ran.marginsRestored)
+        result.insert(QStringLiteral("margins_restored"), *ran.marginsRestored);
+    if (Result ended = routineEnd(ran))
         return ended;
-
-    // A cleaning or a print that the printer took shows in its state; the routine itself says
-    // nothing when a request was refused.
-    const bool done = alignment ? messageShown(T("String_PHcalibOk"))
-                                : statesSeen.contains(machinestate::PrintingReports) ||
-                                      statesSeen.contains(machinestate::PrintingJob);
-    if (!done)
-        return failWith(ErrorKind::Failed, Msg::RoutineFailed);
     note(tx(Msg::Done));
     return ok();
 }
@@ -744,19 +784,18 @@ Result Run::routine() {
 Result Run::recoverSkew() {
     // The window's button runs the same request (ServiceRoutines::App_SkewPinchMove(4)); called
     // here through the flow so that a refused request is seen.
-    if (!session->flows.runFlow(flow::MoveSkewMotor, 4, 0, 0))
-        return failWith(ErrorKind::NoAnswer, Msg::NoAnswer);
+    if (const Outcome moved = session->flows.runFlow(flow::MoveSkewMotor, 4, 0, 0); !moved)
+        return fromSession(moved);
     note(tx(Msg::SkewRecoverySent));
     return ok();
 }
 
 Result Run::setAddress() {
     // The texts passed the session's rule when the line was read.
-    session->manual.App_SetIPandSub(inv.address, inv.mask);
-    for (const MessageRequest& request : op.shown) {
-        if (request.icon == MessageIcon::Error || request.icon == MessageIcon::Warning)
-            return told(ErrorKind::Failed, request.text);
-    }
+    const Outcome changed = session->manual.App_SetIPandSub(inv.address, inv.mask);
+    // The session told the operator why it sent nothing (the address in use, a silent printer).
+    if (!changed)
+        return fromSession(changed, op.shown.isEmpty() ? QString() : op.shown.last().text);
     result = QJsonObject{{QStringLiteral("address"), inv.address}, {QStringLiteral("mask"), inv.mask}};
     note(tx(Msg::AddressSent, {inv.address, inv.mask}));
     return ok();
@@ -789,8 +828,11 @@ Result Run::loadJob() {
 }
 
 Result Run::sendJob() {
-    if (!session->connection.transport() || !session->connection.sendPrintJob(job_).ok())
-        return failWith(ErrorKind::Failed, Msg::JobNotSent);
+    if (!session->connection.transport() || !session->connection.sendPrintJob(job_).ok()) {
+        CliError notSent = failure(ErrorKind::Failed, tx(Msg::JobNotSent));
+        notSent.step = QLatin1String(failedStepName(FailedStep::PrintJob));
+        return notSent;
+    }
     result = QJsonObject{{QStringLiteral("bytes"), qint64(job_.size())}};
     note(tx(Msg::JobSent, {QString::number(job_.size())}));
     return ok();

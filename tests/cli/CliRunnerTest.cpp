@@ -515,7 +515,8 @@ TEST_F(CliRunnerTest, EachWayACommandEndsHasItsExitCodeAndKindWithTheValuesItSaw
         const char* line;
         int exit;
         const char* kind;
-        std::optional<int> state; // busy, interrupted
+        std::optional<int> state;   // busy, interrupted
+        const char* step = nullptr; // failed
     } cases[] = {
         {"usage", [](CliRunnerTest&) {}, "--usb margins set 1", 2, "usage", std::nullopt},
         {"absent", [](CliRunnerTest&) {}, "--usb /dev/usb/lp4 status", 3, "not_found", std::nullopt},
@@ -542,6 +543,28 @@ TEST_F(CliRunnerTest, EachWayACommandEndsHasItsExitCodeAndKindWithTheValuesItSaw
         {"Ctrl+C", [](CliRunnerTest& t) { t.cancelAt = t.harness().clock.tickCount() + 20000; },
          "--usb clean strong", 130, "cancelled", std::nullopt},
         {"the bound", [](CliRunnerTest&) {}, "--usb clean strong --timeout 20", 124, "timeout", std::nullopt},
+        {"the cover opened during a cleaning, and closed again",
+         [](CliRunnerTest& t) {
+             t.harness().events.hook = [&t, opened = std::make_shared<std::optional<quint32>>()] {
+                 const quint32 now = t.harness().clock.tickCount();
+                 if (!*opened && t.model().activity() == sim::Activity::Cleaning) {
+                     t.model().openCover();
+                     *opened = now;
+                 } else if (*opened && now - **opened > 5000 && t.model().machineState() == 8) {
+                     t.model().closeCover();
+                 }
+             };
+         },
+         "--usb clean auto", 1, "interrupted", 8},
+        {"a failed alignment",
+         [](CliRunnerTest& t) {
+             t.model().loadPaper(3);
+             t.model().nextAlignment1Result = 0;
+         },
+         "--usb align 1 --yes", 1, "failed", std::nullopt, "alignment_verdict"},
+        {"a routine the printer never starts",
+         [](CliRunnerTest& t) { t.model().forcedState = sim::StateCode::Idle; }, "--usb clean auto", 1,
+         "failed", std::nullopt, "state_change"},
     };
     for (const Case& c : cases) {
         fresh();
@@ -558,6 +581,10 @@ TEST_F(CliRunnerTest, EachWayACommandEndsHasItsExitCodeAndKindWithTheValuesItSaw
         EXPECT_TRUE(terminal.err.simplified().contains(
             error.value(QStringLiteral("message")).toString().simplified()))
             << c.name;
+        if (c.step)
+            EXPECT_EQ(error.value(QStringLiteral("step")).toString(), QLatin1String(c.step)) << c.name;
+        if (QLatin1String(c.kind) == QLatin1String("interrupted"))
+            EXPECT_EQ(error.value(QStringLiteral("state")).toInt(), *c.state) << c.name;
         if (QLatin1String(c.kind) == QLatin1String("busy")) {
             EXPECT_EQ(error.value(QStringLiteral("state")).toVariant(),
                       c.state ? QVariant(*c.state) : QVariant::fromValue(nullptr))
@@ -695,7 +722,8 @@ TEST_F(CliRunnerTest, ARewordedStringTableChangesNoExitCodeAndNoJsonValue) {
         for (const QString& key : table.keys()) {
             QString text = table.GetString(key);
             text.replace(QStringLiteral("\r\n"), QStringLiteral("\\r\\n"));
-            file += key + QStringLiteral("=~ ") + text + QStringLiteral(" ~\n");
+            // A digit at the end: a count read back out of a text would be another number.
+            file += key + QStringLiteral("=~ ") + text + QStringLiteral(" ~7\n");
         }
         return StringTable::fromText(file);
     };
