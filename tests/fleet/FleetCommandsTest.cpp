@@ -14,19 +14,6 @@
 
 namespace {
 
-// The fake LAN outlives each socket the command opens.
-class BorrowedPort final : public fleet::DatagramPort {
-public:
-    explicit BorrowedPort(fleet::DatagramPort& lan) : lan_(lan) {}
-    fleet::SendResult send(const QString& a, quint16 p, const QByteArray& b) override {
-        return lan_.send(a, p, b);
-    }
-    std::optional<fleet::Datagram> receive(quint32 waitMs) override { return lan_.receive(waitMs); }
-
-private:
-    fleet::DatagramPort& lan_;
-};
-
 struct FleetCli : ::testing::Test {
     FakeClock clock;
     FakeFleetLan lan{clock};

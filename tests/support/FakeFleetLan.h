@@ -79,3 +79,16 @@ private:
     std::map<QString, std::unique_ptr<sim::PrinterModel>> printers_;
     std::multimap<quint32, fleet::Datagram> queue_; // due tick (no wrap within a test)
 };
+
+// A socket of its own on the fake LAN, for code that opens (and closes) one per round or command.
+class BorrowedPort final : public fleet::DatagramPort {
+public:
+    explicit BorrowedPort(fleet::DatagramPort& lan) : lan_(lan) {}
+    fleet::SendResult send(const QString& a, quint16 p, const QByteArray& b) override {
+        return lan_.send(a, p, b);
+    }
+    std::optional<fleet::Datagram> receive(quint32 waitMs) override { return lan_.receive(waitMs); }
+
+private:
+    fleet::DatagramPort& lan_;
+};
