@@ -88,8 +88,12 @@ bool passwordLineDamaged(const QString& line) {
             return true;
     }
     // A hash of ours cut or changed on the disk: its full head, with the parameters, yet no hash.
+    // Ours always carry a 16-byte salt and a 32-byte hash; a cut one can still decode as base64 of
+    // a shorter hash, which would then never match, so the lengths count too.
     static const QRegularExpression hashHead(QStringLiteral("^\\$argon2(id|i|d)\\$v=\\d+\\$m=\\d+,t=\\d+,p=\\d+\\$"));
-    return hashHead.match(line).hasMatch() && storedPasswordKind(line) != StoredPasswordKind::Hash;
+    static const QRegularExpression wholeHash(QStringLiteral("\\$[A-Za-z0-9+/]{22}\\$[A-Za-z0-9+/]{43}$"));
+    return hashHead.match(line).hasMatch() &&
+           (!wholeHash.match(line).hasMatch() || storedPasswordKind(line) != StoredPasswordKind::Hash);
 }
 
 QString firstLineOfPasswordFile(const QByteArray& contents) {
