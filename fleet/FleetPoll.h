@@ -19,7 +19,9 @@ namespace fleet {
 
 struct PollSettings {
     quint32 deadlineMs = 2000; // per printer, from its request's send
-    int window = 256;          // requests outstanding at once
+    // Requests outstanding at once: room for the silent printers of a large site to wait side by
+    // side (each holds its place for a deadline), while their answers fit the 8 MiB receive queue.
+    int window = 4096;
     quint16 port = 161;
     QByteArray community; // the build's community unless set
 };
