@@ -6,6 +6,7 @@
 // learn what happened. The *Name() functions give each enumerator a stable snake_case name for
 // JSON, logs and reports: never rename one.
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QList>
 #include <QMutex>
@@ -44,6 +45,9 @@ struct LinkResult {
     bool closeFailed = false;
     // The command or query went out (an exchange that failed after it failed reading).
     bool written = false;
+    // Reset in the middle of a reply: the bytes that came before it. Never a value; kept for the
+    // recording and the protocol log.
+    QByteArray fragment;
 
     bool ok() const { return error == LinkError::None; }
     static LinkResult failed(LinkError error, int systemError = 0) {
@@ -61,7 +65,7 @@ struct LinkResult {
 // the identification page) are no operations of their own.
 enum class Operation {
     None,
-    Identification,   // the identification page read whole
+    Identification, // the identification page read whole
     MarginsRead,
     MarginsWrite,
     SettingsRead, // media settings

@@ -113,7 +113,9 @@ LinkResult RecordingTransport::exchange(const QByteArray& query, QByteArray& rep
     recorder_.note(event(recorder_.elapsed(), traffic::Kind::Query, CommandFrame::commandText(query)));
     const LinkResult result = inner_.exchange(query, reply, expectedSize);
     const qint64 ms = recorder_.elapsed();
-    if (!result.ok())
+    if (result.error == LinkError::Reset)
+        recorder_.note(event(ms, traffic::Kind::Reset, result.fragment));
+    else if (!result.ok())
         recorder_.note(event(ms, traffic::Kind::NoReply));
     else
         recorder_.note(event(ms, traffic::Kind::Reply, reply.left(result.count)));

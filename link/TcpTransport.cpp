@@ -246,6 +246,8 @@ LinkResult TcpTransport::Socket_TCPGetPrinterResponse(QByteArray& ReadBuffer, in
     }
     result.error = linkErrorOf(error);
     result.systemError = error;
+    if (result.error == LinkError::Reset)
+        result.fragment = QByteArray(reply, count);
     result.closeFailed = !connection.close();
     if (error != 0 || count <= 0)
         return result;

@@ -13,6 +13,7 @@ bool received(Kind kind) {
     case Kind::DeviceId:
     case Kind::Reply:
     case Kind::NoReply:
+    case Kind::Reset:
     case Kind::ProbeAnswer:
     case Kind::SnmpId:
     case Kind::SnmpNoReply:
@@ -68,6 +69,10 @@ QByteArray traceLine(const Event& event) {
     case Kind::Reply:
     case Kind::Probe:
         what = escapeText(event.text);
+        break;
+    case Kind::Reset:
+        // What came before the connection broke off; none at all is said as such.
+        what = event.text.isEmpty() ? QByteArray("(nothing came)") : escapeText(event.text);
         break;
     case Kind::NoReply:
     case Kind::ProbeAnswer:

@@ -10,7 +10,7 @@ namespace traffic {
 
 namespace {
 
-constexpr std::array<std::pair<Kind, const char*>, 12> kindNames{{
+constexpr std::array<std::pair<Kind, const char*>, 13> kindNames{{
     {Kind::DeviceId, "id"},
     {Kind::Command, "cmd"},
     {Kind::CommandFailed, "cmd-failed"},
@@ -23,6 +23,7 @@ constexpr std::array<std::pair<Kind, const char*>, 12> kindNames{{
     {Kind::ProbeAnswer, "probe-answer"},
     {Kind::SnmpId, "snmp-id"},
     {Kind::SnmpNoReply, "snmp-no-reply"},
+    {Kind::Reset, "reset"},
 }};
 
 bool isDottedAddress(QByteArrayView text) {
@@ -262,15 +263,15 @@ Parsed parse(QByteArrayView text) {
         if (!known) {
             parsed.error =
                 lineError(lineNumber, QStringLiteral("\"%1\" is no kind of event (id, cmd, cmd-failed, "
-                                                     "query, reply, no-reply, job, job-failed, probe, "
-                                                     "probe-answer, snmp-id, snmp-no-reply)")
+                                                     "query, reply, no-reply, reset, job, job-failed, "
+                                                     "probe, probe-answer, snmp-id, snmp-no-reply)")
                                           .arg(QString::fromLatin1(kindField.toByteArray())));
             return parsed;
         }
         const bool discovery = hasAddress(event.kind) || event.kind == Kind::Probe;
         if (discovery && event.port != Port::Lan) {
-            parsed.error = lineError(lineNumber, QStringLiteral("%1 is an exchange on the lan only")
-                                                     .arg(kindName(event.kind)));
+            parsed.error = lineError(
+                lineNumber, QStringLiteral("%1 is an exchange on the lan only").arg(kindName(event.kind)));
             return parsed;
         }
         if (hasAddress(event.kind)) {
@@ -309,24 +310,27 @@ Parsed parse(QByteArrayView text) {
             }
             event.text = *bytes;
             if (isTextless(event.kind) && !event.text.isEmpty()) {
-                parsed.error = lineError(lineNumber, QStringLiteral("%1 takes no text").arg(kindName(event.kind)));
+                parsed.error =
+                    lineError(lineNumber, QStringLiteral("%1 takes no text").arg(kindName(event.kind)));
                 return parsed;
             }
             if (event.kind == Kind::Probe && event.text != "broadcast" && event.text != "multicast") {
-                parsed.error = lineError(lineNumber, QStringLiteral("a probe goes to broadcast or multicast"));
+                parsed.error =
+                    lineError(lineNumber, QStringLiteral("a probe goes to broadcast or multicast"));
                 return parsed;
             }
         }
 
-        const bool isReply = event.kind == Kind::Reply || event.kind == Kind::NoReply;
+        const bool isReply =
+            event.kind == Kind::Reply || event.kind == Kind::NoReply || event.kind == Kind::Reset;
         if (isReply && !afterQuery) {
             parsed.error =
                 lineError(lineNumber, QStringLiteral("a %1 must follow a query").arg(kindName(event.kind)));
             return parsed;
         }
         if (afterQuery && !isReply) {
-            parsed.error =
-                lineError(lineNumber, QStringLiteral("a query must be followed by its reply or no-reply"));
+            parsed.error = lineError(
+                lineNumber, QStringLiteral("a query must be followed by its reply, no-reply or reset"));
             return parsed;
         }
         afterQuery = event.kind == Kind::Query;

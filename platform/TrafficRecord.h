@@ -12,6 +12,8 @@
 //   cmd         a command text written      cmd-failed   ... that did not go out
 //   query       a query text sent; the next line is its reply or no-reply
 //   reply       the reply bytes stored      no-reply     nothing could be read (no text)
+//   reset       the connection was broken off in the middle of the reply: TEXT the bytes that
+//               came before (a fragment, never a value)
 //   job         SIZE sha256:HEX, a print job (its bytes are not kept)
 //   job-failed  SIZE sha256:HEX, a print job that did not go out whole
 // and, on the lan only, the SNMP exchanges of a discovery or a family check, which do not go
@@ -48,6 +50,7 @@ enum class Kind {
     ProbeAnswer,
     SnmpId,
     SnmpNoReply,
+    Reset,
 };
 // The kinds that name the agent's address.
 bool hasAddress(Kind kind);
@@ -63,8 +66,7 @@ struct Event {
     int line = 0;       // where the parser found it (1-based); 0 for an event not read from a file
     bool operator==(const Event& other) const {
         return ms == other.ms && port == other.port && kind == other.kind && text == other.text &&
-               address == other.address &&
-               jobSize == other.jobSize && jobHash == other.jobHash;
+               address == other.address && jobSize == other.jobSize && jobHash == other.jobHash;
     }
 };
 
@@ -86,7 +88,7 @@ struct Parsed {
     QList<Event> events;
     QString error; // "line N: ..."; empty when the whole text parsed
 };
-// A whole recording. A reply or no-reply must follow a query directly; a query may be the last
+// A whole recording. A reply, no-reply or reset must follow a query directly; a query may be the last
 // event (the recording ended inside it).
 Parsed parse(QByteArrayView text);
 

@@ -111,12 +111,12 @@ qint64 Replay::msOf(int step) const {
 }
 
 void Replay::append(Type type, QByteArrayView text, qint64 ms, int line, bool failed, QByteArrayView reply,
-                    bool replies) {
+                    bool replies, bool resets) {
     Step step;
     step.text = type == Type::Job ? quint32(jobs_.size() - 1) : store(text);
     step.reply = replies ? store(reply) : NoText;
     step.ms = quint32(ms);
-    step.lineAndKind = quint32(line) << 4 | (failed ? 4u : 0u) | quint32(type);
+    step.lineAndKind = quint32(line) << 4 | (resets ? 8u : 0u) | (failed ? 4u : 0u) | quint32(type);
     if (wideMs_.empty() && ms > qint64(0xFFFFFFFF)) {
         for (int i = 0; i < stepCount(); ++i)
             wideMs_.push_back(steps_[size_t(i)].ms);
@@ -142,15 +142,19 @@ void Replay::add(const QList<traffic::Event>& events, const QString& address) {
             for (qsizetype c = 0; c < commands.size(); ++c) {
                 // The printer answers a query's last command; its reply is on the next line.
                 const bool last = c + 1 == commands.size();
-                const bool replies = e.kind == Kind::Query && last && i + 1 < events.size() &&
-                                     events[i + 1].kind == Kind::Reply;
+                // A reset is replayed as one: the bytes that came before it, then the break.
+                const Kind next = i + 1 < events.size() ? events[i + 1].kind : Kind::Query;
+                const bool replies =
+                    e.kind == Kind::Query && last && (next == Kind::Reply || next == Kind::Reset);
                 append(Type::Command, commands[c], e.ms, e.line, e.kind == Kind::CommandFailed,
-                       replies ? QByteArrayView(events[i + 1].text) : QByteArrayView(), replies);
+                       replies ? QByteArrayView(events[i + 1].text) : QByteArrayView(), replies,
+                       replies && next == Kind::Reset);
             }
             break;
         }
         case Kind::Reply:
         case Kind::NoReply:
+        case Kind::Reset:
             break; // taken with its query
         case Kind::SnmpId:
         case Kind::SnmpNoReply:
@@ -290,11 +294,12 @@ std::optional<Replay::Answer> Replay::command(const QByteArray& command, qint64 
                      .arg(step.line())
                      .arg(shown(command)));
         if (step.replies())
-            note(QStringLiteral("line %1: \"%2\" answered \"%3\"")
+            note(QStringLiteral("line %1: \"%2\" answered \"%3\"%4")
                      .arg(step.line())
-                     .arg(shown(command), shown(textOf(step.reply).toByteArray())));
+                     .arg(shown(command), shown(textOf(step.reply).toByteArray()),
+                          step.resets() ? QStringLiteral(", then reset the connection") : QString()));
         consumed(next, now);
-        return Answer{step.replies(), textOf(step.reply).toByteArray()};
+        return Answer{step.replies(), textOf(step.reply).toByteArray(), step.resets()};
     }
     ++unexpected_;
     if (next >= stepCount())

@@ -46,6 +46,7 @@ public:
     struct Answer {
         bool replies = false; // the recorded query had a reply
         QByteArray reply;
+        bool resets = false; // the recorded reply broke off after `reply` with a connection reset
     };
     // `command` as the interpreter took it, trimmed, with its ";". nullopt: not the one the
     // recording has next.
@@ -79,9 +80,10 @@ private:
         quint32 text = NoText;   // the device ID or one ";"-ended command; a job: its number in jobs_
         quint32 reply = NoText;  // the recorded reply of a query's last command
         quint32 ms = 0;          // the low 32 bits; all of them in wideMs_ once a time needs more
-        quint32 lineAndKind = 0; // line << 4 | failed << 2 | type
+        quint32 lineAndKind = 0; // line << 4 | resets << 3 | failed << 2 | type
         Type type() const { return Type(lineAndKind & 3); }
         bool failed() const { return lineAndKind & 4; } // the recorded printer did not take it
+        bool resets() const { return lineAndKind & 8; } // its reply broke off with a reset
         bool replies() const { return reply != NoText; }
         int line() const { return int(lineAndKind >> 4); }
     };
@@ -105,7 +107,7 @@ private:
     QByteArray textAt(int step) const { return textOf(steps_[size_t(step)].text).toByteArray(); }
     qint64 msOf(int step) const;
     void append(Type type, QByteArrayView text, qint64 ms, int line, bool failed = false,
-                QByteArrayView reply = {}, bool replies = false);
+                QByteArrayView reply = {}, bool replies = false, bool resets = false);
     int stepCount() const { return int(steps_.size()); }
 
     int nextAwaited(int from) const; // the first step from `from` that is not a device ID

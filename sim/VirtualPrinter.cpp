@@ -269,8 +269,12 @@ void VirtualPrinter::runCommand(const QByteArray& rawText) {
     suppressReplies_ = played.has_value();
     runModelCommand(keyword, argument);
     suppressReplies_ = false;
-    if (played && played->replies)
+    if (played && played->replies) {
         replies_.append({played->reply, model_.now()});
+        // A recorded reset: the pause lets the bytes before it arrive on their own, as the fault does.
+        if (played->resets)
+            replies_.append({QByteArray(), model_.now() + 20, true});
+    }
 }
 
 void VirtualPrinter::runModelCommand(const QByteArray& keyword, const QByteArray& argument) {

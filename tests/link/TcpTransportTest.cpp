@@ -296,6 +296,10 @@ TEST_F(TcpLink, OnlyAReplyThatEndedIsAReply) {
         const int count = query(buffer);
         EXPECT_EQ(last.error, c.error) << c.name;
         const QString firmware = printer.printer.model().firmwareRevision + QLatin1Char(';');
+        // The bytes before a reset are kept beside the reason, for the recording and the log only.
+        EXPECT_EQ(last.fragment,
+                  c.error == LinkError::Reset ? firmware.toLatin1().left(firmware.size() / 2) : QByteArray())
+            << c.name;
         if (c.replied) {
             EXPECT_EQ(CommandFrame::replyText(buffer, count), firmware) << c.name;
         } else {

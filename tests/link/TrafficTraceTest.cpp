@@ -43,6 +43,8 @@ TEST(TrafficTraceLine, FramesAsSentRepliesAsReadEveryByteVisible) {
         {trafficEvent(19, Port::Lan, Kind::Reply, " C:\\x41 "),
          "[     19 ms] lan < reply \\x20C:\\\\x41\\x20"},
         {trafficEvent(20, Port::Lan, Kind::NoReply), "[     20 ms] lan < no-reply"},
+        {trafficEvent(21, Port::Lan, Kind::Reset, "WR84.2"), "[     21 ms] lan < reset WR84.2"},
+        {trafficEvent(21, Port::Lan, Kind::Reset), "[     21 ms] lan < reset (nothing came)"},
         {trafficEvent(0, Port::Usb, Kind::DeviceId, "MFG:Tarvelin;MDL:wRT84;"),
          "[      0 ms] usb < id MFG:Tarvelin;MDL:wRT84;"},
         {trafficEvent(0, Port::Lan, Kind::DeviceId), "[      0 ms] lan < id (empty)"},

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 namespace {
 
 // A transport that answers as told and lets time pass as a printer would.
@@ -28,6 +30,11 @@ public:
     }
     LinkResult exchange(const QByteArray&, QByteArray& reply, int) override {
         clock_.advance(30);
+        if (resetAfter) {
+            LinkResult broken = LinkResult::failed(LinkError::Reset, ECONNRESET);
+            broken.fragment = *resetAfter;
+            return broken;
+        }
         if (!answer)
             return LinkResult::failed(LinkError::TimeOut);
         LinkResult result;
@@ -42,6 +49,7 @@ public:
     QString id;
     bool writes = true;
     std::optional<QByteArray> answer;
+    std::optional<QByteArray> resetAfter; // the reply breaks off after these bytes
 
 private:
     FakeClock& clock_;
@@ -104,6 +112,21 @@ TEST_F(Recorder, NotesEachExchangeWithItsOutcomeAndTime) {
                            "    170 usb id",
                        }));
     EXPECT_EQ(traffic::parse(written).error, QString());
+}
+
+// A reset is no silence: the bytes that came before it are kept, and the file reads back so.
+TEST_F(Recorder, AResetInTheMiddleOfAReplyIsNotedWithItsBytes) {
+    inner.resetAfter = QByteArray("WR84.2");
+    QByteArray room(64, '\0');
+    EXPECT_EQ(transport.exchange("udw.get_fw_rev;", room, 64).error, LinkError::Reset);
+    inner.resetAfter = QByteArray();
+    transport.exchange("udw.get_fw_rev;", room, 64);
+    EXPECT_EQ(lines(), (QStringList{"      0 usb query udw.get_fw_rev;", "     30 usb reset WR84.2",
+                                    "     30 usb query udw.get_fw_rev;", "     60 usb reset"}));
+    const traffic::Parsed parsed = traffic::parse(written);
+    ASSERT_EQ(parsed.error, QString());
+    EXPECT_EQ(parsed.events[1].kind, traffic::Kind::Reset);
+    EXPECT_EQ(parsed.events[1].text, "WR84.2");
 }
 
 TEST_F(Recorder, ASecretNeverReachesTheRecording) {

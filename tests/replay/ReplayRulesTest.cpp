@@ -84,6 +84,21 @@ TEST_F(ReplayRules, AQueryGetsTheRecordedReplyAndOthersTheModelsWithALine) {
     EXPECT_EQ(printer.model().pageCount, 1234) << "the flow reached the model; a recorded answer stood in";
 }
 
+TEST_F(ReplayRules, ARecordedResetBreaksTheReplyOffAfterTheBytesThatCame) {
+    play("0 lan query udw.get_fw_rev;\n"
+         "3 lan reset WR84.2\n"
+         "4 lan query udw.get_fw_rev;\n"
+         "6 lan reply WR84.2611.B3;\n");
+    printer.receive(frame("udw.get_fw_rev;"));
+    EXPECT_EQ(printer.takeReply(1024), "WR84.2");
+    EXPECT_FALSE(printer.takeReset()) << "the bytes arrive on their own first";
+    clock.advance(20);
+    EXPECT_TRUE(printer.takeReset());
+    EXPECT_EQ(ask("udw.get_fw_rev;"), "WR84.2611.B3;");
+    EXPECT_EQ(log.first(),
+              "replay: line 1: \"udw.get_fw_rev;\" answered \"WR84.2\", then reset the connection");
+}
+
 TEST_F(ReplayRules, DeviceIdReadingsFollowTheRecordingInOrder) {
     play("0 usb id S:first;\n"
          "1 usb id S:second;\n"

@@ -40,6 +40,9 @@ TEST(TrafficRecord, EveryKindOfEventComesBackFromItsLine) {
         {trafficEvent(20, Port::Usb, Kind::Reply, QByteArray("1\0;", 3)), "     20 usb reply 1\\x00;"},
         {trafficEvent(21, Port::Usb, Kind::Reply, "   "), "     21 usb reply \\x20\\x20\\x20"},
         {trafficEvent(21, Port::Usb, Kind::NoReply), "     21 usb no-reply"},
+        // A reset keeps what came before it, and may have nothing.
+        {trafficEvent(22, Port::Lan, Kind::Reset, "WR84.2"), "     22 lan reset WR84.2"},
+        {trafficEvent(22, Port::Lan, Kind::Reset), "     22 lan reset"},
         {traffic::jobEvent(99, Port::Usb, "abc", true),
          "     99 usb job 3 sha256:ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
         {traffic::jobEvent(99, Port::Lan, QByteArray(), false),
@@ -59,7 +62,8 @@ TEST(TrafficRecord, EveryKindOfEventComesBackFromItsLine) {
         const QByteArray line = traffic::formatEvent(c.event);
         EXPECT_EQ(line, QByteArray(c.line) + '\n');
         // A reply only stands after its query.
-        const bool reply = c.event.kind == Kind::Reply || c.event.kind == Kind::NoReply;
+        const bool reply =
+            c.event.kind == Kind::Reply || c.event.kind == Kind::NoReply || c.event.kind == Kind::Reset;
         const QByteArray text = (reply ? QByteArray("0 usb query q;\n") : QByteArray()) + line;
         const traffic::Parsed parsed = traffic::parse(text);
         ASSERT_EQ(parsed.error, QString()) << c.line;
@@ -101,12 +105,12 @@ TEST(TrafficRecord, ALineThatCannotBeReadIsNamedWithItsFault) {
         {"99999999999999999999 usb id",
          "line 1: the time \"99999999999999999999\" is not a count of milliseconds"},
         {"# note\n0 usb id\n1 com1 id", "line 3: the port \"com1\" is neither usb nor lan"},
-        {"0 usb",
-         "line 1: \"\" is no kind of event (id, cmd, cmd-failed, query, reply, no-reply, job, job-failed, "
-         "probe, probe-answer, snmp-id, snmp-no-reply)"},
+        {"0 usb", "line 1: \"\" is no kind of event (id, cmd, cmd-failed, query, reply, no-reply, reset, "
+                  "job, job-failed, "
+                  "probe, probe-answer, snmp-id, snmp-no-reply)"},
         {"0 usb command fm.pop;",
          "line 1: \"command\" is no kind of event (id, cmd, cmd-failed, query, reply, "
-         "no-reply, job, job-failed, probe, probe-answer, snmp-id, snmp-no-reply)"},
+         "no-reply, reset, job, job-failed, probe, probe-answer, snmp-id, snmp-no-reply)"},
         {"0 usb cmd a\\qb", "line 1: column 2: a backslash starts \\\\ or \\xHH only"},
         {"0 usb cmd a\\x4", "line 1: column 2: a backslash starts \\\\ or \\xHH only"},
         {"0 usb cmd a\\xZZ", "line 1: column 2: a backslash starts \\\\ or \\xHH only"},
@@ -114,7 +118,7 @@ TEST(TrafficRecord, ALineThatCannotBeReadIsNamedWithItsFault) {
         {"0 usb cmd \xc3\xa4", "line 1: column 1: byte 0xc3 must be written \\xc3"},
         {"0 usb reply 1;", "line 1: a reply must follow a query"},
         {"0 usb cmd a;\n1 usb no-reply", "line 2: a no-reply must follow a query"},
-        {"0 usb query a;\n1 usb cmd b;", "line 2: a query must be followed by its reply or no-reply"},
+        {"0 usb query a;\n1 usb cmd b;", "line 2: a query must be followed by its reply, no-reply or reset"},
         {"0 usb query a;\n1 usb no-reply x", "line 2: no-reply takes no text"},
         {"0 usb job 12", "line 1: a job is written SIZE sha256:HASH (64 hexadecimal digits)"},
         {"0 usb job x sha256:ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad",
@@ -137,7 +141,7 @@ TEST(TrafficRecord, ALineThatCannotBeReadIsNamedWithItsFault) {
         {"0 lan probe-answer 10.0.0.1 MFG:x;", "line 1: probe-answer takes no text"},
         {"0 lan snmp-no-reply 10.0.0.1 MFG:x;", "line 1: snmp-no-reply takes no text"},
         {"0 lan query a;\n1 lan snmp-id 10.0.0.1",
-         "line 2: a query must be followed by its reply or no-reply"},
+         "line 2: a query must be followed by its reply, no-reply or reset"},
     };
     for (const auto& c : cases) {
         const traffic::Parsed parsed = traffic::parse(QByteArray(c.text));
