@@ -15,7 +15,9 @@ function(servokit_add_test)
   if(T_LABELS)
     list(APPEND _properties LABELS "${T_LABELS}")
   endif()
-  gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60 PROPERTIES ${_properties})
+  # A parameterized case is named by its name generator's name; CMake's "pretty values" would
+  # append a dump of the parameter's bytes (which differ from build to build) to it.
+  gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES PROPERTIES ${_properties})
   # The test executables alone, for a build that needs nothing else (the sanitizer build of
   # scripts/run-tests.sh). The lab's are built too: ctest would list them as not built otherwise.
   if(NOT TARGET servokit_test_executables)

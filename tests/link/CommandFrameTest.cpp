@@ -1,5 +1,6 @@
 #include "link/CommandFrame.h"
 #include "link/UsbPrinterList.h"
+#include "tests/support/CaseNames.h"
 
 #include <gtest/gtest.h>
 
@@ -93,7 +94,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ResultCase{";", std::nullopt}, ResultCase{"-;", std::nullopt},
                       ResultCase{"-4-;", std::nullopt}, ResultCase{"4 2;", std::nullopt},
                       ResultCase{"0x10;", std::nullopt}, ResultCase{"ERROR;", std::nullopt},
-                      ResultCase{"", std::nullopt}));
+                      ResultCase{"", std::nullopt}),
+    casenames::byField<&ResultCase::reply>);
 
 TEST(UsbPrinterListEntry, JoinsMakerModelAndSerialNumber) {
     using namespace UsbPrinterList;

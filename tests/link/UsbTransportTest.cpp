@@ -2,8 +2,9 @@
 // the connection tells of them.
 
 #include "link/CommandFrame.h"
-#include "tests/support/SessionView.h"
+#include "tests/support/CaseNames.h"
 #include "tests/support/SessionHarness.h"
+#include "tests/support/SessionView.h"
 
 #include <QFile>
 
@@ -176,7 +177,11 @@ TEST_P(UsbPrintJob, IsWrittenIn64KiBPiecesInOrderWithoutEventTurns) {
 INSTANTIATE_TEST_SUITE_P(Sizes, UsbPrintJob,
                          ::testing::Values(PieceCase{0, {}}, PieceCase{100, {100}}, PieceCase{65536, {65536}},
                                            PieceCase{65537, {65536, 1}},
-                                           PieceCase{3 * 65536 + 88, {65536, 65536, 65536, 88}}));
+                                           PieceCase{3 * 65536 + 88, {65536, 65536, 65536, 88}}),
+                         [](const auto& info) {
+                             return casenames::caseName(info.index,
+                                                        std::to_string(info.param.size) + " bytes");
+                         });
 
 TEST_F(UsbLink, PrintJobTakenWholeCountsItsBytes) {
     const QByteArray buffer = QByteArray(70000, 'a') + QByteArray(30000, 'b');

@@ -2,6 +2,7 @@
 // and MAC queries, against the in-process virtual printer on virtual time.
 
 #include "net/IpTextRules.h"
+#include "tests/support/CaseNames.h"
 #include "tests/support/SessionHarness.h"
 
 #include <gtest/gtest.h>
@@ -135,13 +136,16 @@ TEST_P(AddressInUse, TellsWhoUsesItAndSendsNothing) {
     EXPECT_EQ(harness.op.shown[0].icon, MessageIcon::Error);
 }
 
-INSTANTIATE_TEST_SUITE_P(Addresses, AddressInUse,
-                         ::testing::Values(UsedCase{"192.168.1.10", "192.168.1.10",
-                                                    "String_PrinterAlreadyGotThatIp"},
-                                           UsedCase{"192.168.1.20", "192.168.1.10", "String_IPused"},
-                                           // the texts differ, the values do not: the printer itself
-                                           UsedCase{"192.168.1.010", "192.168.1.10",
-                                                    "String_PrinterAlreadyGotThatIp"}));
+INSTANTIATE_TEST_SUITE_P(
+    Addresses, AddressInUse,
+    ::testing::Values(UsedCase{"192.168.1.10", "192.168.1.10", "String_PrinterAlreadyGotThatIp"},
+                      UsedCase{"192.168.1.20", "192.168.1.10", "String_IPused"},
+                      // the texts differ, the values do not: the printer itself
+                      UsedCase{"192.168.1.010", "192.168.1.10", "String_PrinterAlreadyGotThatIp"}),
+    [](const auto& info) {
+        return casenames::caseName(info.index,
+                                   std::string(info.param.entered) + " on " + info.param.printerHas);
+    });
 
 TEST_F(AddressChange, AnsweringAddressWithAPrinterOfAnotherMakeEndsSilently) {
     harness.printer->model().manufacturer = QStringLiteral("Orvald");

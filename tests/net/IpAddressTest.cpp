@@ -1,4 +1,5 @@
 #include "net/IpAddress.h"
+#include "tests/support/CaseNames.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +33,8 @@ INSTANTIATE_TEST_SUITE_P(
         AddressCase{"10.0.0.-1", false, 0, "0.0.0.0"}, AddressCase{"10.0.0.+1", false, 0, "0.0.0.0"},
         AddressCase{"10.0.0. 1", false, 0, "0.0.0.0"}, AddressCase{"10.0.0.0001", false, 0, "0.0.0.0"},
         AddressCase{"1O.0.0.1", false, 0, "0.0.0.0"}, AddressCase{"99999999999.0.0.1", false, 0, "0.0.0.0"},
-        AddressCase{"", false, 0, "0.0.0.0"}));
+        AddressCase{"", false, 0, "0.0.0.0"}),
+    casenames::byField<&AddressCase::text>);
 
 TEST(IpAddress, DefaultIsTheNullAddress) {
     EXPECT_EQ(IPADDR().ToString(), "0.0.0.0");

@@ -1,4 +1,5 @@
 #include "net/IpTextRules.h"
+#include "tests/support/CaseNames.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +34,8 @@ INSTANTIATE_TEST_SUITE_P(Texts, AddressTextRule,
                                            // would wrap to 1 in 32 bits; must not pass
                                            RuleCase{"4294967297.1.1.1", 0},
                                            RuleCase{"99999999999999999999.1.1.1", 0},
-                                           RuleCase{"1000.1.1.1", 0}));
+                                           RuleCase{"1000.1.1.1", 0}),
+                         casenames::byField<&RuleCase::text>);
 
 TEST(ValidDigit, AcceptsOnlyDigitsAndTheEmptyPiece) {
     EXPECT_EQ(valid_digit(""), 1);
@@ -62,9 +64,9 @@ INSTANTIATE_TEST_SUITE_P(Entries, EntryAddress,
                                            // a serial holding ">": the address is the end
                                            EntryCase{"A>B > 10.0.0.7", "10.0.0.7"},
                                            EntryCase{"S > N > 10.0.0.7", "10.0.0.7"},
-                                           EntryCase{"A>B>10.0.0.7", "10.0.0.7"},
-                                           EntryCase{"SN1 > ", ""}, EntryCase{"SN1 10.0.0.7", ""},
-                                           EntryCase{"", ""}));
+                                           EntryCase{"A>B>10.0.0.7", "10.0.0.7"}, EntryCase{"SN1 > ", ""},
+                                           EntryCase{"SN1 10.0.0.7", ""}, EntryCase{"", ""}),
+                         casenames::byField<&EntryCase::entry>);
 
 TEST(DiscoveredEntry, RoundTripsThroughTheAddressExtraction) {
     EXPECT_EQ(lan::discoveredEntry("SN12345", "192.168.1.50"), "SN12345 > 192.168.1.50");

@@ -4,8 +4,9 @@
 
 #include "net/DiscoveryProbe.h"
 #include "sim/LanServer.h"
-#include "tests/support/LoopbackPeers.h"
+#include "tests/support/CaseNames.h"
 #include "tests/support/DiscoverySignals.h"
+#include "tests/support/LoopbackPeers.h"
 #include "tests/support/SessionHarness.h"
 
 #include <QFile>
@@ -64,7 +65,11 @@ INSTANTIATE_TEST_SUITE_P(Texts, RefusedAddressChange,
                                            RefusedChange{"192.168.1", "255.255.255.0"},
                                            RefusedChange{" 192.168.1.10", "255.255.255.0"},
                                            RefusedChange{"192.168.1.10", "255.255.255.0.0"},
-                                           RefusedChange{"192.168.1.10", longMask.c_str()}));
+                                           RefusedChange{"192.168.1.10", longMask.c_str()}),
+                         [](const auto& info) {
+                             return casenames::caseName(info.index, std::string(info.param.address) + " " +
+                                                                        info.param.mask);
+                         });
 
 TEST_F(LanOperations, AnAddressTheSystemCannotReadIsRefusedAfterTheRule) {
     // An empty piece passes the rule but gives the text no value: nothing to check, nothing sent.

@@ -2,9 +2,10 @@
 // and the status page's texts, over the in-process virtual printer on USB.
 
 #include "sim/LanServer.h"
+#include "tests/support/CaseNames.h"
 #include "tests/support/LoopbackPeers.h"
-#include "tests/support/SessionView.h"
 #include "tests/support/SessionHarness.h"
+#include "tests/support/SessionView.h"
 
 #include <gtest/gtest.h>
 
@@ -68,7 +69,10 @@ INSTANTIATE_TEST_SUITE_P(
     Names, WrongPrinter,
     ::testing::Values(ForeignIdentity{"Corvane", "HLV500", "Wrong Printer!- CorvaneHLV500"},
                       ForeignIdentity{"TARVELIN", "wRT84", "Wrong Printer!- TARVELINwRT84"},
-                      ForeignIdentity{"Tarvelin", "wRT84 ", "Wrong Printer!- TarvelinwRT84 "}));
+                      ForeignIdentity{"Tarvelin", "wRT84 ", "Wrong Printer!- TarvelinwRT84 "}),
+    [](const auto& info) {
+        return casenames::caseName(info.index, std::string(info.param.manufacturer) + " " + info.param.model);
+    });
 
 TEST_F(Connected, EmptyDeviceIdIsUnknown) {
     state.PrinterDevIDStr.clear();
@@ -224,9 +228,10 @@ INSTANTIATE_TEST_SUITE_P(
     DeviceIds, UnreadableStatus,
     ::testing::Values("MFG:Tarvelin;MDL:wRT84;SN:1;", // no ";S:"
                       "MFG:Tarvelin;MDL:wRT84;DES:S:0000000000000000"
-                      "09;SN:1;",                                             // only "S:" inside DES
-                      "MFG:Tarvelin;MDL:wRT84;SN:1;S:00000000000000000",      // one digit short
-                      "MFG:Tarvelin;MDL:wRT84;SN:1;S:00000000000000000x0;")); // not hexadecimal
+                      "09;SN:1;",                                            // only "S:" inside DES
+                      "MFG:Tarvelin;MDL:wRT84;SN:1;S:00000000000000000",     // one digit short
+                      "MFG:Tarvelin;MDL:wRT84;SN:1;S:00000000000000000x0;"), // not hexadecimal
+    casenames::ByText{"MFG:Tarvelin;MDL:wRT84;"});
 
 // ------------------------------------------------------------------ status page
 
@@ -369,7 +374,8 @@ INSTANTIATE_TEST_SUITE_P(
         "MFG:Tarvelin;MDL:wRT84;S:0000000000000000000;", // records missing
         "MFG:Tarvelin;MDL:wRT84;S:0000000000000000000"
         "1100400011004000310000103100005031000050310000G0;Z:0102,1700000001;", // a non-hex level
-        "MFG:Tarvelin;MDL:wRT84;Z:0102,1700000001;"));                         // no status field
+        "MFG:Tarvelin;MDL:wRT84;Z:0102,1700000001;"),                          // no status field
+    casenames::ByText{"MFG:Tarvelin;MDL:wRT84;"});
 
 TEST_F(StatusPageShown, ModelWithoutRowShowsQuestionMarks) {
     printer().setForeignIdentity(QStringLiteral("Corvane"), QStringLiteral("HLV999"));
