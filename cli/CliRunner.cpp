@@ -239,36 +239,29 @@ Result Run::fromSession(const Outcome& outcome, const QString& toldText) {
     const std::optional<ErrorKind> kind = kindOf(outcome);
     if (!kind)
         return ok();
+    // The tool's words for a kind; a busy device, a failure and a refused address change keep
+    // what the session told.
+    struct Words {
+        ErrorKind kind;
+        Msg text;
+    };
+    static constexpr Words Said[] = {
+        {ErrorKind::NotFound, Msg::PrinterNotFound}, {ErrorKind::OtherMake, Msg::WrongPrinter},
+        {ErrorKind::NoAdapter, Msg::NoAdapter},      {ErrorKind::NoAnswer, Msg::NoAnswer},
+        {ErrorKind::Cancelled, Msg::Cancelled},
+    };
+    const QStringList state{outcome.stateText, QString::number(outcome.state)};
     QString message;
-    switch (*kind) {
-    case ErrorKind::Busy:
-        if (outcome.refusal == Refusal::NotIdle)
-            message = tx(Msg::PrinterBusy, {outcome.stateText, QString::number(outcome.state)});
-        break;
-    case ErrorKind::NotFound:
-        message = tx(Msg::PrinterNotFound);
-        break;
-    case ErrorKind::OtherMake:
-        message = tx(Msg::WrongPrinter);
-        break;
-    case ErrorKind::NoAdapter:
-        message = tx(Msg::NoAdapter);
-        break;
-    case ErrorKind::NoAnswer:
-        message = tx(Msg::NoAnswer);
-        break;
-    case ErrorKind::Cancelled:
-        message = tx(Msg::Cancelled);
-        break;
-    case ErrorKind::Interrupted:
-        message = tx(Msg::Interrupted, {outcome.stateText, QString::number(outcome.state)});
-        break;
-    case ErrorKind::Usage:
-        message = tx(outcome.refusal == Refusal::InvalidInput ? Msg::CheckAddress : Msg::RoutineFailed);
-        break;
-    default:
-        break;
+    for (const Words& words : Said) {
+        if (words.kind == *kind)
+            message = tx(words.text);
     }
+    if (*kind == ErrorKind::Busy && outcome.refusal == Refusal::NotIdle)
+        message = tx(Msg::PrinterBusy, state);
+    else if (*kind == ErrorKind::Interrupted)
+        message = tx(Msg::Interrupted, state);
+    else if (*kind == ErrorKind::Usage)
+        message = tx(outcome.refusal == Refusal::InvalidInput ? Msg::CheckAddress : Msg::RoutineFailed);
     CliError error;
     if (!message.isEmpty())
         error = failure(*kind, message);
