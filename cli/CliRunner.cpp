@@ -556,7 +556,11 @@ Result Run::watch() {
                                    {QStringLiteral("explanation"), jsonLines(st.PrinterMSErrorStr)}});
             now.insert(QStringLiteral("errors"), jsonLines(errors));
             QStringList parts{QStringLiteral("%1 (%2)").arg(st.PrinterMSString).arg(code)};
-            parts << lines(st.PrinterMSErrorStr) << lines(errors);
+            // The error box often repeats the state's explanation: each line once.
+            for (const QString& more : lines(st.PrinterMSErrorStr) + lines(errors)) {
+                if (!parts.contains(more))
+                    parts << more;
+            }
             line = parts.join(QStringLiteral(" | "));
         }
         if (!shown || *shown != now) {
