@@ -7,7 +7,7 @@
   cli_shell_test.py loopback CLI VIRTUAL_PRINTER
       As root: virtual printers on loopback addresses of their own (127.253.x.y, 127.254.x.y):
       status, id, margins round trip, page count, settings, a printer of another make, an open
-      cover, Ctrl+C during a cleaning.
+      cover, an unanswered prompt on a terminal ended by --timeout, Ctrl+C during a cleaning.
   cli_shell_test.py lab CLI
       Inside tests/lab/netns-lab.sh with three family printers and one of another make:
       discovery by broadcast and multicast, status of a printer with an open cover, margins
@@ -18,6 +18,8 @@ Exit 0 when every check held, 1 otherwise, 77 when the part that needs root cann
 
 import json
 import os
+import pty
+import select
 import shutil
 import signal
 import subprocess
@@ -279,6 +281,31 @@ def local_with_printers(cli, printer_binary, workdir):
         busy = cli.json("open cover: margins refused", *lan, "margins", "get", code=4)
         check("open cover: kind busy", busy.get("error", {}).get("kind") == "busy", busy)
         family.control("close-cover")
+
+        # A prompt on a terminal that nobody answers ends at the bound of --timeout, not never.
+        controller, terminal = pty.openpty()
+        started = time.monotonic()
+        waiting = subprocess.Popen([cli.binary, *lan, "--timeout", "2", "align", "1"], cwd=workdir, env=environment(),
+                                   stdin=terminal, stdout=subprocess.PIPE, stderr=terminal, text=True)
+        os.close(terminal)
+        try:
+            waiting.wait(timeout=60)
+        except subprocess.TimeoutExpired:
+            waiting.kill()
+            waiting.wait()
+        told = b""
+        while select.select([controller], [], [], 0)[0]:
+            try:
+                chunk = os.read(controller, 4096)
+            except OSError:
+                break
+            if not chunk:
+                break
+            told += chunk
+        os.close(controller)
+        check("an unanswered prompt: exit 124 at the bound", waiting.returncode == 124
+              and time.monotonic() - started < 30, f"exit {waiting.returncode}; {told[-300:]!r}")
+        check("an unanswered prompt: it was asked", b"[y/N]" in told, told[-300:])
 
         # Ctrl+C once the printer has taken the cleaning request: the tool ends as cancelled.
         routine = subprocess.Popen([cli.binary, *lan, "clean", "strong"], cwd=workdir, env=environment(),
