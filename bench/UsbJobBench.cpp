@@ -3,17 +3,11 @@
 // loop of 64 KiB writes to the same /dev/usb/lp0, alternating, medians and their ratio. Run by
 // `ctest -L usbbench` or bench/usb-job-bench.sh; outside the VM it exits 77.
 
-#include "platform/fakes/FakeDevice.h"
-#include "platform/fakes/FakeOperator.h"
-#include "platform/linux/QtClock.h"
-#include "platform/linux/UsbLinuxLp.h"
 #include "resources/printjob/EmbeddedPrintJob.h"
-#include "session/PrinterSession.h"
+#include "tests/support/SessionHarness.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cerrno>
@@ -63,18 +57,9 @@ int main(int argc, char** argv) {
     const int runs = qMax(5, qEnvironmentVariableIntValue("USB_JOB_BENCH_RUNS"));
     const QByteArray job = printjob::embeddedJob(printjob::ColourBarsResourceId);
 
-    // The session writes its port setting into the working folder.
-    QTemporaryDir dir;
-    QDir::setCurrent(dir.path());
-    QtClock clock;
-    QtEventPump events;
-    ScriptedOperator op;
-    Texts texts;
-    FakeSounds sounds;
-    UsbLinuxLp usb;
-    FakePinger pinger;
-    FakeNetInterfaces net;
-    PrinterSession session(DevicePlatform{clock, events, sounds, usb, pinger, net}, op, texts);
+    SessionHarness harness = SessionHarness::onMachineUsb();
+    PrinterSession& session = harness.session();
+    const ScriptedOperator& op = harness.op;
     UsbTransport& transport = session.usb;
     transport.EnumerateMultiUSBPorts(true);
     if (transport.USBPrinterList.size() != 1) {

@@ -1,17 +1,28 @@
 #include "tests/support/SessionHarness.h"
 
 #include "platform/linux/QtClock.h"
+#include "platform/linux/UsbLinuxLp.h"
 
 #include <QDir>
 #include <QFile>
 
-SessionHarness::SessionHarness(bool plugFamilyPrinter, LanSide lan, TimeSide time) {
+SessionHarness::SessionHarness(bool plugFamilyPrinter, LanSide lan, TimeSide time, UsbSide usbSide) {
+    if (usbSide == UsbSide::Real) {
+        machineUsb_ = std::make_unique<UsbLinuxLp>();
+        realEvents_ = std::make_unique<QtEventPump>();
+        time = TimeSide::Real;
+        plugFamilyPrinter = false;
+    }
     if (time == TimeSide::Real)
         realClock_ = std::make_unique<QtClock>();
     if (lan == LanSide::Real)
         machineLan_ = std::make_unique<MachineLan>();
     if (plugFamilyPrinter)
         printer = &usb.plug(QStringLiteral("/dev/usb/lp0"));
+}
+
+SessionHarness SessionHarness::onMachineUsb() {
+    return SessionHarness(false, LanSide::Fake, TimeSide::Real, UsbSide::Real);
 }
 
 SessionHarness::~SessionHarness() {
@@ -22,7 +33,9 @@ DevicePlatform SessionHarness::platform() {
     Pinger& chosenPinger = machineLan_ ? machineLan_->pinger : static_cast<Pinger&>(pinger);
     NetInterfaces& chosenNet = machineLan_ ? machineLan_->net : static_cast<NetInterfaces&>(net);
     Clock& chosenClock = realClock_ ? *realClock_ : static_cast<Clock&>(clock);
-    return DevicePlatform{chosenClock, events, sounds, usb, chosenPinger, chosenNet};
+    EventPump& chosenEvents = realEvents_ ? *realEvents_ : static_cast<EventPump&>(events);
+    UsbBus& chosenUsb = machineUsb_ ? *machineUsb_ : static_cast<UsbBus&>(usb);
+    return DevicePlatform{chosenClock, chosenEvents, sounds, chosenUsb, chosenPinger, chosenNet};
 }
 
 PrinterSession& SessionHarness::session() {
@@ -51,4 +64,9 @@ void SessionHarness::poll(int runs) {
 
 QString SessionHarness::workDir() const {
     return folder_.path();
+}
+
+UsbLinuxLp& SessionHarness::machineUsb() {
+    Q_ASSERT(machineUsb_);
+    return *machineUsb_;
 }

@@ -2,18 +2,14 @@
 // driver and a printer gadget played by wrt84-gadget-printer: the program's Linux USB code, not
 // the virtual bus. Outside the VM (no USBLAB_GADGET) every test skips.
 
-#include "platform/fakes/FakeDevice.h"
-#include "platform/fakes/FakeOperator.h"
 #include "platform/linux/QtClock.h"
 #include "platform/linux/UsbLinuxLp.h"
-#include "session/PrinterSession.h"
+#include "tests/support/SessionHarness.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -76,16 +72,7 @@ protected:
         if (qEnvironmentVariableIsEmpty("USBLAB_GADGET"))
             GTEST_SKIP() << "runs only inside the USB lab's virtual machine (tests/usblab/usb-lab.sh)";
         ASSERT_TRUE(waitFor([] { return QFile::exists(QString::fromLatin1(lpPath)); }));
-        ASSERT_TRUE(dir.isValid());
-        previous = QDir::currentPath();
-        QDir::setCurrent(dir.path());
-        session = std::make_unique<PrinterSession>(DevicePlatform{clock, events, sounds, usb, pinger, net},
-                                                   op, texts);
-    }
-    void TearDown() override {
-        session.reset();
-        if (!previous.isEmpty())
-            QDir::setCurrent(previous);
+        session = &harness.session();
     }
 
     // Lists the printers and chooses the family printer, as the operator does.
@@ -97,17 +84,11 @@ protected:
     }
     UsbTransport& transport() { return session->usb; }
 
-    QTemporaryDir dir;
-    QString previous;
-    QtClock clock;
-    QtEventPump events;
-    ScriptedOperator op;
-    Texts texts;
-    FakeSounds sounds;
-    UsbLinuxLp usb;
-    FakePinger pinger;
-    FakeNetInterfaces net;
-    std::unique_ptr<PrinterSession> session;
+    SessionHarness harness = SessionHarness::onMachineUsb();
+    UsbLinuxLp& usb = harness.machineUsb();
+    ScriptedOperator& op = harness.op;
+    PrinterSession* session = nullptr;
+    QtClock clock; // times the waits, as the session's own clock does
 };
 
 TEST_F(UsbVm, EnumerationFindsThePrinterAndListsItsEntry) {
