@@ -2,8 +2,8 @@
 // SNMP, the window's own fakes for the desktop. The test runs itself again inside a new lab.
 
 #include "platform/linux/PingLinux.h"
-#include "tests/support/LabSupport.h"
 #include "tests/support/FormHarness.h"
+#include "tests/support/LabSupport.h"
 
 #include <QComboBox>
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "link/PortSettings.h"
 #include "link/UsbPrinterList.h"
-#include "tests/support/SessionView.h"
 #include "tests/support/SessionHarness.h"
+#include "tests/support/SessionView.h"
 
 #include <QDir>
 #include <QFile>
