@@ -7,7 +7,6 @@
 #include "session/PrinterSession.h"
 
 #include <QJsonArray>
-#include <QSaveFile>
 #include <QStringList>
 
 namespace cli {
@@ -24,15 +23,6 @@ CliError failed(const QString& message) {
     error.kind = ErrorKind::Failed;
     error.message = message;
     return error;
-}
-
-bool writeJsonFile(const QString& path, const QByteArray& json, QString& error) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(json) != json.size() || !file.commit()) {
-        error = file.errorString();
-        return false;
-    }
-    return true;
 }
 
 } // namespace
@@ -90,7 +80,7 @@ std::optional<CliError> runReport(PrinterSession& session, const Invocation& inv
     else if (format == ReportFormat::Pdf)
         written = report::writePdf(report, inv.reportOut, &error);
     else
-        written = writeJsonFile(inv.reportOut, report::jsonDocument(report), error);
+        written = report::writeJson(report, inv.reportOut, &error);
     if (!written)
         return failed(
             tableText("String_ReportNotSaved", language).arg(inv.reportOut + QStringLiteral(": ") + error));

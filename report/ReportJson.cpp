@@ -2,6 +2,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QSaveFile>
 
 namespace report {
 
@@ -171,6 +172,16 @@ QJsonObject toJson(const ServiceReport& r) {
 
 QByteArray jsonDocument(const ServiceReport& report) {
     return QJsonDocument(toJson(report)).toJson(QJsonDocument::Indented);
+}
+
+bool writeJson(const ServiceReport& report, const QString& path, QString* error) {
+    QSaveFile file(path);
+    const QByteArray bytes = jsonDocument(report);
+    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
+        return true;
+    if (error)
+        *error = file.errorString();
+    return false;
 }
 
 } // namespace report

@@ -12,6 +12,8 @@ namespace report {
 
 QJsonObject toJson(const ServiceReport& report);
 QByteArray jsonDocument(const ServiceReport& report); // indented, ends in a line break
+// Writes the document to `path` whole or not at all; false with the reason in `error`.
+bool writeJson(const ServiceReport& report, const QString& path, QString* error);
 
 // Why an operation did not end as done, by the outcome's stable names ("not_idle",
 // "query/time_out"); empty for done and cancelled.

@@ -1,11 +1,18 @@
 #include "ui/PrinterIdPage.h"
 
+#include "report/ReportJson.h"
+#include "report/ReportPdf.h"
 #include "session/PrinterSession.h"
 #include "ui/PageControls.h"
 
+#include <QDateTime>
+#include <QDir>
+#include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPushButton>
+#include <QStandardPaths>
 #include <QToolButton>
 
 PrinterIdPage::PrinterIdPage(const WindowLink& link) : WindowPage(link, "PrinterIDTabPage") {
@@ -51,6 +58,9 @@ void PrinterIdPage::build() {
         pictureButton(PrinterIDGroupBox, "PrinterIDRefreshButton", "refresh.svg", 523, 420, 87, 65);
     connect(PrinterIDRefreshButton, &QAbstractButton::clicked, this,
             [this] { PrinterIDRefreshButton_Click(); });
+    SaveReportButton =
+        button(PrinterIDGroupBox, "SaveReportButton", QStringLiteral("Save report…"), 31, 433, 240, 40);
+    connect(SaveReportButton, &QAbstractButton::clicked, this, [this] { SaveReportButton_Click(); });
 }
 
 void PrinterIdPage::applyCaptions() {
@@ -59,6 +69,7 @@ void PrinterIdPage::applyCaptions() {
     ModelCaptionLabel->setText(displayText(Text("String_ModelCaptionLabel")));
     SerialCaptionLabel->setText(displayText(Text("String_SerialCaptionLabel")));
     FmwCaptionLabel->setText(displayText(Text("String_FmwCaptionLabel")));
+    SaveReportButton->setText(Text("String_ReportSaveButton"));
     // The picture button carries no caption: screen readers and the tooltip need its name.
     PrinterIDRefreshButton->setAccessibleName(Text("String_PrinterIDRefreshButtonName"));
     PrinterIDRefreshButton->setToolTip(PrinterIDRefreshButton->accessibleName());
@@ -67,6 +78,59 @@ void PrinterIdPage::applyCaptions() {
 void PrinterIdPage::PrinterIDRefreshButton_Click() {
     PrinterSession* s = &session;
     toSession([s] { s->identification.App_GetPrinterID(); });
+}
+
+namespace {
+
+// The report as a file: PDF or JSON by the name's extension, the chosen type when it has none.
+bool writeReportFile(const report::ServiceReport& report, QString& path, bool jsonChosen, QString& error) {
+    const bool json = path.endsWith(QLatin1String(".json"), Qt::CaseInsensitive) ||
+                      (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive) && jsonChosen);
+    if (!path.endsWith(json ? QLatin1String(".json") : QLatin1String(".pdf"), Qt::CaseInsensitive))
+        path += json ? QLatin1String(".json") : QLatin1String(".pdf");
+    return json ? report::writeJson(report, path, &error) : report::writePdf(report, path, &error);
+}
+
+} // namespace
+
+void PrinterIdPage::SaveReportButton_Click() {
+    QFileDialog dialog(this, Text("String_ReportSaveCaption"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    const QStringList types = Text("String_ReportFileTypes").split(QStringLiteral(";;"));
+    dialog.setNameFilters(types);
+    const QString serial = session.status.state.PrinterSerialNumStr;
+    dialog.setDirectory(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    dialog.selectFile(QStringLiteral("wRT84-%1-%2.pdf")
+                          .arg(serial.isEmpty() ? QStringLiteral("printer") : serial,
+                               QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmm"))));
+    if (platform.dialogs.execModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    const QString chosen = dialog.selectedFiles().constFirst();
+    const bool jsonChosen = types.size() > 1 && dialog.selectedNameFilter() == types[1];
+
+    PrinterSession* s = &session;
+    toSession([this, s, chosen, jsonChosen] {
+        const report::ServiceReport report = report::gather(*s, report::Request{});
+        toWindow([this, report, chosen, jsonChosen] {
+            QString path = chosen;
+            QString error;
+            if (!writeReportFile(report, path, jsonChosen, error)) {
+                App_ShowMessage(Text("String_ReportNotSaved")
+                                    .arg(QDir::toNativeSeparators(path) + QStringLiteral(": ") + error),
+                                Text("ExceptionError"), MessageIcon::Error);
+                return;
+            }
+            QString text = Text("String_ReportSaved").arg(QDir::toNativeSeparators(path));
+            QStringList missing;
+            for (report::Item item : report.notRead)
+                missing << Text(report::itemTextKey(item));
+            if (!missing.isEmpty())
+                text += QStringLiteral("\r\n\r\n") +
+                        Text("String_ReportIncomplete").arg(missing.join(QStringLiteral(", ")));
+            App_ShowMessage(text, session.context.MessageBoxCaption,
+                            missing.isEmpty() ? MessageIcon::Information : MessageIcon::Warning);
+        });
+    });
 }
 
 void PrinterIdPage::showPrinterIdentification(const PrinterIdentification& page) {

@@ -4,6 +4,7 @@
 
 class QGroupBox;
 class QLabel;
+class QPushButton;
 class QToolButton;
 struct PrinterIdentification;
 
@@ -17,6 +18,8 @@ public:
     explicit PrinterIdPage(const WindowLink& link);
 
     void PrinterIDRefreshButton_Click();
+    // The service report of the printer into a PDF or JSON file the operator chooses (report/).
+    void SaveReportButton_Click();
     void showPrinterIdentification(const PrinterIdentification& page);
 
     QGroupBox* PrinterIDGroupBox = nullptr;
@@ -31,6 +34,7 @@ public:
     QLabel* FmwLabel = nullptr;
     QLabel* MacAddrLabel = nullptr;
     QToolButton* PrinterIDRefreshButton = nullptr;
+    QPushButton* SaveReportButton = nullptr;
 
 protected:
     void build() override;
