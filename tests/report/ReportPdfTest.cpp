@@ -3,6 +3,7 @@
 // says what could not be read.
 
 #include "report/ReportPdf.h"
+#include "tests/report/InkLevels.h"
 #include "tests/support/SessionHarness.h"
 
 #include <QFile>
@@ -40,10 +41,7 @@ protected:
         ASSERT_TRUE(harness.saveUsbPortSetting());
         harness.start();
         sim::PrinterModel& model = harness.printer->model();
-        model.cartridge(sim::Ink::K).level = 81;
-        model.cartridge(sim::Ink::C).level = 57;
-        model.cartridge(sim::Ink::M).level = 9;
-        model.cartridge(sim::Ink::Y).level = 33;
+        giveDistinctInkLevels(model);
     }
 
     QString written(const report::ServiceReport& report, const QString& name) {

@@ -5,6 +5,7 @@
 #include "report/ServiceReport.h"
 #include "report/ReportJson.h"
 #include "report/TraceTail.h"
+#include "tests/report/InkLevels.h"
 #include "tests/support/SessionHarness.h"
 
 #include <QJsonArray>
@@ -58,10 +59,7 @@ protected:
         ASSERT_TRUE(harness.saveUsbPortSetting());
         harness.start();
         sim::PrinterModel& model = harness.printer->model();
-        model.cartridge(sim::Ink::K).level = 81;
-        model.cartridge(sim::Ink::C).level = 57;
-        model.cartridge(sim::Ink::M).level = 9;
-        model.cartridge(sim::Ink::Y).level = 33;
+        giveDistinctInkLevels(model);
         model.printhead(sim::Printhead::MC).health = 1;
         model.leftMargin = 35;
         model.topMargin = -12;
