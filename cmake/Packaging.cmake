@@ -83,16 +83,17 @@ function(servokit_clear_install_rpath dir)
 endfunction()
 servokit_clear_install_rpath(${PROJECT_SOURCE_DIR})
 
-# Debian's hardening: the checked variants of the C library's buffer functions, a stack guard,
-# and relocations made read-only and bound at start, in every program and the libraries they are
-# built from. Debug builds leave out the checks, which need the optimiser.
+# Debian's hardening: the checked variants of the C library's buffer functions (level 3, so that
+# sizes known only at run time are checked too), a stack guard, and relocations made read-only
+# and bound at start, in every program and the libraries they are built from. Debug builds (the
+# sanitizer builds among them) leave out the checks, which need the optimiser.
 function(servokit_harden dir)
   get_property(_targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
   foreach(_target ${_targets})
     get_target_property(_type ${_target} TYPE)
     if(_type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY)$")
       set_property(TARGET ${_target} APPEND PROPERTY COMPILE_OPTIONS
-        "$<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=2>" -fstack-protector-strong)
+        "$<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=3>" -fstack-protector-strong)
     endif()
     if(_type MATCHES "^(EXECUTABLE|SHARED_LIBRARY|MODULE_LIBRARY)$")
       set_property(TARGET ${_target} APPEND PROPERTY LINK_OPTIONS "LINKER:-z,relro" "LINKER:-z,now")
