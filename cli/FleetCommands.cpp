@@ -3,6 +3,7 @@
 #include "cli/Terminal.h"
 #include "fleet/FleetFiles.h"
 #include "fleet/FleetMonitor.h"
+#include "fleet/FleetPageCount.h"
 #include "fleet/RangeSweep.h"
 #include "net/IpAddress.h"
 #include "platform/linux/NetInterfacesLinux.h"
@@ -35,7 +36,7 @@ const QStringList flagOptions = {QStringLiteral("--json"), QStringLiteral("--ope
 const QString usageText = QStringLiteral(
     "usage: wrt84-servokit-cli fleet add ADDRESS|RANGE... | import FILE | export FILE|- | list | "
     "scan [--range RANGE]... | status | watch [--interval S] | history SERIAL [--since DATE] | "
-    "alerts [--open] | remove SERIAL   [--json] [--fleet-db FILE]");
+    "alerts [--open] | remove SERIAL | page-count SERIAL   [--json] [--fleet-db FILE]");
 
 struct FleetArguments {
     QStringList words; // after "fleet"
@@ -186,6 +187,8 @@ public:
             return alerts();
         if (command == QLatin1String("remove") && operands.size() == 1)
             return remove(operands[0]);
+        if (command == QLatin1String("page-count") && operands.size() == 1)
+            return pageCount(operands[0]);
         env_.err(
             QStringLiteral("fleet %1: wrong command or operands; %2").arg(args_.words.join(u' '), usageText));
         return Usage;
@@ -576,6 +579,29 @@ private:
         return Done;
     }
 
+    // The printer's service routine through a session of its own: seconds, the printer idle.
+    int pageCount(const QString& serial) {
+        if (!fleet::FleetRegistry(db_).printer(serial)) {
+            env_.err(QStringLiteral("no printer %1 in %2").arg(serial, db_.file()));
+            return NotFound;
+        }
+        const fleet::PageCountRead read =
+            fleet::readAndStorePageCount(db_, env_.calendar, serial, env_.readPageCount);
+        if (!read.pages) {
+            env_.err(QStringLiteral("%1: %2").arg(serial, read.failure));
+            return Failed;
+        }
+        const QDateTime at = fleet::FleetRegistry(db_).printer(serial)->pageCountAt;
+        env_.out(json() ? jsonLine({{QStringLiteral("serial"), serial},
+                                    {QStringLiteral("page_count"), double(*read.pages)},
+                                    {QStringLiteral("at"), fleet::timeJson(at)}})
+                        : QStringLiteral("%1  %2 pages  %3")
+                              .arg(serial)
+                              .arg(*read.pages)
+                              .arg(at.toString(Qt::ISODate)));
+        return Done;
+    }
+
     const FleetArguments& args_;
     FleetEnvironment& env_;
     fleet::FleetDatabase db_;
@@ -639,6 +665,7 @@ int runFleetOnThisMachine(const QStringList& arguments) {
         [&write](const QString& line) { write(stdout, line); },
         [&write](const QString& line) { write(stderr, line); },
         cancelSignalled,
+        fleet::machinePageCountReader(clock, settingsPathIn(folder)),
     };
     return runFleet(arguments, environment);
 }

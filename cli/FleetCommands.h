@@ -5,11 +5,13 @@
 //   fleet list                      fleet scan [--range RANGE...]
 //   fleet status                    fleet watch [--interval S]
 //   fleet history SERIAL [--since DATE]    fleet alerts [--open]    fleet remove SERIAL
+//   fleet page-count SERIAL         (the printer's service routine, on demand only)
 // with --json (one JSON object a line), --fleet-db FILE and the settings of the poll. Everything
 // from outside (clock, calendar, sockets, adapters, output) comes through FleetEnvironment, so
 // the tests run the same code on the fake clock and the fake LAN.
 
 #include "fleet/DatagramPort.h"
+#include "fleet/FleetPageCount.h"
 #include "fleet/FleetTime.h"
 #include "platform/Clock.h"
 
@@ -32,6 +34,7 @@ struct FleetEnvironment {
     std::function<void(const QString&)> out; // a line for standard output, without its end
     std::function<void(const QString&)> err; // a line for standard error
     std::function<bool()> stop;              // Ctrl+C: ends a watch or a sweep
+    fleet::PageCountReader readPageCount;    // a printer session's page-count routine at an address
 };
 
 // The first word that is not an option (or an option's value) is "fleet".

@@ -133,4 +133,28 @@ void FleetService::requestHistory(const QString& serial, const QDateTime& since)
     });
 }
 
+void FleetService::readPageCount(const QString& serial) {
+    post([this, serial] {
+        if (!monitor_) {
+            emit pageCountRead(serial, -1, QStringLiteral("the fleet's database is not open"));
+            return;
+        }
+        const PageCountRead read =
+            parts_.readPageCount
+                ? readAndStorePageCount(*db_, parts_.calendar, serial, parts_.readPageCount)
+                : PageCountRead{std::nullopt, QStringLiteral("no page count can be read here"), {}};
+        if (read.pages) {
+            const std::optional<FleetPrinter> stored = monitor_->registry().printer(serial);
+            FleetSnapshot snapshot = monitor_->snapshot();
+            for (FleetPrinter& p : snapshot.printers)
+                if (stored && p.serial == serial) {
+                    p.pageCount = stored->pageCount;
+                    p.pageCountAt = stored->pageCountAt;
+                }
+            emit snapshotReady(snapshot, {});
+        }
+        emit pageCountRead(serial, read.pages.value_or(-1), read.failure);
+    });
+}
+
 } // namespace fleet

@@ -6,6 +6,7 @@
 // once on the caller's thread, on whatever clock and socket it was given.
 
 #include "fleet/FleetMonitor.h"
+#include "fleet/FleetPageCount.h"
 
 #include <QObject>
 #include <QString>
@@ -36,6 +37,8 @@ public:
         std::function<std::unique_ptr<DatagramPort>(QString& fault)> openPort;
         QString databaseFile;
         FleetSettings settings;
+        // The page count on demand (readPageCount); none: it fails with its reason.
+        PageCountReader readPageCount = {};
     };
     explicit FleetService(Parts parts, QObject* parent = nullptr);
     ~FleetService() override; // stop()
@@ -52,10 +55,15 @@ public:
     void roundNow();
     void setTags(const QString& serial, const Tags& tags);
     void requestHistory(const QString& serial, const QDateTime& since);
+    // The printer's page count through a session of its own, on the service's thread (seconds:
+    // the next round waits for it); stored, then pageCountRead and a snapshot with it.
+    void readPageCount(const QString& serial);
 
 signals:
     void snapshotReady(const fleet::FleetSnapshot& snapshot, const QList<fleet::FleetChange>& changes);
     void historyReady(const fleet::PrinterHistory& history);
+    // `pages` -1 when none was read; `failure` says why then (English).
+    void pageCountRead(const QString& serial, qint64 pages, const QString& failure);
     // The database or the socket failed: the operator's message, naming the file.
     void failed(const QString& message);
 

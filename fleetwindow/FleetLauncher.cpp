@@ -30,7 +30,8 @@ void FleetLauncher::show(Language language) {
         parts_->service = std::make_unique<fleet::FleetService>(fleet::FleetService::Parts{
             clock, parts_->calendar,
             [&clock](QString& fault) { return fleet::openUdpPort(clock, QString(), fault); },
-            settingsPath_ + QStringLiteral("fleet.db"), fleet::FleetSettings{}});
+            settingsPath_ + QStringLiteral("fleet.db"), fleet::FleetSettings{},
+            fleet::machinePageCountReader(clock, settingsPath_)});
         parts_->window =
             std::make_unique<FleetWindow>(*parts_->service, language, parts_->notifier, parts_->calendar);
         QObject::connect(parts_->window.get(), &FleetWindow::connectRequested, parts_->window.get(),

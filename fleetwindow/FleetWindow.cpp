@@ -206,6 +206,11 @@ FleetWindow::FleetWindow(fleet::FleetService& service, Language language, Notifi
     auto* poll = new QPushButton(text("Fleet_PollNow"), central);
     poll->setObjectName(QStringLiteral("fleetPollNow"));
     poll->setShortcut(QKeySequence::Refresh);
+    pageCount_ = new QPushButton(text("Fleet_ReadPageCount"), central);
+    pageCount_->setObjectName(QStringLiteral("fleetReadPageCount"));
+    pageCount_->setAccessibleDescription(text("Fleet_ReadPageCountHint"));
+    pageCount_->setToolTip(text("Fleet_ReadPageCountHint"));
+    pageCount_->setEnabled(false);
     notifications_ = new QCheckBox(text("Fleet_Notifications"), central);
     notifications_->setObjectName(QStringLiteral("fleetNotifications"));
     notifications_->setChecked(true);
@@ -214,6 +219,7 @@ FleetWindow::FleetWindow(fleet::FleetService& service, Language language, Notifi
     bar->addWidget(tagLabel);
     bar->addWidget(tags_);
     bar->addWidget(poll);
+    bar->addWidget(pageCount_);
     bar->addWidget(notifications_);
     layout->addLayout(bar);
 
@@ -261,7 +267,8 @@ FleetWindow::FleetWindow(fleet::FleetService& service, Language language, Notifi
     statusBar()->addWidget(status_, 1);
     setTabOrder(search_, tags_);
     setTabOrder(tags_, poll);
-    setTabOrder(poll, notifications_);
+    setTabOrder(poll, pageCount_);
+    setTabOrder(pageCount_, notifications_);
     setTabOrder(notifications_, table_);
     setTabOrder(table_, episodes_);
 
@@ -274,6 +281,15 @@ FleetWindow::FleetWindow(fleet::FleetService& service, Language language, Notifi
     connect(tags_, &QComboBox::currentIndexChanged, this,
             [this](int index) { filter_->setTag(tags_->itemData(index).toString()); });
     connect(poll, &QPushButton::clicked, this, [this] { service_.roundNow(); });
+    // The same on the selected row's context menu (right click, the menu key).
+    pageCountAction_ = new QAction(text("Fleet_ReadPageCount"), table_);
+    pageCountAction_->setObjectName(QStringLiteral("fleetReadPageCountAction"));
+    pageCountAction_->setEnabled(false);
+    table_->addAction(pageCountAction_);
+    table_->setContextMenuPolicy(Qt::ActionsContextMenu);
+    connect(pageCount_, &QPushButton::clicked, this, &FleetWindow::readPageCount);
+    connect(pageCountAction_, &QAction::triggered, this, &FleetWindow::readPageCount);
+    connect(&service_, &fleet::FleetService::pageCountRead, this, &FleetWindow::showPageCount);
     connect(model_, &FleetTableModel::tagsEdited, this,
             [this](const QString& serial, const fleet::Tags& tags) { service_.setTags(serial, tags); });
     connect(table_, &QTableView::activated, this, [this](const QModelIndex& index) {
@@ -323,6 +339,7 @@ void FleetWindow::showSnapshot(const fleet::FleetSnapshot& snapshot,
     if (snapshot.fault)
         line = snapshot.fault->message();
     status_->setText(line);
+    updatePageCountAction();
     for (const fleet::FleetChange& change : changes)
         notify(change);
     if (!shownSerial_.isEmpty() && !changes.isEmpty())
@@ -362,8 +379,38 @@ void FleetWindow::selectionChanged() {
     if (!p)
         return;
     shownSerial_ = p->serial;
+    updatePageCountAction();
     historyTitle_->setText(text("Fleet_HistoryOf").arg(p->name.isEmpty() ? p->serial : p->name, p->address));
     service_.requestHistory(p->serial, calendar_.nowUtc().addDays(-30));
+}
+
+QString FleetWindow::printerName(const QString& serial) const {
+    const fleet::FleetPrinter* p = model_->printerAt(model_->rowOf(serial));
+    return p && !p->name.isEmpty() ? p->name : serial;
+}
+
+void FleetWindow::updatePageCountAction() {
+    const fleet::FleetPrinter* p = model_->printerAt(model_->rowOf(shownSerial_));
+    const bool can = p && !p->address.isEmpty() && pageCountSerial_.isEmpty();
+    pageCount_->setEnabled(can);
+    pageCountAction_->setEnabled(can);
+}
+
+void FleetWindow::readPageCount() {
+    if (shownSerial_.isEmpty() || !pageCountSerial_.isEmpty())
+        return;
+    pageCountSerial_ = shownSerial_;
+    updatePageCountAction();
+    status_->setText(text("Fleet_PageCountReading").arg(printerName(pageCountSerial_)));
+    service_.readPageCount(pageCountSerial_);
+}
+
+void FleetWindow::showPageCount(const QString& serial, qint64 pages, const QString& failure) {
+    if (serial == pageCountSerial_)
+        pageCountSerial_.clear();
+    updatePageCountAction();
+    status_->setText(pages >= 0 ? text("Fleet_PageCountDone").arg(printerName(serial)).arg(pages)
+                                : text("Fleet_PageCountFailed").arg(printerName(serial), failure));
 }
 
 void FleetWindow::showHistory(const fleet::PrinterHistory& history) {

@@ -15,11 +15,13 @@
 #include <QSortFilterProxyModel>
 #include <QWidget>
 
+class QAction;
 class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QPushButton;
 class QTableView;
 class QTimer;
 
@@ -83,6 +85,11 @@ private:
     void notify(const fleet::FleetChange& change);
     QString alertText(const fleet::Alert& alert) const;
     void refillTags();
+    QString printerName(const QString& serial) const;
+    // The selected printer's page count through the service; one read at a time.
+    void readPageCount();
+    void showPageCount(const QString& serial, qint64 pages, const QString& failure);
+    void updatePageCountAction();
 
     fleet::FleetService& service_;
     LangRes tables_;
@@ -94,6 +101,9 @@ private:
     QTableView* table_;
     QLineEdit* search_;
     QComboBox* tags_;
+    QPushButton* pageCount_;
+    QAction* pageCountAction_;
+    QString pageCountSerial_; // the read under way
     QCheckBox* notifications_;
     QLabel* historyTitle_;
     HistoryChart* chart_;

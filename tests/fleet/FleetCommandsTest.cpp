@@ -30,7 +30,14 @@ struct FleetCli : ::testing::Test {
         [this](const QString& line) { out << line; },
         [this](const QString& line) { err << line; },
         {},
+        [this](const QString& address, const QString& serial) {
+            asked << address + QLatin1Char(' ') + serial;
+            return countRead;
+        },
     };
+    // What the page-count reader answers, and whom it was asked for.
+    fleet::PageCountRead countRead;
+    QStringList asked;
 
     int run(const QString& line) {
         out.clear();
@@ -163,6 +170,36 @@ TEST_F(FleetCli, BadCommandLinesAndFilesAreToldWithUsage) {
     QDir().mkpath(environment.defaultDatabase);
     EXPECT_EQ(run(QStringLiteral("fleet list")), 1);
     EXPECT_TRUE(err.value(0).contains(environment.defaultDatabase)) << err.join(u'\n').toStdString();
+}
+
+TEST_F(FleetCli, PageCountOnDemandIsStoredWithItsTimeAndNeverAskedByThePoll) {
+    lan.addPrinter(QStringLiteral("10.0.0.1"), QStringLiteral("SN1"));
+    ASSERT_EQ(run(QStringLiteral("fleet add 10.0.0.1")), 0) << err.join(u'\n').toStdString();
+    ASSERT_EQ(run(QStringLiteral("fleet status")), 0);
+    EXPECT_TRUE(asked.isEmpty()) << "a round reads no page count";
+
+    countRead.pages = 4321;
+    clock.advance(5000);
+    ASSERT_EQ(run(QStringLiteral("fleet page-count SN1 --json")), 0) << err.join(u'\n').toStdString();
+    EXPECT_EQ(asked, QStringList{QStringLiteral("10.0.0.1 SN1")});
+    EXPECT_EQ(json(0)[QStringLiteral("page_count")].toInt(), 4321);
+    const QString at = json(0)[QStringLiteral("at")].toString();
+    EXPECT_LE(qAbs(QDateTime::fromString(at, Qt::ISODate).secsTo(calendar.nowUtc())), 1) << at.toStdString();
+
+    // A read that fails keeps the count before it, and says why.
+    countRead = {std::nullopt, QStringLiteral("the printer is busy (2 PRINTING)"), {}};
+    EXPECT_EQ(run(QStringLiteral("fleet page-count SN1")), 1);
+    EXPECT_TRUE(err.value(0).contains(QStringLiteral("busy"))) << err.join(u'\n').toStdString();
+    ASSERT_EQ(run(QStringLiteral("fleet list --json")), 0);
+    EXPECT_EQ(json(0)[QStringLiteral("page_count")].toInt(), 4321);
+    EXPECT_EQ(json(0)[QStringLiteral("page_count_at")].toString(), at);
+    ASSERT_EQ(run(QStringLiteral("fleet history SN1")), 0);
+    EXPECT_EQ(out.filter(QStringLiteral("pages ")).size(), 1) << out.join(u'\n').toStdString();
+
+    asked.clear();
+    EXPECT_EQ(run(QStringLiteral("fleet page-count SN9")), 3);
+    EXPECT_TRUE(asked.isEmpty());
+    EXPECT_EQ(run(QStringLiteral("fleet page-count")), 2);
 }
 
 TEST(FleetCliWords, TheFleetWordIsFoundPastTheOptions) {

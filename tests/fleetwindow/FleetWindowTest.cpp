@@ -7,11 +7,15 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModel>
+#include <QAction>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
+#include <QStatusBar>
 #include <QTableView>
 #include <QTemporaryDir>
 
@@ -35,11 +39,17 @@ struct FleetWindowFixture : ::testing::Test {
     RecordingNotifier notifier;
     std::unique_ptr<fleet::FleetService> service;
     std::unique_ptr<FleetWindow> window;
+    fleet::PageCountRead countRead; // what the page-count reader answers
+    QStringList asked;
 
     void open(Language language = Language::English) {
         service = std::make_unique<fleet::FleetService>(fleet::FleetService::Parts{
             clock, calendar, [this](QString&) { return std::make_unique<BorrowedPort>(lan); },
-            dir.filePath(QStringLiteral("fleet.db")), fleet::FleetSettings{}});
+            dir.filePath(QStringLiteral("fleet.db")), fleet::FleetSettings{},
+            [this](const QString& address, const QString& serial) {
+                asked << address + QLatin1Char(' ') + serial;
+                return countRead;
+            }});
         window = std::make_unique<FleetWindow>(*service, language, notifier, calendar);
         ASSERT_TRUE(service->open());
     }
@@ -137,6 +147,50 @@ TEST_F(FleetWindowFixture, TheSidePaneChartsTheChosenPrintersLevels) {
     EXPECT_EQ(window->findChild<QListWidget*>(QStringLiteral("fleetEpisodes"))->count(), 1);
     window->chart().resize(320, 160);
     EXPECT_FALSE(window->chart().grab().isNull()); // paints without a fault
+}
+
+TEST_F(FleetWindowFixture, ThePageCountIsReadForTheSelectedPrinterOnlyWhenAsked) {
+    lan.addPrinter(QStringLiteral("10.0.0.1"), QStringLiteral("SN1"));
+    lan.addPrinter(QStringLiteral("10.0.0.2"), QStringLiteral("SN2")).jam();
+    printers({QStringLiteral("10.0.0.1"), QStringLiteral("10.0.0.2")});
+    open();
+    service->roundNow();
+    service->roundNow();
+    EXPECT_TRUE(asked.isEmpty()) << "no round reads a page count";
+    auto* button = window->findChild<QPushButton*>(QStringLiteral("fleetReadPageCount"));
+    auto* action = window->findChild<QAction*>(QStringLiteral("fleetReadPageCountAction"));
+    ASSERT_TRUE(button && action);
+    EXPECT_TRUE(window->table().actions().contains(action)) << "on the row's context menu";
+    const int row = window->table()
+                        .model()
+                        ->match(window->table().model()->index(0, SerialColumn), Qt::DisplayRole,
+                                QStringLiteral("SN1"))[0]
+                        .row();
+    window->table().selectRow(row);
+    ASSERT_TRUE(button->isEnabled());
+
+    countRead = {777, {}, {}};
+    button->click(); // not started: the service answers at once
+    EXPECT_EQ(asked, QStringList{QStringLiteral("10.0.0.1 SN1")});
+    EXPECT_TRUE(window->table()
+                    .model()
+                    ->index(row, PagesColumn)
+                    .data()
+                    .toString()
+                    .startsWith(QStringLiteral("777 (")));
+    auto* status = window->statusBar()->findChild<QLabel*>();
+    EXPECT_EQ(status->text(), QStringLiteral("Page count of SN1: 777 pages"));
+    EXPECT_TRUE(button->isEnabled()) << "free for the next read";
+
+    countRead = {std::nullopt, QStringLiteral("the printer is busy"), {}};
+    action->trigger();
+    EXPECT_EQ(status->text(), QStringLiteral("The page count of SN1 was not read: the printer is busy"));
+    EXPECT_TRUE(window->table()
+                    .model()
+                    ->index(row, PagesColumn)
+                    .data()
+                    .toString()
+                    .startsWith(QStringLiteral("777 (")));
 }
 
 TEST_F(FleetWindowFixture, NotifiesEachAlertOnceAndNotWhenSwitchedOff) {
