@@ -6,6 +6,7 @@
 #include "platform/linux/LinuxPlatform.h"
 #include "resources/SettingsFolder.h"
 
+#include <QRadioButton>
 #include <QTimer>
 
 #include <memory>
@@ -79,6 +80,12 @@ int main(int argc, char** argv) {
                 const auto language = [&app] { return Language(app.texts.SelectedLanguage); };
                 QObject::connect(selection, &PrinterSelectionPage::fleetRequested, selection,
                                  [&fleet, language] { fleet.show(language()); });
+                // A later change of the window's language reaches the fleet window too.
+                for (QRadioButton* button : {app.window.ENRadioButton, app.window.DERadioButton})
+                    QObject::connect(button, &QRadioButton::toggled, selection, [&fleet, language](bool on) {
+                        if (on)
+                            fleet.setLanguage(language());
+                    });
                 // Once the window has loaded the language of the last run.
                 if (command.has(QStringLiteral("--fleet")))
                     QTimer::singleShot(0, selection, [&fleet, language] { fleet.show(language()); });

@@ -23,6 +23,11 @@ FleetLauncher::~FleetLauncher() {
     }
 }
 
+void FleetLauncher::setLanguage(Language language) {
+    if (parts_)
+        parts_->window->setLanguage(language);
+}
+
 void FleetLauncher::show(Language language) {
     if (!parts_) {
         parts_ = std::make_unique<Parts>();
@@ -41,6 +46,7 @@ void FleetLauncher::show(Language language) {
                          });
         parts_->service->start();
     }
+    parts_->window->setLanguage(language);
     parts_->window->show();
     parts_->window->raise();
     parts_->window->activateWindow();

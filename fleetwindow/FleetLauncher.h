@@ -26,6 +26,8 @@ public:
 
     // Shows the window in `language` (made on the first call), raised and active.
     void show(Language language);
+    // The main window's language changed: the window follows, if it was made.
+    void setLanguage(Language language);
 
 private:
     struct Parts;

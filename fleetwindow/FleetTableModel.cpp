@@ -31,7 +31,14 @@ QString ageText(const StringTable& texts, const QDateTime& then, const QDateTime
 }
 
 FleetTableModel::FleetTableModel(const StringTable& texts, QObject* parent)
-    : QAbstractTableModel(parent), texts_(texts) {}
+    : QAbstractTableModel(parent), texts_(&texts) {}
+
+void FleetTableModel::setTexts(const StringTable& texts) {
+    texts_ = &texts;
+    emit headerDataChanged(Qt::Horizontal, 0, ColumnCount - 1);
+    if (!printers_.isEmpty())
+        emit dataChanged(index(0, 0), index(int(printers_.size()) - 1, ColumnCount - 1));
+}
 
 void FleetTableModel::setPrinters(const QList<fleet::FleetPrinter>& printers, const QDateTime& now) {
     beginResetModel();
@@ -119,8 +126,8 @@ QVariant FleetTableModel::display(const fleet::FleetPrinter& p, int column) cons
             .arg(p.pageCountAt.toLocalTime().date().toString(Qt::ISODate));
     case LastSeenColumn:
         if (p.notAnsweringSince.isValid())
-            return text("Fleet_NotAnsweringSince").arg(ageText(texts_, p.notAnsweringSince, now_));
-        return ageText(texts_, p.lastSeen, now_);
+            return text("Fleet_NotAnsweringSince").arg(ageText(*texts_, p.notAnsweringSince, now_));
+        return ageText(*texts_, p.lastSeen, now_);
     default:
         break;
     }

@@ -48,6 +48,8 @@ public:
 
     void setPrinters(const QList<fleet::FleetPrinter>& printers, const QDateTime& now);
     void setNow(const QDateTime& now); // ages only
+    // Another language: every cell and header again.
+    void setTexts(const StringTable& texts);
     void setThresholds(const fleet::Thresholds& thresholds) { thresholds_ = thresholds; }
     const fleet::FleetPrinter* printerAt(int row) const;
     int rowOf(const QString& serial) const;
@@ -63,11 +65,11 @@ signals:
     void tagsEdited(const QString& serial, const fleet::Tags& tags);
 
 private:
-    QString text(const char* key) const { return texts_.GetString(QString::fromLatin1(key)); }
+    QString text(const char* key) const { return texts_->GetString(QString::fromLatin1(key)); }
     QString conditionText(fleet::Condition condition) const;
     QVariant display(const fleet::FleetPrinter& p, int column) const;
 
-    const StringTable& texts_;
+    const StringTable* texts_;
     QList<fleet::FleetPrinter> printers_;
     QDateTime now_;
     fleet::Thresholds thresholds_;

@@ -75,9 +75,15 @@ public:
 
 } // namespace
 
-HistoryChart::HistoryChart(const StringTable& texts, QWidget* parent) : QWidget(parent), texts_(texts) {
+HistoryChart::HistoryChart(const StringTable& texts, QWidget* parent) : QWidget(parent) {
     setMinimumSize(240, 120);
-    setAccessibleName(texts_.GetString(QStringLiteral("Fleet_LevelsChart")));
+    setTexts(texts);
+}
+
+void HistoryChart::setTexts(const StringTable& texts) {
+    texts_ = &texts;
+    setAccessibleName(texts_->GetString(QStringLiteral("Fleet_LevelsChart")));
+    update();
 }
 
 void HistoryChart::setReadings(const QList<fleet::SupplyReading>& readings) {
@@ -123,7 +129,7 @@ void HistoryChart::paintEvent(QPaintEvent*) {
     }
     if (!first.isValid()) {
         painter.setPen(palette().color(QPalette::Text));
-        painter.drawText(area, Qt::AlignCenter, texts_.GetString(QStringLiteral("Fleet_NoHistory")));
+        painter.drawText(area, Qt::AlignCenter, texts_->GetString(QStringLiteral("Fleet_NoHistory")));
         return;
     }
     painter.setPen(palette().color(QPalette::Text));
@@ -179,11 +185,10 @@ bool FleetFilter::filterAcceptsRow(int row, const QModelIndex& parent) const {
 
 FleetWindow::FleetWindow(fleet::FleetService& service, Language language, Notifier& notifier,
                          fleet::Calendar& calendar, QWidget* parent)
-    : QMainWindow(parent), service_(service), texts_(tables_[language]), notifier_(notifier),
+    : QMainWindow(parent), service_(service), texts_(&tables_[language]), notifier_(notifier),
       calendar_(calendar) {
     setObjectName(QStringLiteral("fleetWindow"));
-    setWindowTitle(text("Fleet_WindowTitle"));
-    model_ = new FleetTableModel(texts_, this);
+    model_ = new FleetTableModel(*texts_, this);
     filter_ = new FleetFilter(this);
     filter_->setSourceModel(model_);
     filter_->setSortRole(SortRole);
@@ -191,34 +196,28 @@ FleetWindow::FleetWindow(fleet::FleetService& service, Language language, Notifi
     auto* central = new QWidget(this);
     auto* layout = new QVBoxLayout(central);
     auto* bar = new QHBoxLayout;
-    auto* searchLabel = new QLabel(text("Fleet_Search"), central);
+    searchLabel_ = new QLabel(central);
     search_ = new QLineEdit(central);
     search_->setObjectName(QStringLiteral("fleetSearch"));
-    search_->setPlaceholderText(text("Fleet_SearchHint"));
-    search_->setAccessibleName(text("Fleet_Search"));
     search_->setClearButtonEnabled(true);
-    searchLabel->setBuddy(search_);
+    searchLabel_->setBuddy(search_);
     tags_ = new QComboBox(central);
     tags_->setObjectName(QStringLiteral("fleetTags"));
-    tags_->setAccessibleName(text("Fleet_TagFilter"));
-    auto* tagLabel = new QLabel(text("Fleet_TagFilter"), central);
-    tagLabel->setBuddy(tags_);
-    auto* poll = new QPushButton(text("Fleet_PollNow"), central);
-    poll->setObjectName(QStringLiteral("fleetPollNow"));
-    poll->setShortcut(QKeySequence::Refresh);
-    pageCount_ = new QPushButton(text("Fleet_ReadPageCount"), central);
+    tagLabel_ = new QLabel(central);
+    tagLabel_->setBuddy(tags_);
+    poll_ = new QPushButton(central);
+    poll_->setObjectName(QStringLiteral("fleetPollNow"));
+    pageCount_ = new QPushButton(central);
     pageCount_->setObjectName(QStringLiteral("fleetReadPageCount"));
-    pageCount_->setAccessibleDescription(text("Fleet_ReadPageCountHint"));
-    pageCount_->setToolTip(text("Fleet_ReadPageCountHint"));
     pageCount_->setEnabled(false);
-    notifications_ = new QCheckBox(text("Fleet_Notifications"), central);
+    notifications_ = new QCheckBox(central);
     notifications_->setObjectName(QStringLiteral("fleetNotifications"));
     notifications_->setChecked(true);
-    bar->addWidget(searchLabel);
+    bar->addWidget(searchLabel_);
     bar->addWidget(search_, 1);
-    bar->addWidget(tagLabel);
+    bar->addWidget(tagLabel_);
     bar->addWidget(tags_);
-    bar->addWidget(poll);
+    bar->addWidget(poll_);
     bar->addWidget(pageCount_);
     bar->addWidget(notifications_);
     layout->addLayout(bar);
@@ -226,7 +225,6 @@ FleetWindow::FleetWindow(fleet::FleetService& service, Language language, Notifi
     auto* split = new QSplitter(Qt::Horizontal, central);
     table_ = new QTableView(split);
     table_->setObjectName(QStringLiteral("fleetTable"));
-    table_->setAccessibleName(text("Fleet_WindowTitle"));
     table_->setModel(filter_);
     table_->setSortingEnabled(true);
     table_->sortByColumn(ConditionColumn, Qt::AscendingOrder);
@@ -242,19 +240,18 @@ FleetWindow::FleetWindow(fleet::FleetService& service, Language language, Notifi
 
     auto* side = new QWidget(split);
     auto* sideLayout = new QVBoxLayout(side);
-    historyTitle_ = new QLabel(text("Fleet_HistoryNone"), side);
+    historyTitle_ = new QLabel(side);
     historyTitle_->setTextFormat(Qt::PlainText);
     historyTitle_->setWordWrap(true);
-    chart_ = new HistoryChart(texts_, side);
+    chart_ = new HistoryChart(*texts_, side);
     chart_->setObjectName(QStringLiteral("fleetChart"));
-    auto* episodesLabel = new QLabel(text("Fleet_Episodes"), side);
+    episodesLabel_ = new QLabel(side);
     episodes_ = new QListWidget(side);
     episodes_->setObjectName(QStringLiteral("fleetEpisodes"));
-    episodes_->setAccessibleName(text("Fleet_Episodes"));
-    episodesLabel->setBuddy(episodes_);
+    episodesLabel_->setBuddy(episodes_);
     sideLayout->addWidget(historyTitle_);
     sideLayout->addWidget(chart_);
-    sideLayout->addWidget(episodesLabel);
+    sideLayout->addWidget(episodesLabel_);
     sideLayout->addWidget(episodes_, 1);
     split->addWidget(table_);
     split->addWidget(side);
@@ -266,8 +263,8 @@ FleetWindow::FleetWindow(fleet::FleetService& service, Language language, Notifi
     status_->setTextFormat(Qt::PlainText);
     statusBar()->addWidget(status_, 1);
     setTabOrder(search_, tags_);
-    setTabOrder(tags_, poll);
-    setTabOrder(poll, pageCount_);
+    setTabOrder(tags_, poll_);
+    setTabOrder(poll_, pageCount_);
     setTabOrder(pageCount_, notifications_);
     setTabOrder(notifications_, table_);
     setTabOrder(table_, episodes_);
@@ -280,9 +277,9 @@ FleetWindow::FleetWindow(fleet::FleetService& service, Language language, Notifi
     connect(search_, &QLineEdit::textChanged, filter_, &FleetFilter::setSearch);
     connect(tags_, &QComboBox::currentIndexChanged, this,
             [this](int index) { filter_->setTag(tags_->itemData(index).toString()); });
-    connect(poll, &QPushButton::clicked, this, [this] { service_.roundNow(); });
+    connect(poll_, &QPushButton::clicked, this, [this] { service_.roundNow(); });
     // The same on the selected row's context menu (right click, the menu key).
-    pageCountAction_ = new QAction(text("Fleet_ReadPageCount"), table_);
+    pageCountAction_ = new QAction(table_);
     pageCountAction_->setObjectName(QStringLiteral("fleetReadPageCountAction"));
     pageCountAction_->setEnabled(false);
     table_->addAction(pageCountAction_);
@@ -307,8 +304,45 @@ FleetWindow::FleetWindow(fleet::FleetService& service, Language language, Notifi
     ages_->setInterval(15000);
     connect(ages_, &QTimer::timeout, this, [this] { model_->setNow(calendar_.nowUtc()); });
     ages_->start();
-    refillTags();
+    retranslate();
     resize(1180, 640);
+}
+
+void FleetWindow::setLanguage(Language language) {
+    const StringTable* chosen = &tables_[language];
+    if (chosen == texts_)
+        return;
+    texts_ = chosen;
+    model_->setTexts(*texts_);
+    chart_->setTexts(*texts_);
+    retranslate();
+    showStatusLine();
+    if (!shownSerial_.isEmpty()) {
+        selectionChanged(); // the title, and the episodes with their "now"
+    }
+}
+
+// Every text that does not come with a snapshot or a history.
+void FleetWindow::retranslate() {
+    setWindowTitle(text("Fleet_WindowTitle"));
+    searchLabel_->setText(text("Fleet_Search"));
+    search_->setPlaceholderText(text("Fleet_SearchHint"));
+    search_->setAccessibleName(text("Fleet_Search"));
+    tagLabel_->setText(text("Fleet_TagFilter"));
+    tags_->setAccessibleName(text("Fleet_TagFilter"));
+    poll_->setText(text("Fleet_PollNow"));
+    poll_->setShortcut(QKeySequence::Refresh); // the text's own Alt key must not replace F5
+    pageCount_->setText(text("Fleet_ReadPageCount"));
+    pageCount_->setAccessibleDescription(text("Fleet_ReadPageCountHint"));
+    pageCount_->setToolTip(text("Fleet_ReadPageCountHint"));
+    pageCountAction_->setText(text("Fleet_ReadPageCount"));
+    notifications_->setText(text("Fleet_Notifications"));
+    table_->setAccessibleName(text("Fleet_WindowTitle"));
+    if (shownSerial_.isEmpty())
+        historyTitle_->setText(text("Fleet_HistoryNone"));
+    episodesLabel_->setText(text("Fleet_Episodes"));
+    episodes_->setAccessibleName(text("Fleet_Episodes"));
+    refillTags();
 }
 
 bool FleetWindow::notificationsOn() const {
@@ -331,14 +365,8 @@ void FleetWindow::showSnapshot(const fleet::FleetSnapshot& snapshot,
         table_->selectRow(filter_->mapFromSource(model_->index(row, 0)).row());
     else if (selected.isEmpty() && filter_->rowCount() > 0)
         table_->selectRow(0); // the worst printer's history until the operator chooses another
-    int silent = 0;
-    for (const fleet::FleetPrinter& p : snapshot.printers)
-        silent += p.condition() == fleet::Condition::NotAnswering ? 1 : 0;
-    QString line =
-        text("Fleet_Status").arg(snapshot.printers.size()).arg(silent).arg(snapshot.openAlerts.size());
-    if (snapshot.fault)
-        line = snapshot.fault->message();
-    status_->setText(line);
+    lastSnapshot_ = snapshot;
+    showStatusLine();
     updatePageCountAction();
     for (const fleet::FleetChange& change : changes)
         notify(change);
@@ -382,6 +410,18 @@ void FleetWindow::selectionChanged() {
     updatePageCountAction();
     historyTitle_->setText(text("Fleet_HistoryOf").arg(p->name.isEmpty() ? p->serial : p->name, p->address));
     service_.requestHistory(p->serial, calendar_.nowUtc().addDays(-30));
+}
+
+void FleetWindow::showStatusLine() {
+    const fleet::FleetSnapshot& snapshot = lastSnapshot_;
+    int silent = 0;
+    for (const fleet::FleetPrinter& p : snapshot.printers)
+        silent += p.condition() == fleet::Condition::NotAnswering ? 1 : 0;
+    QString line =
+        text("Fleet_Status").arg(snapshot.printers.size()).arg(silent).arg(snapshot.openAlerts.size());
+    if (snapshot.fault)
+        line = snapshot.fault->message();
+    status_->setText(line);
 }
 
 QString FleetWindow::printerName(const QString& serial) const {

@@ -34,6 +34,7 @@ class HistoryChart final : public QWidget {
 public:
     explicit HistoryChart(const StringTable& texts, QWidget* parent = nullptr);
     void setReadings(const QList<fleet::SupplyReading>& readings);
+    void setTexts(const StringTable& texts);
     // The points of one part's line, oldest first, for tests and the description.
     QList<QPair<QDateTime, int>> line(const QString& part) const;
     QSize sizeHint() const override { return {320, 160}; }
@@ -42,7 +43,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    const StringTable& texts_;
+    const StringTable* texts_;
     QList<fleet::SupplyReading> readings_;
 };
 
@@ -71,6 +72,8 @@ public:
     FleetTableModel& model() { return *model_; }
     QTableView& table() { return *table_; }
     HistoryChart& chart() { return *chart_; }
+    // The main window's language changed: every text of the window in the new one.
+    void setLanguage(Language language);
     bool notificationsOn() const;
     void setNotificationsOn(bool on);
 
@@ -78,7 +81,9 @@ signals:
     void connectRequested(const QString& address, const QString& serial);
 
 private:
-    QString text(const char* key) const { return texts_.GetString(QString::fromLatin1(key)); }
+    QString text(const char* key) const { return texts_->GetString(QString::fromLatin1(key)); }
+    void retranslate();
+    void showStatusLine();
     void showSnapshot(const fleet::FleetSnapshot& snapshot, const QList<fleet::FleetChange>& changes);
     void showHistory(const fleet::PrinterHistory& history);
     void selectionChanged();
@@ -93,12 +98,16 @@ private:
 
     fleet::FleetService& service_;
     LangRes tables_;
-    const StringTable& texts_;
+    const StringTable* texts_;
     Notifier& notifier_;
     fleet::Calendar& calendar_;
     FleetTableModel* model_;
     FleetFilter* filter_;
     QTableView* table_;
+    QLabel* searchLabel_;
+    QLabel* tagLabel_;
+    QPushButton* poll_;
+    QLabel* episodesLabel_;
     QLineEdit* search_;
     QComboBox* tags_;
     QPushButton* pageCount_;
@@ -111,6 +120,7 @@ private:
     QLabel* status_;
     QTimer* ages_;
     QString shownSerial_;
+    fleet::FleetSnapshot lastSnapshot_; // for the status line in another language
 };
 
 } // namespace fleetwindow

@@ -9,6 +9,7 @@
 #include <QAbstractItemModel>
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QImage>
 #include <QLabel>
@@ -191,6 +192,51 @@ TEST_F(FleetWindowFixture, ThePageCountIsReadForTheSelectedPrinterOnlyWhenAsked)
                     .data()
                     .toString()
                     .startsWith(QStringLiteral("777 (")));
+}
+
+// Every text a person or a screen reader meets: labels, buttons, names, headers and cells.
+QStringList textsOf(FleetWindow& window) {
+    QStringList texts{window.windowTitle()};
+    for (const QWidget* w : window.findChildren<QWidget*>())
+        texts << w->accessibleName() << w->accessibleDescription() << w->toolTip();
+    for (const QLabel* l : window.findChildren<QLabel*>())
+        texts << l->text();
+    for (const QAbstractButton* b : window.findChildren<QAbstractButton*>())
+        texts << b->text();
+    for (const QAction* a : window.table().actions())
+        texts << a->text();
+    for (const QLineEdit* e : window.findChildren<QLineEdit*>())
+        texts << e->placeholderText();
+    for (const QComboBox* c : window.findChildren<QComboBox*>())
+        for (int i = 0; i < c->count(); ++i)
+            texts << c->itemText(i);
+    const QAbstractItemModel* shown = window.table().model();
+    for (int column = 0; column < shown->columnCount(); ++column) {
+        texts << shown->headerData(column, Qt::Horizontal).toString();
+        for (int row = 0; row < shown->rowCount(); ++row)
+            texts << shown->index(row, column).data().toString();
+    }
+    return texts;
+}
+
+TEST_F(FleetWindowFixture, ALaterLanguageChangeReachesEveryText) {
+    lan.addPrinter(QStringLiteral("10.0.0.1"), QStringLiteral("SN1")).jam();
+    lan.addPrinter(QStringLiteral("10.0.0.2"), QStringLiteral("SN2"));
+    printers({QStringLiteral("10.0.0.1"), QStringLiteral("10.0.0.2")});
+    open(Language::German);
+    service->roundNow();
+    window->table().selectRow(0);
+    const QStringList german = textsOf(*window);
+    EXPECT_TRUE(german.contains(QStringLiteral("Druckerflotte")));
+
+    window = std::make_unique<FleetWindow>(*service, Language::English, notifier, calendar);
+    service->roundNow();
+    window->table().selectRow(0);
+    ASSERT_NE(textsOf(*window), german);
+    window->setLanguage(Language::German);
+    EXPECT_EQ(textsOf(*window), german);
+    EXPECT_EQ(window->findChild<QPushButton*>(QStringLiteral("fleetPollNow"))->shortcut(),
+              QKeySequence(QKeySequence::Refresh));
 }
 
 TEST_F(FleetWindowFixture, NotifiesEachAlertOnceAndNotWhenSwitchedOff) {
