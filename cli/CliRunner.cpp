@@ -159,7 +159,6 @@ private:
     // refusal (`toldText`) stays the message where there is one.
     Result fromSession(const Outcome& outcome, const QString& toldText = QString());
     Result routineEnd(const Outcome& outcome);
-    bool errorShown() const;
 
     Result list();
     Result discover();
@@ -214,14 +213,6 @@ const Run::Dispatch Run::Commands[] = {
     {Command::List, Gate::None, &Run::list},
     {Command::Discover, Gate::None, &Run::discover},
 };
-
-bool Run::errorShown() const {
-    for (const MessageRequest& request : op.shown) {
-        if (request.icon == MessageIcon::Error)
-            return true;
-    }
-    return false;
-}
 
 // ------------------------------------------------------------------- the chosen printer
 
@@ -411,13 +402,9 @@ Result Run::list() {
 }
 
 Result Run::discover() {
-    PrinterSession& s = *session;
-    result.insert(QStringLiteral("printers"), QJsonArray());
-    if (Result noAdapter = checkAdapter())
-        return noAdapter;
-    s.discovery.Eth_ScanPrinters(inv.variant);
+    const Outcome scanned = session->discovery.Eth_ScanPrinters(inv.variant);
     QJsonArray printers;
-    for (const QString& entry : s.discovery.EthEntries) {
+    for (const QString& entry : scanned.printersFound) {
         const QString address = lan::entryAddress(entry);
         const QString serial = entry.section(QLatin1Char('>'), 0, 0).trimmed();
         printers.append(
@@ -426,11 +413,10 @@ Result Run::discover() {
             say(address + QStringLiteral("  ") + serial);
     }
     result.insert(QStringLiteral("printers"), printers);
-    if (op.cancelRequested())
-        return failWith(ErrorKind::Cancelled, Msg::Cancelled);
-    if (errorShown())
-        return told(ErrorKind::Failed, op.shown.last().text);
-    return ok();
+    // The scan told the missing adapter and a failed socket step in these words already.
+    if (scanned.refusal == Refusal::NoAdapter)
+        return told(ErrorKind::NoAdapter, T("String_NoActiveAdapter"));
+    return fromSession(scanned, scanned.detail);
 }
 
 Result Run::status() {

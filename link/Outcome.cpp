@@ -187,6 +187,8 @@ const char* failedStepName(FailedStep step) {
         return "state_change";
     case FailedStep::File:
         return "file";
+    case FailedStep::Socket:
+        return "socket";
     }
     return "none";
 }

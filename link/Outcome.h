@@ -11,6 +11,7 @@
 #include <QList>
 #include <QMutex>
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 #include <functional>
@@ -137,6 +138,7 @@ enum class FailedStep {
     SettingsStore,    // some media settings were not stored (settingsNotStored)
     StateChange,      // the printer did not reach the state the routine waited for
     File,             // a settings file could not be read or written
+    Socket,           // a socket of the LAN scan could not be opened, sent on or read (detail)
 };
 const char* failedStepName(FailedStep step);
 
@@ -179,6 +181,9 @@ struct Outcome {
     std::optional<QString> firmwareLine;
     std::optional<QString> address; // the printer's IPv4 address, or the one chosen or set
     std::optional<QString> macAddress;
+    // A scan's list of the family's printers ("serial > address"), also of one cancelled or failed
+    // after some were found.
+    QStringList printersFound;
     // A routine that put the margins on its own values: whether they were set back.
     std::optional<bool> marginsRestored;
 

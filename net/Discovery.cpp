@@ -29,6 +29,17 @@ QString faultText(const std::exception& fault) {
     return QString::fromLocal8Bit(fault.what());
 }
 
+// A socket step of the scan that failed, with the system's words (told already).
+Outcome socketFailure(const QString& fault, LinkError error = LinkError::SocketError) {
+    Outcome failed = Outcome::failed(FailedStep::Socket, error);
+    failed.detail = fault;
+    return failed;
+}
+
+QString receiveErrorText(const SnmpSocket::ReceiveError& error) {
+    return QStringLiteral("Error = %1 Exception:%2").arg(error.number).arg(error.description);
+}
+
 } // namespace
 
 // Stops the device-ID poll for the length of a LAN operation; the window restarts it only if it
@@ -50,8 +61,9 @@ private:
     Discovery& discovery_;
 };
 
-Discovery::Discovery(SessionContext& context, LanAccess& lan, TcpTransport& tcp, Connection& connection)
-    : context_(context), lan_(lan), tcp_(tcp), connection_(connection) {}
+Discovery::Discovery(SessionContext& context, LanAccess& lan, TcpTransport& tcp, Connection& connection,
+                     OutcomeLog& outcomes)
+    : context_(context), lan_(lan), tcp_(tcp), connection_(connection), outcomes_(outcomes) {}
 
 void Discovery::setList(const QStringList& entries, int selectedIndex) {
     EthEntries = entries;
@@ -74,127 +86,154 @@ void Discovery::hideScanProgress() {
     context_.op.hideProgress();
 }
 
-void Discovery::Eth_ScanPrinters(int enum_AddressType) {
+Outcome Discovery::Eth_ScanPrinters(int enum_AddressType) {
+    OutcomeLog::Scope scope(outcomes_, Operation::Discovery);
     if (scanRunning)
-        return;
+        return scope.finish(Outcome::refused(Refusal::AlreadyRunning));
     scanRunning = true;
     setList({}, -1);
     emit scanRunningChanged(true);
     context_.op.beginWait();
     context_.platform.events.processEvents();
+    Outcome outcome;
     {
         PollPause pause(*this);
         try {
             context_.App_ShowMessage(lan::discoveryNotice(enum_AddressType), QString());
-            QStringList responders;
-            const int count = Eth_SNMPDiscoverPrinterBroadcast(responders, enum_AddressType);
+            const QString adapterText = lan_.takeLocalAdapterForExchange();
+            bool cancelled = false;
+            if (adapterText.isEmpty()) {
+                // Nothing could go out: "no printers" would not be true.
+                outcome = Outcome::refused(Refusal::NoAdapter);
+            } else {
+                QStringList responders;
+                outcome = probe(adapterText, responders, enum_AddressType);
 
-            // A Cancel counts only for the progress of this scan.
-            bool cancelled = progressShown_ && context_.op.cancelRequested();
-            if (!cancelled && count > 0)
-                cancelled = checkFamily(responders);
+                // A Cancel counts only for the progress of this scan.
+                cancelled = progressShown_ && context_.op.cancelRequested();
+                if (!cancelled && !responders.isEmpty()) {
+                    const Outcome checked = checkFamily(responders);
+                    cancelled = checked.kind == OutcomeKind::Cancelled;
+                    // The first failure stays what the scan tells.
+                    if (outcome || cancelled)
+                        outcome = checked;
+                }
+                if (cancelled)
+                    outcome = Outcome::cancelled();
+            }
             hideScanProgress();
 
             if (!EthEntries.isEmpty()) {
                 emit selectHintChanged(true);
             } else {
                 emit selectHintChanged(false);
+                if (outcome.refusal == Refusal::NoAdapter)
+                    context_.App_ShowMessage(context_.Text("String_NoActiveAdapter"),
+                                             context_.MessageBoxCaption, MessageIcon::Warning);
                 // After Cancel the operator knows why nothing is listed.
-                if (!cancelled)
+                else if (!cancelled)
                     context_.App_ShowMessage(context_.Text("String_NoNWPrinters"), context_.MessageBoxCaption,
                                              MessageIcon::Information);
             }
         } catch (const std::exception& fault) {
             hideScanProgress();
             context_.App_ShowMessage(faultText(fault), context_.MessageBoxCaption, MessageIcon::Error);
+            outcome = Outcome::failed(FailedStep::None);
+            outcome.detail = faultText(fault);
         }
     }
     emit scanRunningChanged(false);
     context_.op.endWait();
     scanRunning = false;
     context_.platform.events.processEvents();
+    outcome.printersFound = EthEntries;
+    return scope.finish(outcome);
 }
 
 int Discovery::Eth_SNMPDiscoverPrinterBroadcast(QStringList& str_SrvlocReplyIPArray, int enum_AddressType) {
     str_SrvlocReplyIPArray.clear();
     try {
         const QString adapterText = lan_.takeLocalAdapterForExchange();
-        if (adapterText.isEmpty())
-            return 0;
-
-        SnmpSocket::RequestSocket socket;
-        QString fault;
-        // The group is reached through the adapter the socket is bound to.
-        if (!socket.open(SnmpSocket::adapterAddress(adapterText), probeReceiveTimeoutMs, fault,
-                         SnmpSocket::MulticastInterface::BoundAdapter)) {
-            context_.App_ShowMessage(fault, context_.MessageBoxCaption, MessageIcon::Error);
-            return 0;
-        }
-        switch (socket.send(lan::discoveryDestination(enum_AddressType),
-                            SnmpMessage::discoveryRequest(BuildSettings::snmpCommunity), fault)) {
-        case SnmpSocket::SendOutcome::Failed:
-            context_.App_ShowMessage(fault, context_.MessageBoxCaption, MessageIcon::Error);
-            return 0;
-        case SnmpSocket::SendOutcome::Short:
-            return 0;
-        case SnmpSocket::SendOutcome::Sent:
-            break;
-        }
-
-        const qint64 probeMs = connection_.recorder() ? connection_.recorder()->elapsed() : 0;
-        lan::ResponderList responders;
-        lan::ScanProgress progress;
-        const QString probeText = context_.Text("String_ScanProgressProbe");
-        const std::optional<SnmpSocket::ReceiveError> error = socket.poll(
-            context_.platform.clock, lan::ScanProgress::ProbeWaitMs,
-            [&](const SnmpSocket::Datagram& datagram) {
-                // Only an answer to this probe names a responder; the rest are counted and dropped.
-                if (SnmpMessage::responseRequestId(datagram.bytes) == SnmpMessage::SingleRequestId)
-                    responders.noteDatagram(datagram.sender);
-                else
-                    responders.noteForeign();
-                return SnmpSocket::Verdict::Continue;
-            },
-            [&](quint32 elapsedMs) {
-                progress.probeElapsedMs = elapsedMs;
-                progress.answered = int(responders.addresses().size());
-                // Outside a scan (a benchmark, a test) the probe shows no progress.
-                const bool goOn = !scanRunning || showScanProgress(progress.text(probeText, {}),
-                                                                   progress.value(), progress.maximum());
-                return goOn ? SnmpSocket::Verdict::Continue : SnmpSocket::Verdict::Stop;
-            });
-        if (error)
-            context_.App_ShowMessage(
-                QStringLiteral("Error = %1 Exception:%2").arg(error->number).arg(error->description),
-                QString(), MessageIcon::Error);
-        str_SrvlocReplyIPArray = responders.addresses();
-        probeForeign_ = responders.foreignDatagrams();
-        probeLeftOut_ = responders.sendersLeftOut();
-        noteProbe(probeMs, enum_AddressType, str_SrvlocReplyIPArray);
-        return int(str_SrvlocReplyIPArray.size());
+        if (!adapterText.isEmpty())
+            probe(adapterText, str_SrvlocReplyIPArray, enum_AddressType);
     } catch (const std::exception& fault) {
         context_.App_ShowMessage(faultText(fault), context_.MessageBoxCaption, MessageIcon::Error);
         str_SrvlocReplyIPArray.clear();
-        return 0;
     }
+    return int(str_SrvlocReplyIPArray.size());
 }
 
-bool Discovery::checkFamily(const QStringList& responders) {
+Outcome Discovery::probe(const QString& adapterText, QStringList& str_SrvlocReplyIPArray,
+                         int enum_AddressType) {
+    str_SrvlocReplyIPArray.clear();
+    SnmpSocket::RequestSocket socket;
+    QString fault;
+    // The group is reached through the adapter the socket is bound to.
+    if (!socket.open(SnmpSocket::adapterAddress(adapterText), probeReceiveTimeoutMs, fault,
+                     SnmpSocket::MulticastInterface::BoundAdapter)) {
+        context_.App_ShowMessage(fault, context_.MessageBoxCaption, MessageIcon::Error);
+        return socketFailure(fault);
+    }
+    switch (socket.send(lan::discoveryDestination(enum_AddressType),
+                        SnmpMessage::discoveryRequest(BuildSettings::snmpCommunity), fault)) {
+    case SnmpSocket::SendOutcome::Failed:
+        context_.App_ShowMessage(fault, context_.MessageBoxCaption, MessageIcon::Error);
+        return socketFailure(fault);
+    case SnmpSocket::SendOutcome::Short:
+        // Not told on its own: the scan's "no printers" follows.
+        return socketFailure(QString(), LinkError::WriteFailed);
+    case SnmpSocket::SendOutcome::Sent:
+        break;
+    }
+
+    const qint64 probeMs = connection_.recorder() ? connection_.recorder()->elapsed() : 0;
+    lan::ResponderList responders;
+    lan::ScanProgress progress;
+    const QString probeText = context_.Text("String_ScanProgressProbe");
+    const std::optional<SnmpSocket::ReceiveError> error = socket.poll(
+        context_.platform.clock, lan::ScanProgress::ProbeWaitMs,
+        [&](const SnmpSocket::Datagram& datagram) {
+            // Only an answer to this probe names a responder; the rest are counted and dropped.
+            if (SnmpMessage::responseRequestId(datagram.bytes) == SnmpMessage::SingleRequestId)
+                responders.noteDatagram(datagram.sender);
+            else
+                responders.noteForeign();
+            return SnmpSocket::Verdict::Continue;
+        },
+        [&](quint32 elapsedMs) {
+            progress.probeElapsedMs = elapsedMs;
+            progress.answered = int(responders.addresses().size());
+            // Outside a scan (a benchmark, a test) the probe shows no progress.
+            const bool goOn = !scanRunning || showScanProgress(progress.text(probeText, {}), progress.value(),
+                                                               progress.maximum());
+            return goOn ? SnmpSocket::Verdict::Continue : SnmpSocket::Verdict::Stop;
+        });
+    if (error)
+        context_.App_ShowMessage(receiveErrorText(*error), QString(), MessageIcon::Error);
+    str_SrvlocReplyIPArray = responders.addresses();
+    probeForeign_ = responders.foreignDatagrams();
+    probeLeftOut_ = responders.sendersLeftOut();
+    noteProbe(probeMs, enum_AddressType, str_SrvlocReplyIPArray);
+    return error ? socketFailure(receiveErrorText(*error)) : Outcome::done();
+}
+
+Outcome Discovery::checkFamily(const QStringList& responders) {
     const int count = int(responders.size());
     lan::ScanProgress progress;
     progress.phase = lan::ScanProgress::Phase::Checks;
     progress.checksTotal = count;
     const QString checkText = context_.Text("String_ScanProgressCheck");
     if (!showScanProgress(progress.text(QString(), checkText), progress.value(), progress.maximum()))
-        return true;
+        return Outcome::cancelled();
     const QString adapterText = lan_.takeLocalAdapterForExchange();
     if (adapterText.isEmpty())
-        return false;
+        // The adapter went after the probe: no check could go out.
+        return socketFailure(context_.Text("String_NoActiveAdapter"), LinkError::NoAddress);
     SnmpSocket::RequestSocket socket;
     QString fault;
     if (!socket.open(SnmpSocket::adapterAddress(adapterText), checkReceiveTimeoutMs, fault)) {
         context_.App_ShowMessage(fault, context_.MessageBoxCaption, MessageIcon::Error);
-        return false;
+        return socketFailure(fault);
     }
 
     Clock& clock = context_.platform.clock;
@@ -266,9 +305,7 @@ bool Discovery::checkFamily(const QStringList& responders) {
     if (listChanged || EthEntries.size() != entries.size())
         setList(entries.values(), -1);
     if (error)
-        context_.App_ShowMessage(
-            QStringLiteral("Error = %1 Exception:%2").arg(error->number).arg(error->description), QString(),
-            MessageIcon::Error);
+        context_.App_ShowMessage(receiveErrorText(*error), QString(), MessageIcon::Error);
 
     // The recording has every check in the order of the responders, as a scan has always noted them.
     if (TrafficRecorder* recorder = connection_.recorder()) {
@@ -296,7 +333,9 @@ bool Discovery::checkFamily(const QStringList& responders) {
             count, probeLeftOut_, int(entries.size()), silent, checks.unsent(),
             qPrintable(faults.join(QStringLiteral(", "))), checks.dropped(), probeForeign_);
     }
-    return cancelled;
+    if (cancelled)
+        return Outcome::cancelled();
+    return error ? socketFailure(receiveErrorText(*error)) : Outcome::done();
 }
 
 void Discovery::noteProbe(qint64 ms, int addressType, const QStringList& answers) {

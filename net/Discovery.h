@@ -6,6 +6,7 @@
 // "select from the list" hint and the pause of the device-ID poll leave as signals, the scan's
 // progress and Cancel go through the operator.
 
+#include "link/Outcome.h"
 #include "net/DiscoveryProbe.h" // lan::AddressTypeBroadcast, lan::AddressTypeMulticast
 
 #include <QObject>
@@ -21,13 +22,17 @@ class Discovery : public QObject {
     Q_OBJECT
 
 public:
-    Discovery(SessionContext& context, LanAccess& lan, TcpTransport& tcp, Connection& connection);
+    Discovery(SessionContext& context, LanAccess& lan, TcpTransport& tcp, Connection& connection,
+              OutcomeLog& outcomes);
 
     // The scan: the notice, the probe, a family check of every responder, with the progress
     // window and its Cancel. `enum_AddressType` is lan::AddressTypeBroadcast or
     // lan::AddressTypeMulticast (the window's Broadcast/Multicast choice). The list is cleared
-    // first and lists what was found, with nothing selected. A scan does not start while one runs.
-    void Eth_ScanPrinters(int enum_AddressType);
+    // first and lists what was found, with nothing selected. Done with `printersFound` (the list,
+    // also of a scan cancelled or failed on the way); Refused NoAdapter (told, nothing sent)
+    // without an active IPv4 adapter, AlreadyRunning while a scan runs; Cancelled; Failed with
+    // the step Socket (the system's words in `detail`, told).
+    Outcome Eth_ScanPrinters(int enum_AddressType);
     // The probe alone: the addresses that answered, each once, in order of first answer. Shows
     // progress only within a scan.
     int Eth_SNMPDiscoverPrinterBroadcast(QStringList& str_SrvlocReplyIPArray, int enum_AddressType);
@@ -65,9 +70,12 @@ private:
     class PollPause;
     bool showScanProgress(const QString& text, int value, int maximum);
     void hideScanProgress();
+    // The probe out of the adapter `adapterText` ("address>mask"): Done, or Failed Socket (told;
+    // the responders until a receive error stay).
+    Outcome probe(const QString& adapterText, QStringList& responders, int addressType);
     // The family check of every responder, side by side on one socket; lists the family's
-    // printers in the order of the responders. True when the operator cancelled.
-    bool checkFamily(const QStringList& responders);
+    // printers in the order of the responders. Done, Cancelled, or Failed Socket.
+    Outcome checkFamily(const QStringList& responders);
     // The probe and its answers, in the recording when one is made (they pass no transport).
     void noteProbe(qint64 ms, int addressType, const QStringList& answers);
     void setList(const QStringList& entries, int selectedIndex);
@@ -78,6 +86,7 @@ private:
     LanAccess& lan_;
     TcpTransport& tcp_;
     Connection& connection_;
+    OutcomeLog& outcomes_;
     int pollPauses_ = 0;
     bool progressShown_ = false;
     // What the last probe dropped: answers to no probe of ours, senders beyond the list's room.

@@ -6,8 +6,9 @@ PrinterSession::PrinterSession(const DevicePlatform& platform, Operator& op, Tex
       outcomes([this] { return context.platform.clock.tickCount(); }), status(context, connection),
       usb(context, connection), lan(context, tcp), tcp(context, lan, connection),
       connection(context, usb, tcp, status), channel(context, connection, status),
-      discovery(context, lan, tcp, connection), manual(context, lan, discovery, channel, status, outcomes),
-      flows(context, channel), identification(context, channel, connection, status, flows, manual, outcomes),
+      discovery(context, lan, tcp, connection, outcomes),
+      manual(context, lan, discovery, channel, status, outcomes), flows(context, channel),
+      identification(context, channel, connection, status, flows, manual, outcomes),
       margins(context, status, flows, identification, outcomes), media(context, flows, outcomes),
       service(context, channel, connection, status, flows, margins, outcomes) {
     lan.recordingOf = &connection;

@@ -526,6 +526,14 @@ TEST_F(CliRunnerTest, EachWayACommandEndsHasItsExitCodeAndKindWithTheValuesItSaw
          },
          "--usb /dev/usb/lp1 status", 3, "other_make", std::nullopt},
         {"no adapter", [](CliRunnerTest&) {}, "--lan 10.0.0.5 status", 3, "no_adapter", std::nullopt},
+        {"a scan without an adapter", [](CliRunnerTest&) {}, "discover", 3, "no_adapter", std::nullopt},
+        {"a scan whose socket cannot be bound",
+         [](CliRunnerTest& t) {
+             // An adapter of an address this machine does not have: nothing can go out.
+             t.harness().net.list = {
+                 NetAdapter{QStringLiteral("test0"), true, false, false, {{0xC0000201, 0xFFFFFF00}}}};
+         },
+         "discover", 1, "failed", std::nullopt, "socket"},
         {"not idle", [](CliRunnerTest& t) { t.model().openCover(); }, "--usb page-count", 4, "busy", 8},
         {"device held",
          [](CliRunnerTest& t) {

@@ -127,7 +127,7 @@ TEST_F(LanOperations, EntriesWithoutAnAddressAreNotPinged) {
 
 // ------------------------------------------------------------------- scan
 
-TEST_F(LanOperations, AScanWithoutAnAdapterEndsWithTheNoPrintersMessageAndRestoresEverything) {
+TEST_F(LanOperations, AScanWithoutAnAdapterIsRefusedWithTheNoAdapterMessageAndRestoresEverything) {
     discovery.EthEntries = {QStringLiteral("SN1 > 10.0.0.1")};
     discovery.EthSelectedIndex = 0;
     std::optional<bool> runningAtNotice, pausedAtNotice;
@@ -139,7 +139,13 @@ TEST_F(LanOperations, AScanWithoutAnAdapterEndsWithTheNoPrintersMessageAndRestor
         pausedAtNotice = discovery.pollPaused();
         waitDepthAtNotice = harness.op.waitDepth;
     };
-    discovery.Eth_ScanPrinters(lan::AddressTypeBroadcast);
+    const Outcome scanned = discovery.Eth_ScanPrinters(lan::AddressTypeBroadcast);
+    EXPECT_EQ(scanned.kind, OutcomeKind::Refused);
+    EXPECT_EQ(scanned.refusal, Refusal::NoAdapter);
+    EXPECT_TRUE(scanned.printersFound.isEmpty());
+    ASSERT_EQ(session.outcomes.records().size(), 1);
+    EXPECT_EQ(session.outcomes.records()[0].operation, Operation::Discovery);
+    EXPECT_EQ(session.outcomes.records()[0].outcome.refusal, Refusal::NoAdapter);
     EXPECT_EQ(runningAtNotice, true) << "the Scan button is off while the scan runs";
     EXPECT_EQ(pausedAtNotice, true);
     EXPECT_EQ(waitDepthAtNotice, 1);
@@ -148,9 +154,10 @@ TEST_F(LanOperations, AScanWithoutAnAdapterEndsWithTheNoPrintersMessageAndRestor
     EXPECT_EQ(harness.op.shown[0].text,
               "SNMP printer discovery: Port 161 (UDP/IP), Broadcast address: 255.255.255.255");
     EXPECT_TRUE(harness.op.shown[0].caption.isEmpty());
-    EXPECT_EQ(harness.op.shown[1].text, session.context.Text("String_NoNWPrinters"));
+    // Nothing went out: not "no printers in the network", but why.
+    EXPECT_EQ(harness.op.shown[1].text, session.context.Text("String_NoActiveAdapter"));
     EXPECT_EQ(harness.op.shown[1].caption, session.context.MessageBoxCaption);
-    EXPECT_EQ(harness.op.shown[1].icon, MessageIcon::Information);
+    EXPECT_EQ(harness.op.shown[1].icon, MessageIcon::Warning);
     EXPECT_EQ(session.lan.SystemIPText,
               session.context.Text("String_SystemIPLabel") + session.context.Text("String_NoActiveAdapter"));
 
@@ -165,6 +172,23 @@ TEST_F(LanOperations, AScanWithoutAnAdapterEndsWithTheNoPrintersMessageAndRestor
     EXPECT_TRUE(harness.op.progress.isEmpty()) << "no probe went out";
     EXPECT_EQ(harness.op.waitDepth, 0);
     EXPECT_EQ(harness.op.waitsBegun, 1);
+}
+
+TEST_F(LanOperations, AScanWhoseSocketCannotBeMadeFailsWithTheSystemsWords) {
+    // 192.0.2.1 is no address of this machine: the probe's socket cannot be bound, nothing goes out.
+    harness.net.list = {NetAdapter{QStringLiteral("test0"), true, false, false, {{0xC0000201, 0xFFFFFF00}}}};
+    const Outcome scanned = discovery.Eth_ScanPrinters(lan::AddressTypeBroadcast);
+    EXPECT_EQ(scanned.kind, OutcomeKind::Failed);
+    EXPECT_EQ(scanned.step, FailedStep::Socket);
+    EXPECT_EQ(scanned.linkError, LinkError::SocketError);
+    EXPECT_TRUE(scanned.detail.startsWith(QStringLiteral("bind: "))) << scanned.detail.toStdString();
+    ASSERT_EQ(harness.op.shown.size(), 3);
+    EXPECT_EQ(harness.op.shown[1].text, scanned.detail);
+    EXPECT_EQ(harness.op.shown[1].icon, MessageIcon::Error);
+    EXPECT_EQ(harness.op.shown[2].text, session.context.Text("String_NoNWPrinters"));
+    ASSERT_TRUE(session.outcomes.last().has_value());
+    EXPECT_EQ(session.outcomes.last()->outcome.step, FailedStep::Socket);
+    EXPECT_FALSE(discovery.scanRunning);
 }
 
 struct NoticeCase {

@@ -22,6 +22,7 @@
 #include <cstring>
 #include <list>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -110,9 +111,12 @@ struct Scan {
     QStringList shown;
     quint32 ms = 0; // the scan's time on its clock
     QStringList log;
+    Outcome outcome;
+    std::optional<OutcomeRecord> logged;
 };
 
-Scan scanAmong(int silentCount, int madeUp, QString* why) {
+// `cancelAtChecks`: the operator cancels once the family checks show their progress.
+Scan scanAmong(int silentCount, int madeUp, QString* why, bool cancelAtChecks = false) {
     Scan scan;
     std::list<FakeClock> clocks;
     std::list<sim::VirtualPrinter> printers;
@@ -140,6 +144,12 @@ Scan scanAmong(int silentCount, int madeUp, QString* why) {
     SessionHarness harness{false};
     harness.net.list = {NetAdapter{QStringLiteral("test0"), true, false, false, {{0x7F000001, 0xFF000000}}}};
     harness.op.onMessage = [&scan](const MessageRequest& m) { scan.shown << m.text; };
+    if (cancelAtChecks) {
+        harness.op.onProgress = [&harness](const ProgressRequest& progress) {
+            if (progress.text.contains(harness.texts.Text("String_ScanProgressCheck").section(u'%', 0, 0)))
+                harness.op.cancel = true;
+        };
+    }
     // On the fake clock the scan's time is its waits alone, however fast the machine.
     FakeClock& clock = harness.clock;
     PrinterSession& session = harness.session();
@@ -150,8 +160,9 @@ Scan scanAmong(int silentCount, int madeUp, QString* why) {
     }
     const QtMessageHandler previous = qInstallMessageHandler(collect);
     const quint32 start = clock.tickCount();
-    session.discovery.Eth_ScanPrinters(lan::AddressTypeBroadcast);
+    scan.outcome = session.discovery.Eth_ScanPrinters(lan::AddressTypeBroadcast);
     scan.ms = clock.tickCount() - start;
+    scan.logged = session.outcomes.last();
     qInstallMessageHandler(previous);
     scan.entries = session.discovery.EthEntries;
     scan.entries.sort();
@@ -172,6 +183,14 @@ TEST(ScanAmongSilentHosts, TwoPrintersAmong150SilentHostsAreListedAfterOneDeadli
     ASSERT_TRUE(why.isEmpty()) << why.toStdString();
     EXPECT_EQ(scan.entries, bothPrinters);
     EXPECT_EQ(scan.shown, QStringList{notice}) << scan.shown.join('\n').toStdString();
+    EXPECT_EQ(scan.outcome.kind, OutcomeKind::Done);
+    QStringList found = scan.outcome.printersFound;
+    found.sort();
+    EXPECT_EQ(found, bothPrinters);
+    ASSERT_TRUE(scan.logged.has_value());
+    EXPECT_EQ(scan.logged->operation, Operation::Discovery);
+    EXPECT_EQ(scan.logged->outcome.printersFound, scan.outcome.printersFound);
+    EXPECT_EQ(scan.logged->durationMs, scan.ms);
     // One after another, the silent hosts alone took 150 deadlines.
     EXPECT_LT(scan.ms, lan::ScanProgress::ProbeWaitMs + 2 * lan::FamilyChecks::DeadlineMs) << scan.ms;
     EXPECT_GT(scan.ms, lan::ScanProgress::ProbeWaitMs + lan::FamilyChecks::DeadlineMs)
@@ -189,6 +208,17 @@ TEST(ScanAmongSilentHosts, AFloodOfForgedAnswersCostsOneLineAndKeepsThePrinters)
     EXPECT_TRUE(scan.log[0].contains(QStringLiteral("sendto: Network is unreachable x")))
         << scan.log[0].toStdString();
     EXPECT_LT(scan.ms, lan::ScanProgress::ProbeWaitMs + 2 * lan::FamilyChecks::DeadlineMs) << scan.ms;
+}
+
+TEST(ScanAmongSilentHosts, ACancelDuringTheChecksEndsTheScanCancelledWithoutTheNoPrintersBox) {
+    QString why;
+    const Scan scan = scanAmong(150, 0, &why, true);
+    ASSERT_TRUE(why.isEmpty()) << why.toStdString();
+    EXPECT_EQ(scan.outcome.kind, OutcomeKind::Cancelled);
+    EXPECT_EQ(scan.outcome.printersFound,
+              scan.logged ? scan.logged->outcome.printersFound : QStringList{"?"});
+    EXPECT_EQ(scan.shown, QStringList{notice}) << scan.shown.join('\n').toStdString();
+    EXPECT_LT(scan.ms, lan::ScanProgress::ProbeWaitMs + lan::FamilyChecks::DeadlineMs) << "not waited out";
 }
 
 } // namespace

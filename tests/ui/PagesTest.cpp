@@ -147,7 +147,8 @@ TEST(PrinterSelection, ScanLocksItsButtonAndPausesThePoll) {
     h.dialogs.onMessage = {};
     form.printerSelectionPage()->MulticastRadioButton->setChecked(true);
     form.printerSelectionPage()->EthScanButton->click();
-    EXPECT_EQ(h.dialogs.shown.back().text, form.Text("String_NoNWPrinters"));
+    // Without an adapter nothing went out: the scan says so, not that no printer answered.
+    EXPECT_EQ(h.dialogs.shown.back().text, form.Text("String_NoActiveAdapter"));
     EXPECT_TRUE(h.dialogs.shown[h.dialogs.shown.size() - 2].text.contains("Multicast address: 224.0.1.60"));
     EXPECT_FALSE(form.DevIDPollTimer->isActive());
 }
