@@ -29,14 +29,39 @@ const QStringList valueOptions = {
     QStringLiteral("--fleet-db"),       QStringLiteral("--settings-dir"),  QStringLiteral("--interval"),
     QStringLiteral("--since"),          QStringLiteral("--range"),         QStringLiteral("--rate"),
     QStringLiteral("--backoff-limit"),  QStringLiteral("--low-level"),     QStringLiteral("--silence-alert"),
-    QStringLiteral("--retention-days"), QStringLiteral("--local-address"),
+    QStringLiteral("--retention-days"), QStringLiteral("--local-address"), QStringLiteral("--lang"),
 };
 const QStringList flagOptions = {QStringLiteral("--json"), QStringLiteral("--open")};
 
-const QString usageText = QStringLiteral(
-    "usage: wrt84-servokit-cli fleet add ADDRESS|RANGE... | import FILE | export FILE|- | list | "
-    "scan [--range RANGE]... | status | watch [--interval S] | history SERIAL [--since DATE] | "
-    "alerts [--open] | remove SERIAL | page-count SERIAL   [--json] [--fleet-db FILE]");
+// The commands' texts: the string tables' "Cli_Fleet..." keys, in the language of --lang or the
+// system's.
+class FleetTexts {
+public:
+    explicit FleetTexts(Language language) : table_(&tables_[language]) {}
+    QString operator()(const char* key) const { return table_->GetString(QString::fromLatin1(key)); }
+
+private:
+    LangRes tables_;
+    const StringTable* table_;
+};
+
+// --lang en|de wins over the system's language; another value is told by the parse.
+Language languageOf(const QStringList& arguments, Language fallback) {
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        QString value;
+        if (arguments[i] == QLatin1String("--lang") && i + 1 < arguments.size())
+            value = arguments[i + 1];
+        else if (arguments[i].startsWith(QLatin1String("--lang=")))
+            value = arguments[i].mid(7);
+        else
+            continue;
+        if (value == QLatin1String("de"))
+            fallback = Language::German;
+        else if (value == QLatin1String("en"))
+            fallback = Language::English;
+    }
+    return fallback;
+}
 
 struct FleetArguments {
     QStringList words; // after "fleet"
@@ -48,7 +73,7 @@ struct FleetArguments {
     bool has(const QString& name) const { return values.contains(name) || flags.contains(name); }
 };
 
-FleetArguments parse(const QStringList& arguments) {
+FleetArguments parse(const QStringList& arguments, const FleetTexts& tx) {
     FleetArguments parsed;
     bool sawFleet = false;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
@@ -61,13 +86,13 @@ FleetArguments parse(const QStringList& arguments) {
                 } else if (i + 1 < arguments.size()) {
                     parsed.values.insert(name, arguments[++i]);
                 } else {
-                    parsed.error = QStringLiteral("%1 needs a value").arg(name);
+                    parsed.error = tx("Cli_FleetNeedsValue").arg(name);
                     return parsed;
                 }
             } else if (flagOptions.contains(a)) {
                 parsed.flags.insert(a);
             } else {
-                parsed.error = QStringLiteral("unknown option %1").arg(a);
+                parsed.error = tx("Cli_FleetUnknownOption").arg(a);
                 return parsed;
             }
         } else if (!sawFleet) {
@@ -76,34 +101,37 @@ FleetArguments parse(const QStringList& arguments) {
             parsed.words << a;
         }
     }
+    const QString lang = parsed.value(QStringLiteral("--lang"));
+    if (!lang.isEmpty() && lang != QLatin1String("en") && lang != QLatin1String("de"))
+        parsed.error = tx("Cli_FleetBadLanguage").arg(lang);
     return parsed;
 }
 
 // A whole number option within bounds, or the text of why not.
-std::optional<int> number(const FleetArguments& args, const QString& name, int fallback, int low, int high,
-                          QString& error) {
+std::optional<int> number(const FleetTexts& tx, const FleetArguments& args, const QString& name, int fallback,
+                          int low, int high, QString& error) {
     if (!args.values.contains(name))
         return fallback;
     bool ok = false;
     const int value = args.value(name).toInt(&ok);
     if (!ok || value < low || value > high) {
-        error = QStringLiteral("%1 needs a whole number from %2 to %3").arg(name).arg(low).arg(high);
+        error = tx("Cli_FleetNeedsNumber").arg(name).arg(low).arg(high);
         return std::nullopt;
     }
     return value;
 }
 
-QString age(const QDateTime& then, const QDateTime& now) {
+QString age(const FleetTexts& tx, const QDateTime& then, const QDateTime& now) {
     if (!then.isValid())
-        return QStringLiteral("never");
+        return tx("Cli_FleetNever");
     const qint64 s = qMax<qint64>(0, then.secsTo(now));
     if (s < 120)
-        return QStringLiteral("%1 s ago").arg(s);
+        return tx("Cli_FleetAgeSeconds").arg(s);
     if (s < 2 * 3600)
-        return QStringLiteral("%1 min ago").arg(s / 60);
+        return tx("Cli_FleetAgeMinutes").arg(s / 60);
     if (s < 2 * 86400)
-        return QStringLiteral("%1 h ago").arg(s / 3600);
-    return QStringLiteral("%1 days ago").arg(s / 86400);
+        return tx("Cli_FleetAgeHours").arg(s / 3600);
+    return tx("Cli_FleetAgeDays").arg(s / 86400);
 }
 
 QString levels(const fleet::FleetPrinter& p) {
@@ -124,16 +152,17 @@ QString levels(const fleet::FleetPrinter& p) {
     return parts.join(QLatin1Char(' '));
 }
 
-QString statusLine(const fleet::FleetPrinter& p, const fleet::Thresholds& thresholds, const QDateTime& now) {
+QString statusLine(const FleetTexts& tx, const fleet::FleetPrinter& p, const fleet::Thresholds& thresholds,
+                   const QDateTime& now) {
     const QString condition = fleet::conditionKey(p.condition(thresholds)).toUpper();
     const QString state =
         p.last ? (p.last->stateText.isEmpty() && p.last->state ? QString::number(*p.last->state)
                                                                : p.last->stateText)
                : QStringLiteral("-");
-    QString seen = QStringLiteral("seen ") + age(p.lastSeen, now);
+    QString seen = tx("Cli_FleetSeen").arg(age(tx, p.lastSeen, now));
     if (p.notAnsweringSince.isValid())
-        seen = QStringLiteral("not answering since %1, values from %2")
-                   .arg(p.notAnsweringSince.toString(Qt::ISODate), age(p.readAt, now));
+        seen = tx("Cli_FleetNotAnsweringSince")
+                   .arg(p.notAnsweringSince.toString(Qt::ISODate), age(tx, p.readAt, now));
     return QStringLiteral("%1  %2  %3  %4  %5  %6  %7")
         .arg(condition, -13)
         .arg(p.serial, -14)
@@ -149,12 +178,13 @@ QString jsonLine(const QJsonObject& object) {
 
 class FleetRun {
 public:
-    FleetRun(const FleetArguments& args, FleetEnvironment& env) : args_(args), env_(env) {}
+    FleetRun(const FleetArguments& args, FleetEnvironment& env, const FleetTexts& tx)
+        : args_(args), env_(env), tx(tx) {}
 
     int run() {
         const QString command = args_.words.value(0);
         if (command.isEmpty() || args_.words.value(0) == QLatin1String("help")) {
-            env_.out(usageText);
+            env_.out(tx("Cli_FleetUsage"));
             return command.isEmpty() ? Usage : Done;
         }
         if (!settings())
@@ -189,20 +219,19 @@ public:
             return remove(operands[0]);
         if (command == QLatin1String("page-count") && operands.size() == 1)
             return pageCount(operands[0]);
-        env_.err(
-            QStringLiteral("fleet %1: wrong command or operands; %2").arg(args_.words.join(u' '), usageText));
+        env_.err(tx("Cli_FleetWrongCommand").arg(args_.words.join(u' '), tx("Cli_FleetUsage")));
         return Usage;
     }
 
 private:
     bool settings() {
         QString error;
-        const auto interval = number(args_, QStringLiteral("--interval"), 60, 1, 86400, error);
-        const auto backoff = number(args_, QStringLiteral("--backoff-limit"), 600, 1, 86400, error);
-        const auto low = number(args_, QStringLiteral("--low-level"), 10, 0, 100, error);
-        const auto silence = number(args_, QStringLiteral("--silence-alert"), 30, 1, 7 * 24 * 60, error);
-        const auto retention = number(args_, QStringLiteral("--retention-days"), 400, 1, 36500, error);
-        const auto rate = number(args_, QStringLiteral("--rate"), 500, 1, 100000, error);
+        const auto interval = number(tx, args_, QStringLiteral("--interval"), 60, 1, 86400, error);
+        const auto backoff = number(tx, args_, QStringLiteral("--backoff-limit"), 600, 1, 86400, error);
+        const auto low = number(tx, args_, QStringLiteral("--low-level"), 10, 0, 100, error);
+        const auto silence = number(tx, args_, QStringLiteral("--silence-alert"), 30, 1, 7 * 24 * 60, error);
+        const auto retention = number(tx, args_, QStringLiteral("--retention-days"), 400, 1, 36500, error);
+        const auto rate = number(tx, args_, QStringLiteral("--rate"), 500, 1, 100000, error);
         if (!error.isEmpty()) {
             env_.err(error);
             return false;
@@ -222,7 +251,7 @@ private:
                     since_ = QDateTime(day, QTime(0, 0), Qt::UTC);
             }
             if (!since_.isValid()) {
-                env_.err(QStringLiteral("--since needs a date such as 2027-01-31 or 2027-01-31T08:00:00Z"));
+                env_.err(tx("Cli_FleetBadSince"));
                 return false;
             }
             since_ = since_.toUTC();
@@ -237,7 +266,7 @@ private:
         std::unique_ptr<fleet::DatagramPort> opened =
             env_.openPort(local.isEmpty() ? args_.value(QStringLiteral("--local-address")) : local, fault);
         if (!opened)
-            env_.err(QStringLiteral("cannot open the UDP socket of the fleet poll: %1").arg(fault));
+            env_.err(tx("Cli_FleetNoSocket").arg(fault));
         return opened;
     }
 
@@ -258,21 +287,23 @@ private:
                 return Failed;
             }
             static const char* const words[] = {"added", "moved", "known"};
+            static const char* const joinedKeys[] = {"Cli_FleetJoinedAdded", "Cli_FleetJoinedMoved",
+                                                     "Cli_FleetJoinedKnown"};
             const char* word = words[int(std::get<fleet::JoinResult>(joined))];
             if (json())
                 env_.out(jsonLine({{QStringLiteral("serial"), answer.reading.serial},
                                    {QStringLiteral("address"), answer.address},
                                    {QStringLiteral("result"), QString::fromLatin1(word)}}));
             else
-                env_.out(QStringLiteral("%1 %2 at %3")
-                             .arg(QString::fromLatin1(word), answer.reading.serial, answer.address));
+                env_.out(tx(joinedKeys[int(std::get<fleet::JoinResult>(joined))])
+                             .arg(answer.reading.serial, answer.address));
         }
         return Done;
     }
 
     int add(const QStringList& operands) {
         if (operands.isEmpty()) {
-            env_.err(usageText);
+            env_.err(tx("Cli_FleetUsage"));
             return Usage;
         }
         QList<fleet::AddressRange> ranges;
@@ -300,19 +331,17 @@ private:
                 if (answer.kind == fleet::PollAnswer::Kind::Answered && !answer.reading.serial.isEmpty()) {
                     result = qMax(result, joinFound({answer}, fleet::JoinSource::Manual));
                 } else if (answer.kind == fleet::PollAnswer::Kind::Foreign) {
-                    env_.err(QStringLiteral("%1 answers, but not as a printer of the family: not added")
-                                 .arg(answer.address));
+                    env_.err(tx("Cli_FleetForeign").arg(answer.address));
                     result = qMax(result, int(NotFound));
                 } else {
                     if (told(registry.addPending(answer.address, {}, fleet::JoinSource::Manual)))
                         return Failed;
-                    env_.out(QStringLiteral("pending %1: no answer yet; every round asks it until it answers")
-                                 .arg(answer.address));
+                    env_.out(tx("Cli_FleetPending").arg(answer.address));
                 }
                 continue;
             }
             const fleet::SweepResult swept = fleet::sweepRange(env_.clock, *socket, range, sweep_, env_.stop);
-            env_.err(QStringLiteral("%1: %2 addresses probed, %3 answered, %4 printers of the family")
+            env_.err(tx("Cli_FleetSwept")
                          .arg(operands[i])
                          .arg(swept.probed)
                          .arg(swept.responders)
@@ -333,7 +362,7 @@ private:
         }
         const QStringList adapters = env_.adapterAddresses();
         if (adapters.isEmpty()) {
-            env_.err(QStringLiteral("no network adapter is up: nothing to scan"));
+            env_.err(tx("Cli_FleetNoAdapter"));
             return NotFound;
         }
         int result = Done;
@@ -342,10 +371,7 @@ private:
             if (!socket)
                 return Failed;
             const fleet::SweepResult found = fleet::broadcastScan(env_.clock, *socket, sweep_, env_.stop);
-            env_.err(QStringLiteral("from %1: %2 answered, %3 printers of the family")
-                         .arg(adapter)
-                         .arg(found.responders)
-                         .arg(found.printers.size()));
+            env_.err(tx("Cli_FleetScanned").arg(adapter).arg(found.responders).arg(found.printers.size()));
             result = qMax(result, joinFound(found.printers, fleet::JoinSource::Scan));
             if (found.cancelled)
                 return 130;
@@ -356,7 +382,7 @@ private:
     int importFile(const QString& path) {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly)) {
-            env_.err(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
+            env_.err(tx("Cli_FleetCannotRead").arg(path, file.errorString()));
             return Failed;
         }
         const QByteArray bytes = file.readAll();
@@ -376,14 +402,14 @@ private:
             source = fleet::JoinSource::PrinterList;
         }
         for (const auto& [line, why] : refused)
-            env_.err(QStringLiteral("%1:%2: %3, line left out").arg(path).arg(line).arg(why));
+            env_.err(tx("Cli_FleetLineLeftOut").arg(path).arg(line).arg(why));
         const auto report = fleet::FleetRegistry(db_).import(rows, source, env_.calendar.nowUtc());
         if (const auto* fault = std::get_if<fleet::DatabaseFault>(&report)) {
             env_.err(fault->message());
             return Failed;
         }
         const fleet::ImportReport& done = std::get<fleet::ImportReport>(report);
-        env_.out(QStringLiteral("%1: %2 added, %3 updated, %4 addresses to ask, %5 lines left out")
+        env_.out(tx("Cli_FleetImported")
                      .arg(path)
                      .arg(done.added)
                      .arg(done.updated)
@@ -402,7 +428,7 @@ private:
         }
         QSaveFile file(path);
         if (!file.open(QIODevice::WriteOnly) || file.write(csv) != csv.size() || !file.commit()) {
-            env_.err(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
+            env_.err(tx("Cli_FleetCannotWrite").arg(path, file.errorString()));
             return Failed;
         }
         return Done;
@@ -412,11 +438,12 @@ private:
         const QDateTime now = env_.calendar.nowUtc();
         for (const fleet::FleetPrinter& p : printers)
             env_.out(json() ? jsonLine(fleet::printerJson(p, settings_.thresholds))
-                            : statusLine(p, settings_.thresholds, now));
+                            : statusLine(tx, p, settings_.thresholds, now));
         if (!json())
             for (const auto& [address, tags] : fleet::FleetRegistry(db_).pendingAddresses())
-                env_.out(
-                    QStringLiteral("%1  %2  no answer yet").arg(QStringLiteral("PENDING"), -13).arg(address));
+                env_.out(QStringLiteral("%1  %2  %3")
+                             .arg(QStringLiteral("PENDING"), -13)
+                             .arg(address, tx("Cli_FleetNoAnswerYet")));
     }
 
     int list() {
@@ -502,7 +529,7 @@ private:
 
     int history(const QString& serial) {
         if (!fleet::FleetRegistry(db_).printer(serial)) {
-            env_.err(QStringLiteral("no printer %1 in %2").arg(serial, db_.file()));
+            env_.err(tx("Cli_FleetNoPrinter").arg(serial, db_.file()));
             return NotFound;
         }
         fleet::FleetHistory history(db_);
@@ -512,9 +539,9 @@ private:
                 o[QStringLiteral("type")] = QStringLiteral("episode");
                 env_.out(jsonLine(o));
             } else {
-                env_.out(QStringLiteral("state    %1 to %2  %3 %4")
+                env_.out(tx("Cli_FleetHistoryState")
                              .arg(e.start.toString(Qt::ISODate),
-                                  e.end.isValid() ? e.end.toString(Qt::ISODate) : QStringLiteral("now"))
+                                  e.end.isValid() ? e.end.toString(Qt::ISODate) : tx("Cli_FleetNow"))
                              .arg(e.state)
                              .arg(e.stateText));
             }
@@ -525,11 +552,11 @@ private:
                 o[QStringLiteral("type")] = QStringLiteral("supply");
                 env_.out(jsonLine(o));
             } else {
-                env_.out(QStringLiteral("supply   %1  %2 %3 health %4")
+                env_.out(tx("Cli_FleetHistorySupply")
                              .arg(r.at.toString(Qt::ISODate), r.part,
-                                  !r.present ? QStringLiteral("missing")
+                                  !r.present ? tx("Cli_FleetMissing")
                                   : r.level  ? QStringLiteral("%1 %").arg(*r.level)
-                                             : QStringLiteral("present"))
+                                             : tx("Cli_FleetPresent"))
                              .arg(r.health));
             }
         }
@@ -537,7 +564,7 @@ private:
             env_.out(json() ? jsonLine({{QStringLiteral("type"), QStringLiteral("page_count")},
                                         {QStringLiteral("at"), fleet::timeJson(r.at)},
                                         {QStringLiteral("pages"), double(r.pages)}})
-                            : QStringLiteral("pages    %1  %2").arg(r.at.toString(Qt::ISODate)).arg(r.pages));
+                            : tx("Cli_FleetHistoryPages").arg(r.at.toString(Qt::ISODate)).arg(r.pages));
         for (const fleet::Alert& a : history.alerts(serial, false, since_))
             printAlert(a, true);
         return Done;
@@ -551,11 +578,10 @@ private:
             env_.out(jsonLine(o));
             return;
         }
-        env_.out(QStringLiteral("alert    %1  %2  %3%4")
+        env_.out(tx("Cli_FleetHistoryAlert")
                      .arg(a.raised.toString(Qt::ISODate), a.serial, a.detail,
-                          a.open()
-                              ? QStringLiteral("  (open)")
-                              : QStringLiteral("  (all clear %1)").arg(a.cleared.toString(Qt::ISODate))));
+                          a.open() ? tx("Cli_FleetAlertOpen")
+                                   : tx("Cli_FleetAllClear").arg(a.cleared.toString(Qt::ISODate))));
     }
 
     int alerts() {
@@ -572,17 +598,17 @@ private:
             return Failed;
         }
         if (!std::get<bool>(removed)) {
-            env_.err(QStringLiteral("no printer %1 in %2").arg(serial, db_.file()));
+            env_.err(tx("Cli_FleetNoPrinter").arg(serial, db_.file()));
             return NotFound;
         }
-        env_.out(QStringLiteral("removed %1 with its history").arg(serial));
+        env_.out(tx("Cli_FleetRemoved").arg(serial));
         return Done;
     }
 
     // The printer's service routine through a session of its own: seconds, the printer idle.
     int pageCount(const QString& serial) {
         if (!fleet::FleetRegistry(db_).printer(serial)) {
-            env_.err(QStringLiteral("no printer %1 in %2").arg(serial, db_.file()));
+            env_.err(tx("Cli_FleetNoPrinter").arg(serial, db_.file()));
             return NotFound;
         }
         const fleet::PageCountRead read =
@@ -592,18 +618,17 @@ private:
             return Failed;
         }
         const QDateTime at = fleet::FleetRegistry(db_).printer(serial)->pageCountAt;
-        env_.out(json() ? jsonLine({{QStringLiteral("serial"), serial},
-                                    {QStringLiteral("page_count"), double(*read.pages)},
-                                    {QStringLiteral("at"), fleet::timeJson(at)}})
-                        : QStringLiteral("%1  %2 pages  %3")
-                              .arg(serial)
-                              .arg(*read.pages)
-                              .arg(at.toString(Qt::ISODate)));
+        env_.out(json()
+                     ? jsonLine({{QStringLiteral("serial"), serial},
+                                 {QStringLiteral("page_count"), double(*read.pages)},
+                                 {QStringLiteral("at"), fleet::timeJson(at)}})
+                     : tx("Cli_FleetPageCount").arg(serial).arg(*read.pages).arg(at.toString(Qt::ISODate)));
         return Done;
     }
 
     const FleetArguments& args_;
     FleetEnvironment& env_;
+    const FleetTexts& tx;
     fleet::FleetDatabase db_;
     fleet::FleetSettings settings_;
     fleet::SweepSettings sweep_;
@@ -627,19 +652,20 @@ bool isFleetCommand(const QStringList& arguments) {
 }
 
 int runFleet(const QStringList& arguments, FleetEnvironment& environment) {
-    const FleetArguments parsed = parse(arguments);
+    const FleetTexts tx(languageOf(arguments, environment.language));
+    const FleetArguments parsed = parse(arguments, tx);
     if (!parsed.error.isEmpty()) {
-        environment.err(QStringLiteral("fleet: %1; %2").arg(parsed.error, usageText));
+        environment.err(QStringLiteral("fleet: %1; %2").arg(parsed.error, tx("Cli_FleetUsage")));
         return Usage;
     }
-    return FleetRun(parsed, environment).run();
+    return FleetRun(parsed, environment, tx).run();
 }
 
-int runFleetOnThisMachine(const QStringList& arguments) {
+int runFleetOnThisMachine(const QStringList& arguments, Language language) {
     QtClock clock;
     fleet::SystemCalendar calendar;
     NetInterfacesLinux net;
-    const FleetArguments parsed = parse(arguments);
+    const FleetArguments parsed = parse(arguments, FleetTexts(language));
     const QString folder = chooseSettingsFolder(parsed.value(QStringLiteral("--settings-dir"))).folder;
     auto write = [](std::FILE* stream, const QString& line) {
         const QByteArray bytes = line.toLocal8Bit() + '\n';
@@ -666,6 +692,7 @@ int runFleetOnThisMachine(const QStringList& arguments) {
         [&write](const QString& line) { write(stderr, line); },
         cancelSignalled,
         fleet::machinePageCountReader(clock, settingsPathIn(folder)),
+        language,
     };
     return runFleet(arguments, environment);
 }

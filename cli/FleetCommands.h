@@ -14,6 +14,7 @@
 #include "fleet/FleetPageCount.h"
 #include "fleet/FleetTime.h"
 #include "platform/Clock.h"
+#include "resources/LangRes.h"
 
 #include <QString>
 #include <QStringList>
@@ -35,6 +36,7 @@ struct FleetEnvironment {
     std::function<void(const QString&)> err; // a line for standard error
     std::function<bool()> stop;              // Ctrl+C: ends a watch or a sweep
     fleet::PageCountReader readPageCount;    // a printer session's page-count routine at an address
+    Language language = Language::English;   // of the texts, unless --lang says otherwise
 };
 
 // The first word that is not an option (or an option's value) is "fleet".
@@ -45,7 +47,8 @@ bool isFleetCommand(const QStringList& arguments);
 int runFleet(const QStringList& arguments, FleetEnvironment& environment);
 
 // runFleet on this machine: the system's clocks, UDP sockets and adapters, the settings folder
-// of --settings-dir (or the window's), standard output and error, Ctrl+C.
-int runFleetOnThisMachine(const QStringList& arguments);
+// of --settings-dir (or the window's), standard output and error, Ctrl+C; `language` is the
+// system's.
+int runFleetOnThisMachine(const QStringList& arguments, Language language);
 
 } // namespace cli

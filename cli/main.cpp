@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
         arguments << QString::fromLocal8Bit(argv[i]);
     if (cli::isFleetCommand(arguments)) { // the site's printers: cli/FleetCommands.h
         cli::installCancelHandler();
-        return cli::runFleetOnThisMachine(arguments);
+        return cli::runFleetOnThisMachine(arguments, systemLanguage());
     }
     const cli::ParseResult parsed = cli::parseArguments(arguments, systemLanguage());
 

@@ -10,6 +10,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 namespace {
@@ -200,6 +201,31 @@ TEST_F(FleetCli, PageCountOnDemandIsStoredWithItsTimeAndNeverAskedByThePoll) {
     EXPECT_EQ(run(QStringLiteral("fleet page-count SN9")), 3);
     EXPECT_TRUE(asked.isEmpty());
     EXPECT_EQ(run(QStringLiteral("fleet page-count")), 2);
+}
+
+TEST_F(FleetCli, GermanWithLangAndEveryTextInBothTables) {
+    EXPECT_EQ(run(QStringLiteral("fleet remove SN9 --lang de")), 3);
+    EXPECT_TRUE(err.value(0).startsWith(QStringLiteral("kein Drucker SN9 in ")))
+        << err.join(u'\n').toStdString();
+    environment.language = Language::German; // the system's
+    EXPECT_EQ(run(QStringLiteral("fleet list --interval 0")), 2);
+    EXPECT_TRUE(err.value(0).contains(QStringLiteral("ganze Zahl"))) << err.join(u'\n').toStdString();
+    EXPECT_EQ(run(QStringLiteral("fleet list --lang fr")), 2);
+    EXPECT_TRUE(err.value(0).contains(QStringLiteral("fr"))) << err.join(u'\n').toStdString();
+
+    QFile source(QStringLiteral(FLEET_COMMANDS_SOURCE));
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    const QString code = QString::fromUtf8(source.readAll());
+    QStringList keys;
+    for (const QRegularExpressionMatch& m :
+         QRegularExpression(QStringLiteral("\"(Cli_Fleet\\w+)\"")).globalMatch(code))
+        keys << m.captured(1);
+    keys.removeDuplicates();
+    ASSERT_FALSE(keys.isEmpty());
+    const LangRes tables;
+    for (Language language : {Language::English, Language::German})
+        for (const QString& key : keys)
+            EXPECT_FALSE(tables[language].GetString(key).isEmpty()) << key.toStdString();
 }
 
 TEST(FleetCliWords, TheFleetWordIsFoundPastTheOptions) {
