@@ -91,7 +91,7 @@ public:
           terminal_(terminal), clock_(platform.clock), events_(platform.events),
           timedOut_(std::move(timedOut)) {
         texts.langRes = tables;
-        texts.setLanguage(invocation.language);
+        texts.SelectedLanguage = int(invocation.language);
         op.assumeYes = invocation.yes;
         op.quiet = invocation.quiet;
         if (invocation.trace) {
@@ -154,7 +154,6 @@ private:
     Result selectPrinter();
     Result checkFamily();
     Result checkIdle();
-    Result checkAdapter();
     // How a session's operation ended, told in the tool's words; the session's own message of a
     // refusal (`toldText`) stays the message where there is one.
     Result fromSession(const Outcome& outcome, const QString& toldText = QString());
@@ -215,16 +214,6 @@ const Run::Dispatch Run::Commands[] = {
 };
 
 // ------------------------------------------------------------------- the chosen printer
-
-// Over the LAN nothing goes out without an adapter: the session would send nothing and find no
-// printer, which is not what happened.
-Result Run::checkAdapter() {
-    QString adapter;
-    session->lan.Eth_GetLocalIPAddressAndSubnetMask(adapter);
-    if (adapter.isEmpty())
-        return failWith(ErrorKind::NoAdapter, Msg::NoAdapter);
-    return ok();
-}
 
 Result Run::fromSession(const Outcome& outcome, const QString& toldText) {
     const std::optional<ErrorKind> kind = kindOf(outcome);
@@ -329,11 +318,6 @@ Result Run::selectPrinter() {
         }
         break;
     }
-    if (s.connection.port() == PortKind::Lan) {
-        if (Result noAdapter = checkAdapter())
-            return noAdapter;
-    }
-
     if (s.connection.App_RefreshPrinterPort())
         return ok();
     // A device that is there but refused: the session has told why, with its path and the hint.
@@ -348,6 +332,9 @@ Result Run::selectPrinter() {
         return told(ErrorKind::NoAccess, T("String_UsbNoAccess").arg(where));
     case LinkError::Busy:
         return told(ErrorKind::Busy, T("String_UsbBusy").arg(where));
+    case LinkError::NoAdapter:
+        // Over the LAN without an adapter the printer was not what was missing.
+        return fromSession(Outcome::refused(Outcome::refusalOf(reason)));
     default:
         return failure(ErrorKind::NotFound, tx(Msg::PrinterNotFound) +
                                                 (where.isEmpty() ? QString() : QStringLiteral(": ") + where));

@@ -104,7 +104,8 @@ bool Connection::App_RefreshPrinterPort() {
     }
     App_ShowPortConnectionLogo(false);
     emit printerNameLook(StatusLook::NotFound);
-    emit printerNotFound(context_.Text("PrinterNotFoundText"));
+    emit printerNotFound(
+        context_.Text(presence_ == LinkError::NoAdapter ? "String_NoActiveAdapter" : "PrinterNotFoundText"));
     if (!USBDiconnectSoundPlayed) {
         context_.platform.sounds.informationSound();
         USBDiconnectSoundPlayed = true;

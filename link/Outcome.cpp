@@ -26,6 +26,8 @@ const char* linkErrorName(LinkError error) {
         return "timeout";
     case LinkError::Reset:
         return "reset";
+    case LinkError::NoAdapter:
+        return "no_adapter";
     }
     return "none";
 }
@@ -236,6 +238,8 @@ Refusal Outcome::refusalOf(LinkError error) {
         return Refusal::NoAccess;
     case LinkError::Busy:
         return Refusal::DeviceBusy;
+    case LinkError::NoAdapter:
+        return Refusal::NoAdapter;
     default:
         return Refusal::None;
     }

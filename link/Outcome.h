@@ -32,6 +32,7 @@ enum class LinkError {
     SocketError, // the system refused a socket step (LinkResult::systemError tells which)
     TimeOut,     // a bound passed before the printer answered or took the bytes
     Reset,       // the peer broke the connection off in the middle of an exchange
+    NoAdapter,   // no active IPv4 adapter: a LAN printer cannot be reached
 };
 const char* linkErrorName(LinkError error);
 
@@ -196,7 +197,7 @@ struct Outcome {
     static Outcome interrupted(Interruption interruption, int state, const QString& stateText);
     static Outcome failed(FailedStep step, LinkError linkError = LinkError::None);
     // The refusal a transport's reason stands for before anything went out (Absent: PortAbsent,
-    // NoAccess, Busy: DeviceBusy, NoAddress: PortAbsent); None for the others.
+    // NoAccess, Busy: DeviceBusy, NoAddress: PortAbsent, NoAdapter); None for the others.
     static Refusal refusalOf(LinkError error);
 };
 

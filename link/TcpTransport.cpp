@@ -282,7 +282,11 @@ LinkResult TcpTransport::Socket_SendPCLFile(const QByteArray& DataBuff, qsizetyp
 LinkError TcpTransport::present() {
     if (address().isEmpty())
         return LinkError::NoAddress;
-    return lan_.Socket_PingPrinter() ? LinkError::None : LinkError::Absent;
+    if (lan_.Socket_PingPrinter())
+        return LinkError::None;
+    // The ping still goes out as it always has (a route may lead past the adapters); only why
+    // the printer was not found changes.
+    return lan_.adapterPresent() ? LinkError::Absent : LinkError::NoAdapter;
 }
 
 LinkResult TcpTransport::deviceId(QString& id) {

@@ -17,6 +17,8 @@ public:
     virtual ~LanPresence() = default;
     // The chosen printer (TcpTransport::address()) answers a ping.
     virtual bool Socket_PingPrinter() = 0;
+    // An active IPv4 adapter is there for the LAN's exchanges.
+    virtual bool adapterPresent() = 0;
     // The device-ID string of the printer at an address (empty when none came); its length.
     virtual int SNMP_GetDeviceID(QString& DevIDBufferStr, const QString& str_DeviceIPAddr) = 0;
 };
@@ -51,7 +53,8 @@ public:
     TcpBounds bounds;
 
     // Transport
-    // LanPresence::Socket_PingPrinter: NoAddress without an address, Absent without an answer.
+    // LanPresence::Socket_PingPrinter: NoAddress without an address, Absent without an answer
+    // (NoAdapter when no active IPv4 adapter was there for it).
     LinkError present() override;
     // SNMP at address(); TimeOut when no reply came.
     LinkResult deviceId(QString& id) override;

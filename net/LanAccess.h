@@ -30,6 +30,8 @@ public:
     bool Socket_PingDeviceIP(const QString& Str_DeviceIPAddress, int timeoutMilliseconds = -1);
     // Socket_PingDeviceIP of the chosen LAN printer (TcpTransport::address()).
     bool Socket_PingPrinter() override;
+    // Eth_GetLocalIPAddressAndSubnetMask found an adapter.
+    bool adapterPresent() override;
     // The family check of a LAN printer that need not be the active one: its own SNMP device ID,
     // so the active printer's string stays as it is. The serial number when it is of the family.
     // The family check's answer (snmp-id or snmp-no-reply) is noted in the recording of

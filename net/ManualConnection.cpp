@@ -27,6 +27,13 @@ Outcome ManualConnection::App_ManualPrinterIPConnect(const QString& addressText)
     const std::optional<QString> address = lan::addressValue(ManuallySelectedPrinterIP);
     if (!address)
         return fail(Refusal::InvalidInput);
+    // Without an adapter the query could not go out: the printer there is not what failed.
+    if (!lan_.adapterPresent()) {
+        lan_.takeLocalAdapterForExchange(); // the "System IP" label says it too
+        context_.App_ShowMessage(context_.Text("String_NoActiveAdapter"), context_.MessageBoxCaption,
+                                 MessageIcon::Warning);
+        return scope.finish(Outcome::refused(Refusal::NoAdapter));
+    }
     QString serialNumber;
     if (!lan_.Printer_EthReadPrinterNameAndCheckForRZN4000(*address, serialNumber))
         return fail(Refusal::NotOfFamily);

@@ -24,7 +24,8 @@ public:
 
     // The address typed (blanks and tabs around it do not count): a family printer there is
     // listed alone and chosen (Done with `address`); anything else is told and changes nothing
-    // (Refused InvalidInput for no address, NotOfFamily when no family printer answered there).
+    // (Refused InvalidInput for no address, NotOfFamily when no family printer answered there,
+    // NoAdapter, told as such, when no active IPv4 adapter lets the query out).
     Outcome App_ManualPrinterIPConnect(const QString& addressText);
     // The address change: texts as typed. Refused (told) when a text breaks the address rule or
     // the command would not fit (InvalidInput); sent when nobody answers at the address (Done

@@ -42,6 +42,12 @@ void LanAccess::Eth_GetLocalIPAddressAndSubnetMask(QString& LocalIPAddrAndSubnet
     }
 }
 
+bool LanAccess::adapterPresent() {
+    QString adapter;
+    Eth_GetLocalIPAddressAndSubnetMask(adapter);
+    return !adapter.isEmpty();
+}
+
 QString LanAccess::takeLocalAdapterForExchange() {
     QString adapter;
     Eth_GetLocalIPAddressAndSubnetMask(adapter);

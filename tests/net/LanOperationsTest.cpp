@@ -88,6 +88,41 @@ TEST_F(LanOperations, ManualConnectionWithABlankFieldDoesNothing) {
     EXPECT_TRUE(told.lists.isEmpty());
 }
 
+TEST_F(LanOperations, ManualConnectionWithoutAnAdapterIsRefusedAndSaysWhy) {
+    const Outcome connected = session.manual.App_ManualPrinterIPConnect(QStringLiteral("10.0.0.7"));
+    EXPECT_EQ(connected.kind, OutcomeKind::Refused);
+    EXPECT_EQ(connected.refusal, Refusal::NoAdapter);
+    ASSERT_EQ(harness.op.shown.size(), 1) << "one box, not the connection error besides";
+    EXPECT_EQ(harness.op.shown[0].text, session.context.Text("String_NoActiveAdapter"));
+    EXPECT_EQ(session.lan.SystemIPText,
+              session.context.Text("String_SystemIPLabel") + session.context.Text("String_NoActiveAdapter"));
+    EXPECT_TRUE(told.lists.isEmpty());
+    ASSERT_TRUE(session.outcomes.last().has_value());
+    EXPECT_EQ(session.outcomes.last()->operation, Operation::ManualConnect);
+    EXPECT_EQ(session.outcomes.last()->outcome.refusal, Refusal::NoAdapter);
+}
+
+TEST_F(LanOperations, WithoutAnAdapterTheLanPrinterIsMissedForThatReasonAndCommandsAreRefused) {
+    session.connection.chooseLanPrinter(QStringLiteral("10.0.0.5"));
+    QStringList notFound;
+    QObject::connect(&session.connection, &Connection::printerNotFound,
+                     [&notFound](const QString& text) { notFound << text; });
+    EXPECT_FALSE(session.connection.App_RefreshPrinterPort());
+    EXPECT_EQ(session.connection.presence(), LinkError::NoAdapter);
+    const Outcome sent = session.channel.Printer_SendCommand(QByteArrayLiteral("udw.quit;"));
+    EXPECT_EQ(sent.kind, OutcomeKind::Refused);
+    EXPECT_EQ(sent.refusal, Refusal::NoAdapter);
+    EXPECT_EQ(harness.pinger.pinged, QStringList({"10.0.0.5", "10.0.0.5"})) << "the ping goes out as before";
+
+    // With an adapter the same silence is the printer's absence.
+    harness.net.list = {NetAdapter{QStringLiteral("test0"), true, false, false, {{0x7F000001, 0xFF000000}}}};
+    EXPECT_FALSE(session.connection.App_RefreshPrinterPort());
+    EXPECT_EQ(session.connection.presence(), LinkError::Absent);
+    EXPECT_EQ(notFound, QStringList({session.context.Text("String_NoActiveAdapter"),
+                                     session.context.Text("String_NoActiveAdapter"),
+                                     session.context.Text("PrinterNotFoundText")}));
+}
+
 TEST_F(LanOperations, AnEntryBecomesTheActivePrinterOnlyWhileItAnswers) {
     session.connection.chooseLanPrinter(QStringLiteral("10.0.0.1"));
     discovery.EthEntries = {QStringLiteral("SN1 > 10.0.0.1"), QStringLiteral("SN2 > 10.0.0.2")};
@@ -305,17 +340,17 @@ TEST_F(LoopbackPrinter, ManualConnectionTakesTheAddressesValueAndFailsWithOneBox
     EXPECT_TRUE(harness.op.shown.isEmpty());
 
     const struct {
-        Language language;
+        int language;
         const char* text;
         const char* box;
     } failures[] = {
-        {Language::English, "printer.example", "Connection Error IP: printer.example"},
-        {Language::German, "printer.example", "Verbindungsfehler IP: printer.example"},
-        {Language::German, "10.0..1", "Verbindungsfehler IP: 10.0..1"},
+        {0, "printer.example", "Connection Error IP: printer.example"},
+        {1, "printer.example", "Verbindungsfehler IP: printer.example"},
+        {1, "10.0..1", "Verbindungsfehler IP: 10.0..1"},
     };
     for (const auto& failure : failures) {
         harness.op.shown.clear();
-        harness.texts.setLanguage(failure.language);
+        harness.texts.SelectedLanguage = failure.language;
         session.manual.App_ManualPrinterIPConnect(QString::fromUtf8(failure.text));
         ASSERT_EQ(harness.op.shown.size(), 1) << failure.text;
         EXPECT_EQ(harness.op.shown[0].text, QString::fromUtf8(failure.box));
