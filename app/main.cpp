@@ -77,7 +77,7 @@ int main(int argc, char** argv) {
                 fleetwindow::FleetLauncher fleet(
                     linuxPlatform.platform().clock, settingsPathIn(settings.folder),
                     [selection](const QString& address) { selection->connectToAddress(address); });
-                const auto language = [&app] { return Language(app.texts.SelectedLanguage); };
+                const auto language = [&app] { return app.texts.language(); };
                 QObject::connect(selection, &PrinterSelectionPage::fleetRequested, selection,
                                  [&fleet, language] { fleet.show(language()); });
                 // A later change of the window's language reaches the fleet window too.

@@ -164,7 +164,7 @@ Outcome ServiceRoutines::serviceEndRun(bool switched, bool restored, qint32 save
     }
     run_.reset();
     emit runningChanged(false);
-    const QLocale locale(context_.texts.SelectedLanguage == 1 ? QLocale::German : QLocale::English);
+    const QLocale locale = context_.texts.numberLocale();
     const auto marginsText = [&] {
         return context_.Text(restored ? "String_ServiceMarginsRestored" : "String_ServiceMarginsNotRestored")
             .arg(millimetreText(savedLeft, locale), millimetreText(savedTop, locale));

@@ -36,7 +36,7 @@ QString inkColour(const QString& colour) {
 
 class Page {
 public:
-    explicit Page(const ServiceReport& report) : r(report) { texts.SelectedLanguage = report.language; }
+    explicit Page(const ServiceReport& report) : r(report) { texts.setLanguage(Language(report.language)); }
 
     QString html();
 
@@ -340,7 +340,7 @@ bool writePdf(const ServiceReport& report, const QString& path, QString* error) 
         // The resolution of the layout's pixel sizes (padding, icon): text and lines stay vectors.
         writer.setResolution(96);
         Texts texts;
-        texts.SelectedLanguage = report.language;
+        texts.setLanguage(Language(report.language));
         writer.setTitle(texts.Text("String_ReportTitle") + QStringLiteral(": ") +
                         report.serial.value_or(QString()));
         writer.setCreator(report.programName + QLatin1Char(' ') + report.programVersion);

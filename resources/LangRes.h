@@ -39,17 +39,17 @@ private:
 // The texts of the language the operator chose, shared by the printer session and the window.
 class Texts {
 public:
-    int SelectedLanguage = 0; // the table's index; read and set it as a Language
-    Language language() const {
-        return SelectedLanguage == int(Language::German) ? Language::German : Language::English;
-    }
-    void setLanguage(Language chosen) { SelectedLanguage = int(chosen); }
+    Language language() const { return SelectedLanguage; }
+    void setLanguage(Language chosen) { SelectedLanguage = chosen; }
     // Numbers as the operator's language writes them (a decimal comma in German).
     QLocale numberLocale() const {
         return QLocale(language() == Language::German ? QLocale::German : QLocale::English);
     }
-    // The text of a key in SelectedLanguage, or an empty text when the table lacks it.
+    // The text of a key in the chosen language, or an empty text when the table lacks it.
     QString Text(const char* key) const;
     const StringTable& table() const { return langRes[SelectedLanguage]; }
     LangRes langRes;
+
+private:
+    Language SelectedLanguage = Language::English;
 };

@@ -204,17 +204,17 @@ TEST_F(LoginTest, UnreadablePasswordFileSaysWhyAndKeepsTheLoginClosed) {
     // A folder where the file should be: there, but unreadable (also for root). A stored password
     // may be in force, so neither the default nor anything else may open the page.
     QDir().mkpath(passwordFilePath(QStringLiteral("wRT84Ref/")));
-    for (const int language : {0, 1}) {
+    for (const Language language : {Language::English, Language::German}) {
         harness.dialogs.shown.clear();
-        form().texts.SelectedLanguage = language;
-        EXPECT_FALSE(loginWith(defaultPassword)) << "language " << language;
+        form().texts.setLanguage(language);
+        EXPECT_FALSE(loginWith(defaultPassword)) << "language " << int(language);
         EXPECT_FALSE(form().AdvancedTabPage->isEnabled());
         ASSERT_EQ(harness.dialogs.shown.size(), 1);
         EXPECT_EQ(harness.dialogs.shown[0].caption, QStringLiteral("Veldmark RZN4000"));
         EXPECT_EQ(harness.dialogs.shown[0].icon, MessageIcon::Error);
         EXPECT_TRUE(harness.dialogs.shown[0].text.contains(passwordFilePath(QStringLiteral("wRT84Ref/"))));
         EXPECT_TRUE(harness.dialogs.shown[0].text.contains(
-            language == 0 ? QStringLiteral("stays closed") : QStringLiteral("bleibt geschlossen")));
+            language == Language::English ? QStringLiteral("stays closed") : QStringLiteral("bleibt geschlossen")));
     }
 }
 
@@ -256,7 +256,7 @@ TEST_F(LoginTest, UnwritablePasswordFileShowsItsErrorAndNoPassword) {
 }
 
 TEST_F(LoginTest, TextsFollowTheLanguage) {
-    form().texts.SelectedLanguage = 1;
+    form().texts.setLanguage(Language::German);
     login([](Login& dialog) {
         EXPECT_EQ(dialog.PwLabel->text(), QStringLiteral("Admin Kennwort"));
         // Each button with an Alt key of its own.

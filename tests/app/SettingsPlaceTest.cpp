@@ -37,7 +37,7 @@ TEST(SettingsPlace, TheLanguageOfTheLastRunComesBack) {
     {
         WindowApp first(harness.platform());
         first.window.Form1_Load();
-        EXPECT_EQ(first.window.texts.SelectedLanguage, 1);  // first run: German
+        EXPECT_EQ(first.window.texts.language(), Language::German);  // first run: German
         EXPECT_FALSE(QFile::exists(languageFile));
         first.window.ENRadioButton->click();
         EXPECT_EQ(readFile(languageFile), "EN\r\n");
@@ -46,8 +46,8 @@ TEST(SettingsPlace, TheLanguageOfTheLastRunComesBack) {
         WindowApp second(harness.platform());
         second.window.Form1_Load();
         EXPECT_TRUE(second.window.ENRadioButton->isChecked());
-        EXPECT_EQ(second.window.texts.SelectedLanguage, 0);
-        EXPECT_EQ(second.window.MainTabControl->tabText(0), second.window.texts.langRes[0].GetString(
+        EXPECT_EQ(second.window.texts.language(), Language::English);
+        EXPECT_EQ(second.window.MainTabControl->tabText(0), second.window.texts.langRes[Language::English].GetString(
                                                                  QStringLiteral("String_PrinterSelectMenuButton")));
         second.window.DERadioButton->click();
         EXPECT_EQ(readFile(languageFile), "DE\r\n");
@@ -57,7 +57,7 @@ TEST(SettingsPlace, TheLanguageOfTheLastRunComesBack) {
     WindowApp third(harness.platform());
     third.window.Form1_Load();
     EXPECT_TRUE(third.window.DERadioButton->isChecked());
-    EXPECT_EQ(third.window.texts.SelectedLanguage, 1);
+    EXPECT_EQ(third.window.texts.language(), Language::German);
     EXPECT_EQ(readFile(languageFile), "klingon\n");
     EXPECT_TRUE(harness.dialogs.shown.isEmpty());
 }
@@ -112,7 +112,7 @@ TEST(SettingsPlace, AFolderThatCannotBeWrittenIsNamedOnceAndTheWindowRuns) {
     app.window.ENRadioButton->click();
     app.window.DERadioButton->click();
     EXPECT_EQ(harness.dialogs.shown.size(), 1);
-    EXPECT_EQ(app.window.texts.SelectedLanguage, 1);
+    EXPECT_EQ(app.window.texts.language(), Language::German);
 }
 
 } // namespace

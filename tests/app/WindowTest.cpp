@@ -34,7 +34,7 @@ TEST(StartUp, FirstRunInAnEmptyFolder) {
     EXPECT_EQ(form.printerSelectionPage()->PreConfiguredPrintersDropDown->count(), 0);
     EXPECT_TRUE(form.DevIDPollTimer->isActive());
     EXPECT_FALSE(form.MSBlinkTimer->isActive());
-    EXPECT_EQ(form.texts.SelectedLanguage, 1);
+    EXPECT_EQ(form.texts.language(), Language::German);
     EXPECT_EQ(form.MainTabControl->tabText(0), "Drucker auswählen");
     EXPECT_EQ(harness.session().connection.chosen().usbEntry, "Default");
     for (QLabel* picture :
@@ -378,7 +378,7 @@ TEST(Language, WindowComesUpInGermanAndSwitchesEveryCaption) {
     EXPECT_TRUE(form.aboutPage()->CopyrightLabel->text().contains("Alle Rechte vorbehalten"));
 
     form.ENRadioButton->click();
-    EXPECT_EQ(form.texts.SelectedLanguage, 0);
+    EXPECT_EQ(form.texts.language(), Language::English);
     expectCaptions(form, true);
     EXPECT_NE(form.servicePage()->ServiceInfoTextBox->toPlainText(), germanHelp);
     EXPECT_TRUE(
@@ -387,7 +387,7 @@ TEST(Language, WindowComesUpInGermanAndSwitchesEveryCaption) {
     EXPECT_TRUE(form.aboutPage()->CopyrightLabel->text().contains("All rights reserved"));
 
     form.DERadioButton->click();
-    EXPECT_EQ(form.texts.SelectedLanguage, 1);
+    EXPECT_EQ(form.texts.language(), Language::German);
     expectCaptions(form, false);
     EXPECT_EQ(form.servicePage()->ServiceInfoTextBox->toPlainText(), germanHelp);
 }

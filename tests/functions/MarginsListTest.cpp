@@ -315,8 +315,8 @@ TEST_F(MarginsList, TheTooLongFileMessageNamesAFileWhoseNameHoldsAPercentSign) {
     const QString file = QStringLiteral("wRT84Ref/TarvelinwRT84_TV%1F.txt");
     const QByteArray many = fileOfLines(51);
     writeFile(file, many);
-    for (const int language : {0, 1}) {
-        h.texts.SelectedLanguage = language;
+    for (const Language language : {Language::English, Language::German}) {
+        h.texts.setLanguage(language);
         h.op.shown.clear();
         m().App_DeleteMarginEntryFromFile(QStringLiteral("app3"));
         ASSERT_EQ(h.op.shown.size(), 1);

@@ -686,7 +686,7 @@ TEST_F(ServiceTest, CancelWhileWaitingForPaperRestoresTheMargins) {
 }
 
 TEST_F(ServiceTest, CancelMessageTellsTheMarginsInTheChosenLanguage) {
-    harness.texts.SelectedLanguage = 1;
+    harness.texts.setLanguage(Language::German);
     atPump([&] { return harness.op.progressShown; }, [&] { harness.op.cancel = true; });
     run(service::Alignment1);
     const QString message = harness.op.shown.last().text;

@@ -57,23 +57,23 @@ protected:
 
 TEST_F(ReportPdfTest, HoldsTheSerialTheFirmwareLineAndTheInkLevelsInBothLanguages) {
     struct Case {
-        int language;
+        Language language;
         QStringList captions;
     };
     const Case cases[] = {
-        {0, {"Service report", "Serial number", "Firmware revision", "Printheads and cartridges", "Level"}},
-        {1,
+        {Language::English, {"Service report", "Serial number", "Firmware revision", "Printheads and cartridges", "Level"}},
+        {Language::German,
          {"Servicebericht", "Seriennummer", "Firmware Revision", "Druckköpfe und Tintenpatronen",
           "Füllstand"}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.language);
-        harness.texts.SelectedLanguage = c.language;
+        SCOPED_TRACE(int(c.language));
+        harness.texts.setLanguage(c.language);
         report::Request request;
         request.pageCount = true;
         const report::ServiceReport report = report::gather(harness.session(), request);
         ASSERT_TRUE(report.complete());
-        const QString text = written(report, QStringLiteral("report-%1.pdf").arg(c.language));
+        const QString text = written(report, QStringLiteral("report-%1.pdf").arg(int(c.language)));
         const sim::PrinterModel& model = harness.printer->model();
         EXPECT_TRUE(text.contains(model.serialNumber)) << text.toStdString();
         EXPECT_TRUE(text.contains(report.firmwareLine->simplified())) << text.toStdString();
@@ -86,7 +86,7 @@ TEST_F(ReportPdfTest, HoldsTheSerialTheFirmwareLineAndTheInkLevelsInBothLanguage
 }
 
 TEST_F(ReportPdfTest, AReportOfAPrinterThatWentAwaySaysWhatIsMissing) {
-    harness.texts.SelectedLanguage = 1;
+    harness.texts.setLanguage(Language::German);
     harness.usb.unplug(QStringLiteral("/dev/usb/lp0"));
     const QString text =
         written(report::gather(harness.session(), report::Request{}), QStringLiteral("gone.pdf"));

@@ -266,15 +266,16 @@ TEST_F(ThreadedWindow, CancelDuringAWaitEndsTheRoutineAtTheWaitsNextStep) {
 TEST_F(ThreadedWindow, ALanguageSwitchDuringAnOperationReachesTheSessionOnlyAfterIt) {
     // The window's texts switch at once; the session's copy is written on its own thread between
     // requests, never while the running routine reads it.
-    const int before = app->window.texts.SelectedLanguage;
-    ASSERT_EQ(app->session.context.texts.SelectedLanguage, before);
+    const Language before = app->window.texts.language();
+    const Language after = before == Language::German ? Language::English : Language::German;
+    ASSERT_EQ(app->session.context.texts.language(), before);
     model().timings.strongCleaning = 20 * 60000;
     clock.shut();
     app->window.servicePage()->StrongCleanButton_Click();
     holdWhen([&] { return progressShown() && time.tickCount() > 60000; });
-    (before == 1 ? app->window.ENRadioButton : app->window.DERadioButton)->setChecked(true);
-    EXPECT_EQ(app->window.texts.SelectedLanguage, 1 - before);
-    EXPECT_EQ(app->session.context.texts.SelectedLanguage, before) << "written inside the running routine";
+    (before == Language::German ? app->window.ENRadioButton : app->window.DERadioButton)->setChecked(true);
+    EXPECT_EQ(app->window.texts.language(), after);
+    EXPECT_EQ(app->session.context.texts.language(), before) << "written inside the running routine";
     // A message of the window's own meanwhile is captioned in the window's new language.
     browser.succeeds = false;
     app->window.contactPage()->App_OpenWebLink();
@@ -286,7 +287,7 @@ TEST_F(ThreadedWindow, ALanguageSwitchDuringAnOperationReachesTheSessionOnlyAfte
     progress()->cancelButton->click();
     clock.open();
     ASSERT_TRUE(idle());
-    EXPECT_EQ(app->session.context.texts.SelectedLanguage, 1 - before);
+    EXPECT_EQ(app->session.context.texts.language(), after);
 }
 
 TEST_F(ThreadedWindow, TheStatusPageShownDuringARoutineFollowsThePrinterWhileItRuns) {

@@ -112,7 +112,7 @@ TEST(StatusPageTexts, MediaLinesInTheirOrderWithoutAnErrorCode) {
 
 TEST(StatusPageTexts, GermanWords) {
     Texts texts;
-    texts.SelectedLanguage = 1;
+    texts.setLanguage(Language::German);
     PrinterState state = familyState();
     state.supplies.c = {64, 0, 0, 0, 0};
     const StatusPageTexts page = statusPageTexts(state, texts);

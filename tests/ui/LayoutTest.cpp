@@ -445,7 +445,7 @@ TEST(Layout, EveryCaptionFitsItsControlInBothLanguages) {
             if (const auto fit = captionFit(control))
                 EXPECT_LE(fit->needed, fit->room)
                     << control->objectName().toStdString() << " clips \"" << fit->text.toStdString()
-                    << "\" (language " << form.texts.SelectedLanguage << ")";
+                    << "\" (language " << int(form.texts.language()) << ")";
         }
     }
     if (const QByteArray folder = qgetenv("SERVOKIT_PAGE_SHOTS"); !folder.isEmpty()) {

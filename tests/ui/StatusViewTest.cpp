@@ -166,7 +166,7 @@ TEST(StatusPagePainting, ErrorBoxExplainsCoverOpenJamAndOutOfMedia) {
             const QString explanation = form.Text(c.key);
             EXPECT_FALSE(explanation.isEmpty()) << c.key;
             EXPECT_TRUE(form.statusPage()->PrinterErrorInfoLabel->text().startsWith(explanation + u'\n'))
-                << c.name << " (language " << form.texts.SelectedLanguage << "): \""
+                << c.name << " (language " << int(form.texts.language()) << "): \""
                 << form.statusPage()->PrinterErrorInfoLabel->text().toStdString() << '"';
 
             c.clear(harness.printer->model());
