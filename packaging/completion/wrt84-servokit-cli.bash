@@ -6,11 +6,14 @@ _wrt84_servokit_cli() {
     local -a words=("${COMP_WORDS[@]}")
     COMPREPLY=()
 
-    local commands="list discover status id margins settings page-count clean print recover-skew align set-address send-job report help version"
+    local commands="list discover status id margins settings page-count clean print recover-skew align set-address send-job report check fleet help version"
+    # The words of the fleet command; help takes the commands but check and fleet, which have their own.
+    local fleet_words="add import export list scan status watch history alerts remove page-count help"
+    local help_words=${commands/check fleet /}
     local options="--usb --lan --json --compact --yes --quiet --timeout --lang --trace --record --settings-dir --help --version"
 
     case $prev in
-    --lan | --timeout | --interval | --skew-tolerance)
+    --lan | --timeout | --interval | --skew-tolerance | --warning | --critical | --range | --since)
         return
         ;;
     --lang)
@@ -24,7 +27,7 @@ _wrt84_servokit_cli() {
             return
         fi
         ;;
-    --record | --password-file | --out)
+    --record | --password-file | --out | --fleet-db)
         compopt -o filenames 2>/dev/null
         COMPREPLY=($(compgen -f -- "$cur"))
         return
@@ -49,7 +52,8 @@ _wrt84_servokit_cli() {
     for ((i = 1; i < cword; i++)); do
         case ${words[i]} in
         --lan | --timeout | --interval | --lang | --record | --settings-dir | --password-file | --out | --pps | \
-            --skew-tolerance | --skew-check | --preload | --slow-edge)
+            --skew-tolerance | --skew-check | --preload | --slow-edge | --warning | --critical | --fleet-db | \
+            --range | --since)
             ((i++))
             ;;
         --usb)
@@ -69,6 +73,8 @@ _wrt84_servokit_cli() {
     if [[ $cur == -* ]]; then
         case $command in
         discover) options+=" --multicast" ;;
+        check) options="--lan --warning --critical --help" ;;
+        fleet) options="--json --fleet-db --range --interval --since --open --help" ;;
         status) options+=" --watch --interval" ;;
         settings) [[ $sub == set ]] && options+=" --pps --skew-check --skew-tolerance --preload --slow-edge --password-file" ;;
         esac
@@ -86,7 +92,8 @@ _wrt84_servokit_cli() {
     clean) COMPREPLY=($(compgen -W "auto strong" -- "$cur")) ;;
     print) COMPREPLY=($(compgen -W "nozzle network spit" -- "$cur")) ;;
     align) COMPREPLY=($(compgen -W "1 2" -- "$cur")) ;;
-    help) COMPREPLY=($(compgen -W "$commands" -- "$cur")) ;;
+    fleet) COMPREPLY=($(compgen -W "$fleet_words" -- "$cur")) ;;
+    help) COMPREPLY=($(compgen -W "$help_words" -- "$cur")) ;;
     send-job)
         compopt -o filenames 2>/dev/null
         COMPREPLY=($(compgen -f -- "$cur"))

@@ -121,6 +121,11 @@ def local_without_printer(cli, version, completion):
     for args in (["--help"], ["help", "align"], ["align", "--help"], ["settings", "set", "--help"]):
         result = cli.run(*args)
         check(f"{' '.join(args)}: usage on stdout", result.returncode == 0 and "Usage" in result.stdout)
+    # The overview sends check and fleet to a help of their own.
+    for args, usage in ((["check", "--help"], "check --lan ADDRESS"), (["fleet", "help"], "fleet add ")):
+        result = cli.run(*args)
+        check(f"{' '.join(args)}: the help the overview names", result.returncode == 0 and usage in result.stdout,
+              result.stdout + result.stderr)
 
     usage_cases = [
         ([], "no command"),
