@@ -8,8 +8,25 @@
 #include <QThread>
 #include <QUrl>
 
+QWidget* boxOwner() {
+    if (QWidget* active = QApplication::activeWindow())
+        return active;
+    // Another program has the focus: a box without an owner would sit in the middle of the
+    // screen, away from the window it belongs to. One in front of an open dialog stays above it.
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return modal;
+    QWidget* owner = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top->windowType() != Qt::Window || !top->isVisible())
+            continue;
+        if (!owner || (owner->isMinimized() && !top->isMinimized()))
+            owner = top;
+    }
+    return owner;
+}
+
 MessageAnswer QtDialogs::showMessage(const MessageRequest& request) {
-    QMessageBox box(QApplication::activeWindow());
+    QMessageBox box(boxOwner());
     // A box without a caption: with an empty title the desktop shows the program's file name.
     box.setWindowTitle(request.caption.isEmpty() ? QStringLiteral(" ") : request.caption);
     box.setTextFormat(Qt::PlainText); // texts may come from a printer or a file

@@ -9,6 +9,12 @@
 
 #include "platform/linux/QtClock.h"
 
+class QWidget;
+
+// The window a message box belongs to and is centred on: the active window, else the open modal
+// dialog, else the program's visible main window (one not minimized first); none without one.
+QWidget* boxOwner();
+
 class QtDialogs final : public Dialogs {
 public:
     MessageAnswer showMessage(const MessageRequest& request) override;
