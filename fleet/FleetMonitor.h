@@ -79,6 +79,8 @@ public:
     QList<FleetChange> runRound(bool everyone = false);
     FleetSnapshot snapshot() const;
     const FleetSettings& settings() const { return settings_; }
+    // From the next round on; the poll's own (window, deadlines) stay as they were made.
+    void setSettings(const FleetSettings& settings) { settings_ = settings; }
 
     FleetRegistry& registry() { return registry_; }
     FleetHistory& history() { return history_; }

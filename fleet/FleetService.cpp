@@ -133,6 +133,16 @@ void FleetService::requestHistory(const QString& serial, const QDateTime& since)
     });
 }
 
+void FleetService::setSettings(const FleetSettings& settings) {
+    post([this, settings] {
+        parts_.settings = settings;
+        if (monitor_)
+            monitor_->setSettings(settings);
+        if (timer_)
+            timer_->setInterval(qMax(1, settings.intervalSeconds) * 1000);
+    });
+}
+
 void FleetService::readPageCount(const QString& serial) {
     post([this, serial] {
         if (!monitor_) {

@@ -58,6 +58,8 @@ public:
     // The printer's page count through a session of its own, on the service's thread (seconds:
     // the next round waits for it); stored, then pageCountRead and a snapshot with it.
     void readPageCount(const QString& serial);
+    // New settings from the next round on (the interval at once).
+    void setSettings(const FleetSettings& settings);
 
 signals:
     void snapshotReady(const fleet::FleetSnapshot& snapshot, const QList<fleet::FleetChange>& changes);

@@ -1,5 +1,7 @@
 #include "fleetwindow/FleetWindow.h"
 
+#include "fleetwindow/FleetSettingsDialog.h"
+
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -12,6 +14,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QSet>
+#include <QSignalBlocker>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStyledItemDelegate>
@@ -210,6 +213,8 @@ FleetWindow::FleetWindow(fleet::FleetService& service, Language language, Notifi
     pageCount_ = new QPushButton(central);
     pageCount_->setObjectName(QStringLiteral("fleetReadPageCount"));
     pageCount_->setEnabled(false);
+    settingsButton_ = new QPushButton(central);
+    settingsButton_->setObjectName(QStringLiteral("fleetSettingsButton"));
     notifications_ = new QCheckBox(central);
     notifications_->setObjectName(QStringLiteral("fleetNotifications"));
     notifications_->setChecked(true);
@@ -220,6 +225,7 @@ FleetWindow::FleetWindow(fleet::FleetService& service, Language language, Notifi
     bar->addWidget(poll_);
     bar->addWidget(pageCount_);
     bar->addWidget(notifications_);
+    bar->addWidget(settingsButton_);
     layout->addLayout(bar);
 
     auto* split = new QSplitter(Qt::Horizontal, central);
@@ -266,7 +272,8 @@ FleetWindow::FleetWindow(fleet::FleetService& service, Language language, Notifi
     setTabOrder(tags_, poll_);
     setTabOrder(poll_, pageCount_);
     setTabOrder(pageCount_, notifications_);
-    setTabOrder(notifications_, table_);
+    setTabOrder(notifications_, settingsButton_);
+    setTabOrder(settingsButton_, table_);
     setTabOrder(table_, episodes_);
 
     auto* find = new QAction(this);
@@ -277,6 +284,15 @@ FleetWindow::FleetWindow(fleet::FleetService& service, Language language, Notifi
     connect(search_, &QLineEdit::textChanged, filter_, &FleetFilter::setSearch);
     connect(tags_, &QComboBox::currentIndexChanged, this,
             [this](int index) { filter_->setTag(tags_->itemData(index).toString()); });
+    connect(settingsButton_, &QPushButton::clicked, this, &FleetWindow::openSettings);
+    auto* settingsKey = new QAction(this);
+    settingsKey->setShortcut(QKeySequence::Preferences);
+    connect(settingsKey, &QAction::triggered, this, &FleetWindow::openSettings);
+    addAction(settingsKey);
+    connect(notifications_, &QCheckBox::toggled, this, [this](bool on) {
+        settings_.notifications = on;
+        emit settingsChanged(settings_);
+    });
     connect(poll_, &QPushButton::clicked, this, [this] { service_.roundNow(); });
     // The same on the selected row's context menu (right click, the menu key).
     pageCountAction_ = new QAction(table_);
@@ -337,12 +353,41 @@ void FleetWindow::retranslate() {
     pageCount_->setToolTip(text("Fleet_ReadPageCountHint"));
     pageCountAction_->setText(text("Fleet_ReadPageCount"));
     notifications_->setText(text("Fleet_Notifications"));
+    settingsButton_->setText(text("Fleet_Settings"));
     table_->setAccessibleName(text("Fleet_WindowTitle"));
     if (shownSerial_.isEmpty())
         historyTitle_->setText(text("Fleet_HistoryNone"));
     episodesLabel_->setText(text("Fleet_Episodes"));
     episodes_->setAccessibleName(text("Fleet_Episodes"));
     refillTags();
+}
+
+void FleetWindow::applySettings(const fleet::FleetWindowSettings& settings) {
+    settings_ = settings;
+    const QSignalBlocker quiet(notifications_);
+    notifications_->setChecked(settings.notifications);
+    model_->setThresholds(settings.fleet.thresholds);
+    service_.setSettings(settings.fleet);
+}
+
+void FleetWindow::openSettings() {
+    if (findChild<FleetSettingsDialog*>())
+        return; // one at a time
+    auto* dialog = new FleetSettingsDialog(*texts_, settings_.fleet, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QDialog::accepted, this, [this, dialog] {
+        fleet::FleetWindowSettings changed = settings_;
+        changed.fleet = dialog->settings(settings_.fleet);
+        if (changed == settings_)
+            return;
+        applySettings(changed);
+        emit settingsChanged(settings_);
+    });
+    dialog->open();
+}
+
+void FleetWindow::settingsNotSaved(const QString& reason) {
+    status_->setText(text("Fleet_SettingsNotSaved").arg(reason));
 }
 
 bool FleetWindow::notificationsOn() const {

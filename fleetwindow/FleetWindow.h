@@ -7,6 +7,7 @@
 // Activating a row (double-click, Enter) asks the main window to connect to that printer.
 
 #include "fleet/FleetService.h"
+#include "fleet/FleetSettingsFile.h"
 #include "fleetwindow/DesktopNotifier.h"
 #include "fleetwindow/FleetTableModel.h"
 #include "resources/LangRes.h"
@@ -74,11 +75,19 @@ public:
     HistoryChart& chart() { return *chart_; }
     // The main window's language changed: every text of the window in the new one.
     void setLanguage(Language language);
+    // The kept settings (the launcher's file): to the service, the table and the switch.
+    void applySettings(const fleet::FleetWindowSettings& settings);
+    const fleet::FleetWindowSettings& settings() const { return settings_; }
+    // "Settings..." (also Ctrl+,): the dialog, not modal to the rest of the program.
+    void openSettings();
+    void settingsNotSaved(const QString& reason);
     bool notificationsOn() const;
     void setNotificationsOn(bool on);
 
 signals:
     void connectRequested(const QString& address, const QString& serial);
+    // The operator changed a setting (the dialog's OK, the notification switch): to be kept.
+    void settingsChanged(const fleet::FleetWindowSettings& settings);
 
 private:
     QString text(const char* key) const { return texts_->GetString(QString::fromLatin1(key)); }
@@ -111,6 +120,8 @@ private:
     QLineEdit* search_;
     QComboBox* tags_;
     QPushButton* pageCount_;
+    QPushButton* settingsButton_;
+    fleet::FleetWindowSettings settings_;
     QAction* pageCountAction_;
     QString pageCountSerial_; // the read under way
     QCheckBox* notifications_;

@@ -11,11 +11,13 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QStatusBar>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -237,6 +239,60 @@ TEST_F(FleetWindowFixture, ALaterLanguageChangeReachesEveryText) {
     EXPECT_EQ(textsOf(*window), german);
     EXPECT_EQ(window->findChild<QPushButton*>(QStringLiteral("fleetPollNow"))->shortcut(),
               QKeySequence(QKeySequence::Refresh));
+}
+
+TEST_F(FleetWindowFixture, SettingsFromTheDialogReachTheRoundsAndAreHandedOnToBeKept) {
+    lan.addPrinter(QStringLiteral("10.0.0.1"), QStringLiteral("SN1")).cartridge(sim::Ink::C).level = 15;
+    printers({QStringLiteral("10.0.0.1")});
+    open();
+    QList<fleet::FleetWindowSettings> kept;
+    QObject::connect(window.get(), &FleetWindow::settingsChanged,
+                     [&kept](const fleet::FleetWindowSettings& s) { kept << s; });
+    service->roundNow();
+    EXPECT_EQ(column(ConditionColumn), QStringList{QStringLiteral("OK")});
+
+    window->findChild<QPushButton*>(QStringLiteral("fleetSettingsButton"))->click();
+    auto* dialog = window->findChild<QDialog*>(QStringLiteral("fleetSettings"));
+    ASSERT_TRUE(dialog);
+    auto* low = dialog->findChild<QSpinBox*>(QStringLiteral("fleetLowLevel"));
+    ASSERT_TRUE(low);
+    EXPECT_EQ(low->value(), 10);
+    EXPECT_EQ(low->accessibleName(), QStringLiteral("Low level below (%):"));
+    // Every box has its label as buddy: its Alt key reaches it.
+    for (const QSpinBox* box : dialog->findChildren<QSpinBox*>()) {
+        bool labelled = false;
+        for (const QLabel* label : dialog->findChildren<QLabel*>())
+            labelled = labelled || label->buddy() == box;
+        EXPECT_TRUE(labelled) << box->objectName().toStdString();
+    }
+    low->setValue(20);
+    dialog->findChild<QSpinBox*>(QStringLiteral("fleetInterval"))->setValue(120);
+    dialog->accept();
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(kept[0].fleet.thresholds.lowLevelPercent, 20);
+    EXPECT_EQ(kept[0].fleet.intervalSeconds, 120);
+    EXPECT_TRUE(kept[0].notifications);
+    service->roundNow();
+    EXPECT_EQ(column(ConditionColumn), QStringList{QStringLiteral("Warning")})
+        << "the next round's threshold";
+
+    // Cancel changes nothing; the switch is a setting too.
+    window->openSettings();
+    dialog = window->findChild<QDialog*>(QStringLiteral("fleetSettings"));
+    ASSERT_TRUE(dialog);
+    dialog->findChild<QSpinBox*>(QStringLiteral("fleetLowLevel"))->setValue(50);
+    dialog->reject();
+    window->setNotificationsOn(false);
+    ASSERT_EQ(kept.size(), 2);
+    EXPECT_FALSE(kept[1].notifications);
+    EXPECT_EQ(kept[1].fleet.thresholds.lowLevelPercent, 20);
+
+    fleet::FleetWindowSettings loaded;
+    loaded.notifications = true;
+    loaded.fleet.thresholds.lowLevelPercent = 5;
+    window->applySettings(loaded);
+    EXPECT_TRUE(window->notificationsOn());
+    EXPECT_EQ(kept.size(), 2) << "what was loaded is not saved again";
 }
 
 TEST_F(FleetWindowFixture, NotifiesEachAlertOnceAndNotWhenSwitchedOff) {
