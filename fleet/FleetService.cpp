@@ -133,6 +133,34 @@ void FleetService::requestHistory(const QString& serial, const QDateTime& since)
     });
 }
 
+void FleetService::scan(const std::optional<AddressRange>& range) {
+    cancelScan_ = false;
+    post([this, range] {
+        if (!monitor_) {
+            emit scanFinished(0, 0, false);
+            return;
+        }
+        const std::function<bool()> cancel = [this] { return cancelScan_.load(); };
+        SweepSettings sweep;
+        const SweepResult found = range ? sweepRange(parts_.clock, *port_, *range, sweep, cancel)
+                                        : broadcastScan(parts_.clock, *port_, sweep, cancel);
+        int joined = 0;
+        const QDateTime now = parts_.calendar.nowUtc();
+        for (const PollAnswer& answer : found.printers) {
+            const auto result = monitor_->registry().join(answer.reading.serial, answer.address, now,
+                                                          range ? JoinSource::Range : JoinSource::Scan);
+            if (const auto* fault = std::get_if<DatabaseFault>(&result)) {
+                emit failed(fault->message());
+                break;
+            }
+            joined += std::get<JoinResult>(result) == JoinResult::Added ? 1 : 0;
+        }
+        // The new printers are polled at once, so that their rows come with values.
+        runRound();
+        emit scanFinished(int(found.printers.size()), joined, found.cancelled);
+    });
+}
+
 void FleetService::setSettings(const FleetSettings& settings) {
     post([this, settings] {
         parts_.settings = settings;

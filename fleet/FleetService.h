@@ -7,12 +7,15 @@
 
 #include "fleet/FleetMonitor.h"
 #include "fleet/FleetPageCount.h"
+#include "fleet/RangeSweep.h"
 
 #include <QObject>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QThread;
 class QTimer;
@@ -58,6 +61,11 @@ public:
     // The printer's page count through a session of its own, on the service's thread (seconds:
     // the next round waits for it); stored, then pageCountRead and a snapshot with it.
     void readPageCount(const QString& serial);
+    // Printers found join: a range swept by unicast, or (none) the broadcast and multicast probes
+    // of the local subnet. On the service's thread, the rounds wait meanwhile; cancelScan() ends it
+    // with what it found. Answers with scanFinished and a snapshot.
+    void scan(const std::optional<AddressRange>& range);
+    void cancelScan() { cancelScan_ = true; }
     // New settings from the next round on (the interval at once).
     void setSettings(const FleetSettings& settings);
 
@@ -68,6 +76,8 @@ signals:
     void pageCountRead(const QString& serial, qint64 pages, const QString& failure);
     // The database or the socket failed: the operator's message, naming the file.
     void failed(const QString& message);
+    // `found` printers of the family answered, `joined` of them were new to the registry.
+    void scanFinished(int found, int joined, bool cancelled);
 
 private:
     void post(std::function<void()> work);
@@ -81,6 +91,7 @@ private:
     std::unique_ptr<DatagramPort> port_;
     std::unique_ptr<FleetMonitor> monitor_;
     QDateTime retainedAt_; // the last retention run: once a day
+    std::atomic<bool> cancelScan_{false};
 };
 
 } // namespace fleet

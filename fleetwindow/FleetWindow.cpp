@@ -227,6 +227,18 @@ FleetWindow::FleetWindow(fleet::FleetService& service, Language language, Notifi
     bar->addWidget(notifications_);
     bar->addWidget(settingsButton_);
     layout->addLayout(bar);
+    auto* scanBar = new QHBoxLayout;
+    scanLabel_ = new QLabel(central);
+    scanRange_ = new QLineEdit(central);
+    scanRange_->setObjectName(QStringLiteral("fleetScanRange"));
+    scanLabel_->setBuddy(scanRange_);
+    scan_ = new QPushButton(central);
+    scan_->setObjectName(QStringLiteral("fleetScan"));
+    scanBar->addWidget(scanLabel_);
+    scanBar->addWidget(scanRange_, 1);
+    scanBar->addWidget(scan_);
+    scanBar->addStretch(2);
+    layout->addLayout(scanBar);
 
     auto* split = new QSplitter(Qt::Horizontal, central);
     table_ = new QTableView(split);
@@ -273,7 +285,9 @@ FleetWindow::FleetWindow(fleet::FleetService& service, Language language, Notifi
     setTabOrder(poll_, pageCount_);
     setTabOrder(pageCount_, notifications_);
     setTabOrder(notifications_, settingsButton_);
-    setTabOrder(settingsButton_, table_);
+    setTabOrder(settingsButton_, scanRange_);
+    setTabOrder(scanRange_, scan_);
+    setTabOrder(scan_, table_);
     setTabOrder(table_, episodes_);
 
     auto* find = new QAction(this);
@@ -285,6 +299,12 @@ FleetWindow::FleetWindow(fleet::FleetService& service, Language language, Notifi
     connect(tags_, &QComboBox::currentIndexChanged, this,
             [this](int index) { filter_->setTag(tags_->itemData(index).toString()); });
     connect(settingsButton_, &QPushButton::clicked, this, &FleetWindow::openSettings);
+    connect(scan_, &QPushButton::clicked, this, &FleetWindow::scanOrStop);
+    connect(scanRange_, &QLineEdit::returnPressed, this, [this] {
+        if (scanning_.isEmpty())
+            scanOrStop();
+    });
+    connect(&service_, &fleet::FleetService::scanFinished, this, &FleetWindow::showScanEnd);
     auto* settingsKey = new QAction(this);
     settingsKey->setShortcut(QKeySequence::Preferences);
     connect(settingsKey, &QAction::triggered, this, &FleetWindow::openSettings);
@@ -354,6 +374,11 @@ void FleetWindow::retranslate() {
     pageCountAction_->setText(text("Fleet_ReadPageCount"));
     notifications_->setText(text("Fleet_Notifications"));
     settingsButton_->setText(text("Fleet_Settings"));
+    scanLabel_->setText(text("Fleet_ScanRange"));
+    scanRange_->setPlaceholderText(text("Fleet_ScanRangeHint"));
+    scanRange_->setAccessibleName(QString(text("Fleet_ScanRange")).remove(QLatin1Char('&')));
+    scanRange_->setAccessibleDescription(text("Fleet_ScanRangeHint"));
+    scan_->setText(scanning_.isEmpty() ? text("Fleet_Scan") : text("Fleet_StopScan"));
     table_->setAccessibleName(text("Fleet_WindowTitle"));
     if (shownSerial_.isEmpty())
         historyTitle_->setText(text("Fleet_HistoryNone"));
@@ -384,6 +409,38 @@ void FleetWindow::openSettings() {
         emit settingsChanged(settings_);
     });
     dialog->open();
+}
+
+void FleetWindow::scanOrStop() {
+    if (!scanning_.isEmpty()) {
+        service_.cancelScan();
+        return;
+    }
+    const QString typed = scanRange_->text().trimmed();
+    std::optional<fleet::AddressRange> range;
+    if (!typed.isEmpty()) {
+        const auto parsed = fleet::parseRange(typed);
+        if (!std::holds_alternative<fleet::AddressRange>(parsed)) {
+            status_->setText(text("Fleet_BadRange").arg(typed));
+            scanRange_->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+        range = std::get<fleet::AddressRange>(parsed);
+    }
+    scanning_ = typed.isEmpty() ? text("Fleet_ScanSubnet") : typed;
+    scan_->setText(text("Fleet_StopScan"));
+    scanRange_->setEnabled(false);
+    status_->setText(text("Fleet_Scanning").arg(scanning_));
+    service_.scan(range);
+}
+
+void FleetWindow::showScanEnd(int found, int joined, bool cancelled) {
+    const QString what = scanning_;
+    scanning_.clear();
+    scan_->setText(text("Fleet_Scan"));
+    scanRange_->setEnabled(true);
+    status_->setText(
+        text(cancelled ? "Fleet_ScanStopped" : "Fleet_ScanDone").arg(what).arg(found).arg(joined));
 }
 
 void FleetWindow::settingsNotSaved(const QString& reason) {

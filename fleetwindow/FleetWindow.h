@@ -81,6 +81,8 @@ public:
     // "Settings..." (also Ctrl+,): the dialog, not modal to the rest of the program.
     void openSettings();
     void settingsNotSaved(const QString& reason);
+    // The scan button: the range field's range (empty: the local subnet), or a stop while one runs.
+    void scanOrStop();
     bool notificationsOn() const;
     void setNotificationsOn(bool on);
 
@@ -104,6 +106,7 @@ private:
     void readPageCount();
     void showPageCount(const QString& serial, qint64 pages, const QString& failure);
     void updatePageCountAction();
+    void showScanEnd(int found, int joined, bool cancelled);
 
     fleet::FleetService& service_;
     LangRes tables_;
@@ -121,6 +124,10 @@ private:
     QComboBox* tags_;
     QPushButton* pageCount_;
     QPushButton* settingsButton_;
+    QLabel* scanLabel_;
+    QLineEdit* scanRange_;
+    QPushButton* scan_;
+    QString scanning_; // what the scan under way covers, in words; empty when none runs
     fleet::FleetWindowSettings settings_;
     QAction* pageCountAction_;
     QString pageCountSerial_; // the read under way

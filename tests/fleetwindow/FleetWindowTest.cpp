@@ -295,6 +295,34 @@ TEST_F(FleetWindowFixture, SettingsFromTheDialogReachTheRoundsAndAreHandedOnToBe
     EXPECT_EQ(kept.size(), 2) << "what was loaded is not saved again";
 }
 
+TEST_F(FleetWindowFixture, AScanOfARangeJoinsItsPrintersAndABadRangeIsTold) {
+    lan.addPrinter(QStringLiteral("10.0.0.1"), QStringLiteral("OLD"));
+    lan.addPrinter(QStringLiteral("10.0.5.3"), QStringLiteral("NEW1"));
+    lan.addPrinter(QStringLiteral("10.0.5.9"), QStringLiteral("NEW2"));
+    printers({QStringLiteral("10.0.0.1")});
+    open();
+    service->roundNow();
+    auto* range = window->findChild<QLineEdit*>(QStringLiteral("fleetScanRange"));
+    auto* scan = window->findChild<QPushButton*>(QStringLiteral("fleetScan"));
+    ASSERT_TRUE(range && scan);
+    auto* status = window->statusBar()->findChild<QLabel*>();
+
+    range->setText(QStringLiteral("10.0.5.0/33"));
+    scan->click();
+    EXPECT_TRUE(status->text().startsWith(QStringLiteral("10.0.5.0/33 is no range")))
+        << status->text().toStdString();
+    EXPECT_EQ(column(SerialColumn).size(), 1);
+
+    range->setText(QStringLiteral("10.0.5.0/28"));
+    scan->click(); // not started: the sweep runs at once on the fake clock
+    EXPECT_EQ(status->text(), QStringLiteral("Scan of 10.0.5.0/28: 2 printers of the family, 2 new"));
+    QStringList serials = column(SerialColumn);
+    serials.sort();
+    EXPECT_EQ(serials, (QStringList{QStringLiteral("NEW1"), QStringLiteral("NEW2"), QStringLiteral("OLD")}));
+    EXPECT_EQ(scan->text(), QStringLiteral("Scan"));
+    EXPECT_TRUE(range->isEnabled());
+}
+
 TEST_F(FleetWindowFixture, NotifiesEachAlertOnceAndNotWhenSwitchedOff) {
     lan.addPrinter(QStringLiteral("10.0.0.1"), QStringLiteral("SN1"));
     printers({QStringLiteral("10.0.0.1")});
