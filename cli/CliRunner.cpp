@@ -91,7 +91,7 @@ public:
           terminal_(terminal), clock_(platform.clock), events_(platform.events),
           timedOut_(std::move(timedOut)) {
         texts.langRes = tables;
-        texts.SelectedLanguage = int(invocation.language);
+        texts.setLanguage(invocation.language);
         op.assumeYes = invocation.yes;
         op.quiet = invocation.quiet;
         if (invocation.trace) {

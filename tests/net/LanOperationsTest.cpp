@@ -340,17 +340,17 @@ TEST_F(LoopbackPrinter, ManualConnectionTakesTheAddressesValueAndFailsWithOneBox
     EXPECT_TRUE(harness.op.shown.isEmpty());
 
     const struct {
-        int language;
+        Language language;
         const char* text;
         const char* box;
     } failures[] = {
-        {0, "printer.example", "Connection Error IP: printer.example"},
-        {1, "printer.example", "Verbindungsfehler IP: printer.example"},
-        {1, "10.0..1", "Verbindungsfehler IP: 10.0..1"},
+        {Language::English, "printer.example", "Connection Error IP: printer.example"},
+        {Language::German, "printer.example", "Verbindungsfehler IP: printer.example"},
+        {Language::German, "10.0..1", "Verbindungsfehler IP: 10.0..1"},
     };
     for (const auto& failure : failures) {
         harness.op.shown.clear();
-        harness.texts.SelectedLanguage = failure.language;
+        harness.texts.setLanguage(failure.language);
         session.manual.App_ManualPrinterIPConnect(QString::fromUtf8(failure.text));
         ASSERT_EQ(harness.op.shown.size(), 1) << failure.text;
         EXPECT_EQ(harness.op.shown[0].text, QString::fromUtf8(failure.box));
