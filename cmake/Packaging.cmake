@@ -14,9 +14,6 @@ install(FILES ${_packaging}/${SERVOKIT_APP_ID}.metainfo.xml DESTINATION ${CMAKE_
 # Relative to the prefix: Debian 12's udev reads /usr/lib/udev/rules.d and /usr/local/lib/udev/rules.d.
 install(FILES ${_packaging}/70-wrt84-servokit.rules DESTINATION lib/udev/rules.d)
 install(FILES ${_packaging}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
-# lintian's notes on the package that are false, each with why (read by lintian from there).
-install(FILES ${_packaging}/debian/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
-        RENAME wrt84-servokit)
 # The exporter's service (a user of its own, its database under /var/lib) and what a monitoring
 # set-up takes from us: an example Prometheus configuration, alert rules, a Grafana dashboard.
 install(FILES ${_packaging}/systemd/wrt84-servokit-exporter.service DESTINATION lib/systemd/system)
