@@ -10,12 +10,23 @@ namespace fleet {
 
 namespace {
 
-bool looksLikeFormula(const QString& field) {
+bool looksLikeFormula(QStringView field) {
     return !field.isEmpty() && QStringView(u"=+-@\t\r").contains(field.front());
 }
 
+// What the export guards with a leading apostrophe: a formula, and a text that the import would
+// otherwise take for a guarded one (an apostrophe before either), so that it comes back as it was.
+bool needsGuard(QStringView field) {
+    while (!field.isEmpty() && field.front() == u'\'') {
+        field = field.mid(1);
+        if (looksLikeFormula(field))
+            return true;
+    }
+    return looksLikeFormula(field);
+}
+
 QString csvField(const QString& value) {
-    QString field = looksLikeFormula(value) ? QLatin1Char('\'') + value : value;
+    QString field = needsGuard(value) ? QLatin1Char('\'') + value : value;
     if (field.contains(QLatin1Char(',')) || field.contains(QLatin1Char('"')) ||
         field.contains(QLatin1Char('\n')) || field.contains(QLatin1Char('\r'))) {
         field.replace(QLatin1String("\""), QLatin1String("\"\""));
@@ -84,7 +95,7 @@ QList<QPair<int, QStringList>> csvRecords(const QString& text) {
 }
 
 QString unguarded(const QString& field) {
-    if (field.size() > 1 && field.front() == u'\'' && looksLikeFormula(field.mid(1)))
+    if (field.size() > 1 && field.front() == u'\'' && needsGuard(QStringView(field).mid(1)))
         return field.mid(1);
     return field;
 }

@@ -76,6 +76,19 @@ TEST(FleetCsv, RoundTripsTagsWithQuotesAndFormulasIntact) {
     EXPECT_EQ(rows.rows[0].tags, (Tags{p.name, p.location, p.site}));
 }
 
+TEST(FleetCsv, ATagThatBeginsWithAnApostropheComesBackAsItWas) {
+    // The import takes the export's guard off; a tag that looks guarded already gets one more.
+    for (const char* tag : {"'=SUM(A1)", "''+1", "'abc", "'", "'-'"}) {
+        FleetPrinter p;
+        p.address = QStringLiteral("10.0.0.1");
+        p.name = QString::fromLatin1(tag);
+        const auto parsed = parseCsv(exportCsv({p}));
+        ASSERT_TRUE(std::holds_alternative<CsvRows>(parsed)) << tag;
+        ASSERT_EQ(std::get<CsvRows>(parsed).rows.size(), 1) << tag;
+        EXPECT_EQ(std::get<CsvRows>(parsed).rows[0].tags.name, p.name) << tag;
+    }
+}
+
 TEST(FleetCsv, TakesColumnsInAnyOrderAndRefusesBadRowsByLine) {
     const QByteArray file = "\xEF\xBB\xBF"
                             "Site;x,ADDRESS,Name\n"
