@@ -4,6 +4,7 @@
 #include "fleet/FleetFiles.h"
 #include "fleet/FleetMonitor.h"
 #include "fleet/FleetPageCount.h"
+#include "fleet/FleetSettingsFile.h"
 #include "fleet/RangeSweep.h"
 #include "net/IpAddress.h"
 #include "platform/linux/NetInterfacesLinux.h"
@@ -226,11 +227,16 @@ public:
 private:
     bool settings() {
         QString error;
-        const auto interval = number(tx, args_, QStringLiteral("--interval"), 60, 1, 86400, error);
-        const auto backoff = number(tx, args_, QStringLiteral("--backoff-limit"), 600, 1, 86400, error);
-        const auto low = number(tx, args_, QStringLiteral("--low-level"), 10, 0, 100, error);
-        const auto silence = number(tx, args_, QStringLiteral("--silence-alert"), 30, 1, 7 * 24 * 60, error);
-        const auto retention = number(tx, args_, QStringLiteral("--retention-days"), 400, 1, 36500, error);
+        // The window's defaults and bounds (fleet/FleetSettingsFile.h).
+        const fleet::FleetSettings d;
+        auto option = [&](const char* name, int fallback, fleet::SettingBounds bounds) {
+            return number(tx, args_, QLatin1String(name), fallback, bounds.low, bounds.high, error);
+        };
+        const auto interval = option("--interval", d.intervalSeconds, fleet::IntervalBounds);
+        const auto backoff = option("--backoff-limit", d.backoffLimitSeconds, fleet::BackoffBounds);
+        const auto low = option("--low-level", d.thresholds.lowLevelPercent, fleet::LowLevelBounds);
+        const auto silence = option("--silence-alert", d.notAnsweringAlertMinutes, fleet::SilenceBounds);
+        const auto retention = option("--retention-days", d.retention.days, fleet::RetentionBounds);
         const auto rate = number(tx, args_, QStringLiteral("--rate"), 500, 1, 100000, error);
         if (!error.isEmpty()) {
             env_.err(error);

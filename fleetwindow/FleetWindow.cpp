@@ -363,9 +363,9 @@ void FleetWindow::retranslate() {
     setWindowTitle(text("Fleet_WindowTitle"));
     searchLabel_->setText(text("Fleet_Search"));
     search_->setPlaceholderText(text("Fleet_SearchHint"));
-    search_->setAccessibleName(text("Fleet_Search"));
+    search_->setAccessibleName(plainText("Fleet_Search"));
     tagLabel_->setText(text("Fleet_TagFilter"));
-    tags_->setAccessibleName(text("Fleet_TagFilter"));
+    tags_->setAccessibleName(plainText("Fleet_TagFilter"));
     poll_->setText(text("Fleet_PollNow"));
     poll_->setShortcut(QKeySequence::Refresh); // the text's own Alt key must not replace F5
     pageCount_->setText(text("Fleet_ReadPageCount"));
@@ -376,14 +376,14 @@ void FleetWindow::retranslate() {
     settingsButton_->setText(text("Fleet_Settings"));
     scanLabel_->setText(text("Fleet_ScanRange"));
     scanRange_->setPlaceholderText(text("Fleet_ScanRangeHint"));
-    scanRange_->setAccessibleName(QString(text("Fleet_ScanRange")).remove(QLatin1Char('&')));
+    scanRange_->setAccessibleName(plainText("Fleet_ScanRange"));
     scanRange_->setAccessibleDescription(text("Fleet_ScanRangeHint"));
     scan_->setText(scanning_.isEmpty() ? text("Fleet_Scan") : text("Fleet_StopScan"));
     table_->setAccessibleName(text("Fleet_WindowTitle"));
     if (shownSerial_.isEmpty())
         historyTitle_->setText(text("Fleet_HistoryNone"));
     episodesLabel_->setText(text("Fleet_Episodes"));
-    episodes_->setAccessibleName(text("Fleet_Episodes"));
+    episodes_->setAccessibleName(plainText("Fleet_Episodes"));
     refillTags();
 }
 

@@ -93,6 +93,8 @@ signals:
 
 private:
     QString text(const char* key) const { return texts_->GetString(QString::fromLatin1(key)); }
+    // A label's text without its Alt-key marker: the name a screen reader says.
+    QString plainText(const char* key) const { return text(key).remove(QLatin1Char('&')); }
     void retranslate();
     void showStatusLine();
     void showSnapshot(const fleet::FleetSnapshot& snapshot, const QList<fleet::FleetChange>& changes);

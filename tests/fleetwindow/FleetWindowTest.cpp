@@ -172,15 +172,11 @@ TEST_F(FleetWindowFixture, ThePageCountIsReadForTheSelectedPrinterOnlyWhenAsked)
     window->table().selectRow(row);
     ASSERT_TRUE(button->isEnabled());
 
+    const auto pages = [&] { return window->table().model()->index(row, PagesColumn).data().toString(); };
     countRead = {777, {}, {}};
     button->click(); // not started: the service answers at once
     EXPECT_EQ(asked, QStringList{QStringLiteral("10.0.0.1 SN1")});
-    EXPECT_TRUE(window->table()
-                    .model()
-                    ->index(row, PagesColumn)
-                    .data()
-                    .toString()
-                    .startsWith(QStringLiteral("777 (")));
+    EXPECT_TRUE(pages().startsWith(QStringLiteral("777 ("))) << pages().toStdString();
     auto* status = window->statusBar()->findChild<QLabel*>();
     EXPECT_EQ(status->text(), QStringLiteral("Page count of SN1: 777 pages"));
     EXPECT_TRUE(button->isEnabled()) << "free for the next read";
@@ -188,12 +184,7 @@ TEST_F(FleetWindowFixture, ThePageCountIsReadForTheSelectedPrinterOnlyWhenAsked)
     countRead = {std::nullopt, QStringLiteral("the printer is busy"), {}};
     action->trigger();
     EXPECT_EQ(status->text(), QStringLiteral("The page count of SN1 was not read: the printer is busy"));
-    EXPECT_TRUE(window->table()
-                    .model()
-                    ->index(row, PagesColumn)
-                    .data()
-                    .toString()
-                    .startsWith(QStringLiteral("777 (")));
+    EXPECT_TRUE(pages().startsWith(QStringLiteral("777 ("))) << pages().toStdString();
 }
 
 // Every text a person or a screen reader meets: labels, buttons, names, headers and cells.
