@@ -407,7 +407,7 @@ bool Parser::takeCommand(const QStringList& words) {
     case Command::Report:
         if (!wantCount(0))
             return false;
-        result_.error = reportOutError(inv_.reportOut, inv_.json, int(inv_.language));
+        result_.error = reportOutError(inv_.reportOut, inv_.json, inv_.language);
         return result_.error.isEmpty();
     default:
         return wantCount(0);

@@ -13,9 +13,8 @@ namespace cli {
 
 namespace {
 
-QString tableText(const char* key, int language) {
-    return standardTables()[language == 1 ? Language::German : Language::English].GetString(
-        QLatin1String(key));
+QString tableText(const char* key, Language language) {
+    return standardTables()[language].GetString(QLatin1String(key));
 }
 
 CliError failed(const QString& message) {
@@ -37,7 +36,7 @@ std::optional<ReportFormat> reportFormat(const QString& out, bool json) {
     return std::nullopt;
 }
 
-QString reportOutError(const QString& out, bool json, int language) {
+QString reportOutError(const QString& out, bool json, Language language) {
     if (out.isEmpty())
         return tableText("String_ReportOutMissing", language);
     if (reportFormat(out, json))
@@ -56,7 +55,7 @@ bool writesReportPdf(int argc, char** argv) {
 
 std::optional<CliError> runReport(PrinterSession& session, const Invocation& inv, Terminal& terminal,
                                   QJsonObject& result) {
-    const int language = int(inv.language);
+    const Language language = inv.language;
     // The protocol log of the report's own traffic, from the recorder that --trace set up.
     report::TraceTail tail;
     TrafficRecorder* recorder = inv.trace ? session.connection.recorder() : nullptr;

@@ -22,7 +22,7 @@ enum class ReportFormat { Pdf, Json };
 // nullopt for anything else.
 std::optional<ReportFormat> reportFormat(const QString& out, bool json);
 // Why the report cannot go to `out`, in `language`; empty when it can.
-QString reportOutError(const QString& out, bool json, int language);
+QString reportOutError(const QString& out, bool json, Language language);
 // The command line asks for a PDF report: the tool then needs Qt's GUI side
 // (report::applicationFor). Asked before the application object exists.
 bool writesReportPdf(int argc, char** argv);

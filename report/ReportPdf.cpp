@@ -36,7 +36,7 @@ QString inkColour(const QString& colour) {
 
 class Page {
 public:
-    explicit Page(const ServiceReport& report) : r(report) { texts.setLanguage(Language(report.language)); }
+    explicit Page(const ServiceReport& report) : r(report) { texts.setLanguage(report.language); }
 
     QString html();
 
@@ -47,8 +47,7 @@ private:
     QString missing() const { return QStringLiteral("<span style=\"color:#b00000\">&#8212;</span>"); }
     QString yesNo(bool on) const { return on ? T("String_ReportYes") : T("String_ReportNo"); }
     QString mm(qint32 tenths) const {
-        return QLocale(r.language == 1 ? QLocale::German : QLocale::English).toString(tenths / 10.0, 'f', 1) +
-               QStringLiteral(" mm");
+        return texts.numberLocale().toString(tenths / 10.0, 'f', 1) + QStringLiteral(" mm");
     }
     QString time(const QDateTime& t) const {
         return esc(t.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
@@ -340,7 +339,7 @@ bool writePdf(const ServiceReport& report, const QString& path, QString* error) 
         // The resolution of the layout's pixel sizes (padding, icon): text and lines stay vectors.
         writer.setResolution(96);
         Texts texts;
-        texts.setLanguage(Language(report.language));
+        texts.setLanguage(report.language);
         writer.setTitle(texts.Text("String_ReportTitle") + QStringLiteral(": ") +
                         report.serial.value_or(QString()));
         writer.setCreator(report.programName + QLatin1Char(' ') + report.programVersion);

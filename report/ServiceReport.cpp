@@ -136,7 +136,7 @@ void fillProgramPart(ServiceReport& report, const QDateTime& createdAt) {
 ServiceReport gather(PrinterSession& session, const Request& request) {
     ServiceReport report;
     fillProgramPart(report, request.createdAt);
-    report.language = int(session.context.texts.language());
+    report.language = session.context.texts.language();
     report.operations = session.outcomes.records();
     report.traceAsked = request.trace;
     if (request.trace)

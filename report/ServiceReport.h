@@ -7,6 +7,7 @@
 #include "functions/MarginWord.h"
 #include "functions/SettingsWord.h"
 #include "link/Outcome.h"
+#include "resources/LangRes.h"
 #include "state/SupplyRecords.h"
 
 #include <QDateTime>
@@ -62,7 +63,7 @@ struct ServiceReport {
     QString programRevision; // the build's source revision
     QDateTime createdAt;
     QString computerName;
-    int language = 0; // of the texts in the report (health words, state explanation): 0 English, 1 German
+    Language language = Language::English; // of the texts in the report (health words, state explanation)
 
     // The port: "usb" with the device path, or "lan" with the address the session talks to.
     QString port;
