@@ -23,8 +23,8 @@ public:
     // `form` gives the language, the message boxes and LoginSuccess, which the dialog sets.
     explicit Login(Form1& form, QWidget* parent = nullptr);
 
-    void Login_LoadForm();        // texts of the current language; centred on the parent
-    void Login_VerifyPassword();  // LoginButton
+    void Login_LoadForm();       // texts of the current language; centred on the parent
+    void Login_VerifyPassword(); // LoginButton
     void CancelButton_Click();
 
     // The password file's first line (functions/AdminPassword); an unreadable file is told to the
@@ -34,7 +34,6 @@ public:
     void Login_SavePassword(const QString& text);
 
     bool inSetMode() const;
-
 
     QFrame* PWChangePanel = nullptr;
     QFrame* panel1 = nullptr;

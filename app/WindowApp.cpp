@@ -17,8 +17,8 @@ DevicePlatform withPump(DevicePlatform device, EventPump& events) {
 
 WindowApp::WindowApp(const Platform& platform, const QString& settingsPath)
     : op(platform.dialogs, platform.cursor, platform.events), sessionEvents(platform.events),
-      session(withPump(platform.device(), sessionEvents), op, texts, settingsPath),
-      window(platform, session), clock_(platform.device().clock), settingsPath_(settingsPath) {
+      session(withPump(platform.device(), sessionEvents), op, texts, settingsPath), window(platform, session),
+      clock_(platform.device().clock), settingsPath_(settingsPath) {
     // The progress window belongs to the main window: it sits over it and goes with it.
     op.setWindow(&window);
     window.closing = [this] { closeSession(); };
@@ -41,8 +41,9 @@ QString WindowApp::recordAsTheSettingsAsk(const QString& comment) {
     if (asked.isEmpty())
         return QString();
     const QFileInfo named(QDir(settingsPath_).filePath(asked));
-    const QString stem = named.dir().filePath(named.completeBaseName() + QLatin1Char('-') +
-                                              QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")));
+    const QString stem =
+        named.dir().filePath(named.completeBaseName() + QLatin1Char('-') +
+                             QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")));
     const QString suffix = named.suffix().isEmpty() ? QString() : QLatin1Char('.') + named.suffix();
     QString path = stem + suffix;
     for (int n = 2; QFileInfo::exists(path); ++n)
@@ -51,7 +52,8 @@ QString WindowApp::recordAsTheSettingsAsk(const QString& comment) {
     QString error;
     settingRecorder = TrafficRecorder::toFile(clock_, path, comment, &error);
     if (!settingRecorder)
-        return QStringLiteral("%1 asks for a recording, which cannot be written: %2").arg(setting.fileName(), error);
+        return QStringLiteral("%1 asks for a recording, which cannot be written: %2")
+            .arg(setting.fileName(), error);
     session.connection.setRecorder(settingRecorder.get());
     return QString();
 }

@@ -146,9 +146,9 @@ int runInsideLab() {
     }
     sink.kill();
     sink.waitForFinished();
-    std::printf(
-        "4 MB print job: the program's TCP job median %.2f ms, plain socket copy median %.2f ms, ratio %.2f\n",
-        median(program), median(plain), median(program) / median(plain));
+    std::printf("4 MB print job: the program's TCP job median %.2f ms, plain socket copy median %.2f ms, "
+                "ratio %.2f\n",
+                median(program), median(plain), median(program) / median(plain));
     for (const MessageRequest& box : harness.op.shown)
         std::printf("message shown: %s\n", qPrintable(box.text));
     return 0;

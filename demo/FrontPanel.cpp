@@ -58,9 +58,9 @@ QWidget* FrontPanel::printerGroup() {
     auto* group = new QGroupBox(QStringLiteral("Printer"));
     auto* row = new QHBoxLayout(group);
     addButton(row, QStringLiteral("Print a page"), guarded([this] {
-        if (model_.beginPrintJob())
-            model_.endPrintJobData(1);
-    }));
+                  if (model_.beginPrintJob())
+                      model_.endPrintJobData(1);
+              }));
     addButton(row, QStringLiteral("Cancel"), guarded([this] { model_.pressCancel(); }));
     auto* cover = new QCheckBox(QStringLiteral("Cover open"));
     connect(cover, &QCheckBox::toggled, this,
@@ -85,16 +85,17 @@ QWidget* FrontPanel::inkGroup() {
         sim::Cartridge& cartridge = model_.cartridge(ink);
         auto* installed = new QCheckBox(letter);
         installed->setChecked(cartridge.present);
-        connect(installed, &QCheckBox::toggled, this, guarded([&cartridge](bool in) { cartridge.present = in; }));
+        connect(installed, &QCheckBox::toggled, this,
+                guarded([&cartridge](bool in) { cartridge.present = in; }));
         auto* level = new QSlider(Qt::Horizontal);
         level->setRange(0, 100);
         level->setValue(cartridge.level);
         auto* percent = new QLabel(QStringLiteral("%1 %").arg(cartridge.level));
         percent->setMinimumWidth(48);
         connect(level, &QSlider::valueChanged, this, guarded([&cartridge, percent](int value) {
-            cartridge.level = value;
-            percent->setText(QStringLiteral("%1 %").arg(value));
-        }));
+                    cartridge.level = value;
+                    percent->setText(QStringLiteral("%1 %").arg(value));
+                }));
         grid->addWidget(installed, row, 0);
         grid->addWidget(level, row, 1);
         grid->addWidget(percent, row, 2);
@@ -118,11 +119,12 @@ QWidget* FrontPanel::inkGroup() {
 QWidget* FrontPanel::cableGroup() {
     auto* group = new QGroupBox(QStringLiteral("USB cable"));
     auto* row = new QHBoxLayout(group);
-    cableButton_ = addButton(row, QStringLiteral("Unplug"), guarded([this] {
-        plugged_ ? bus_.unplug(path_) : bus_.replug(path_);
-        plugged_ = !plugged_;
-        cableButton_->setText(plugged_ ? QStringLiteral("Unplug") : QStringLiteral("Plug in"));
-    }));
+    cableButton_ =
+        addButton(row, QStringLiteral("Unplug"), guarded([this] {
+                      plugged_ ? bus_.unplug(path_) : bus_.replug(path_);
+                      plugged_ = !plugged_;
+                      cableButton_->setText(plugged_ ? QStringLiteral("Unplug") : QStringLiteral("Plug in"));
+                  }));
     return group;
 }
 

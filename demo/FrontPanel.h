@@ -21,12 +21,12 @@ class FrontPanel : public QWidget {
 public:
     // `printerLock` is the lock the session's thread holds while it talks to the printer: the
     // panel touches the printer only under it.
-    FrontPanel(sim::VirtualUsbBus& bus, const QString& path, std::mutex& printerLock, QWidget* parent = nullptr);
+    FrontPanel(sim::VirtualUsbBus& bus, const QString& path, std::mutex& printerLock,
+               QWidget* parent = nullptr);
 
 private:
     // `action` run under the printer's lock.
-    template <class Action>
-    auto guarded(Action action) {
+    template <class Action> auto guarded(Action action) {
         return [this, action](auto&&... arguments) {
             const std::lock_guard lock(printerLock_);
             action(std::forward<decltype(arguments)>(arguments)...);

@@ -21,7 +21,7 @@ bool sodiumReady() {
     return ready;
 }
 
-}  // namespace
+} // namespace
 
 StoredPasswordKind storedPasswordKind(const QString& firstLine) {
     if (firstLine.isEmpty())
@@ -41,8 +41,9 @@ QString hashPassword(const QString& password) {
         return {};
     const QByteArray secret = password.toUtf8();
     std::array<char, crypto_pwhash_STRBYTES> out{};
-    const int result = crypto_pwhash_str(out.data(), secret.constData(), quint64(secret.size()),
-                                         crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE);
+    const int result =
+        crypto_pwhash_str(out.data(), secret.constData(), quint64(secret.size()),
+                          crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE);
     QString hash = result == 0 ? QString::fromLatin1(out.data()) : QString();
     sodium_memzero(out.data(), out.size());
     return hash;
@@ -90,7 +91,8 @@ bool passwordLineDamaged(const QString& line) {
     // A hash of ours cut or changed on the disk: its full head, with the parameters, yet no hash.
     // Ours always carry a 16-byte salt and a 32-byte hash; a cut one can still decode as base64 of
     // a shorter hash, which would then never match, so the lengths count too.
-    static const QRegularExpression hashHead(QStringLiteral("^\\$argon2(id|i|d)\\$v=\\d+\\$m=\\d+,t=\\d+,p=\\d+\\$"));
+    static const QRegularExpression hashHead(
+        QStringLiteral("^\\$argon2(id|i|d)\\$v=\\d+\\$m=\\d+,t=\\d+,p=\\d+\\$"));
     static const QRegularExpression wholeHash(QStringLiteral("\\$[A-Za-z0-9+/]{22}\\$[A-Za-z0-9+/]{43}$"));
     return hashHead.match(line).hasMatch() &&
            (!wholeHash.match(line).hasMatch() || storedPasswordKind(line) != StoredPasswordKind::Hash);
@@ -136,9 +138,10 @@ PasswordRead readPasswordFile(const QString& settingsPath, QString& storedLine, 
         return PasswordRead::Default;
     if (passwordLineDamaged(line)) {
         // No password can open it, and "wrong password" would leave the administrator guessing.
-        error = QStringLiteral("the file is damaged (its first line is neither a password nor a password hash). "
-                               "To reset the password, remove the file: the build's default password then applies "
-                               "until a new one is set.");
+        error = QStringLiteral(
+            "the file is damaged (its first line is neither a password nor a password hash). "
+            "To reset the password, remove the file: the build's default password then applies "
+            "until a new one is set.");
         return PasswordRead::Unreadable;
     }
     storedLine = line;
@@ -162,9 +165,10 @@ bool savePasswordFile(const QString& settingsPath, const QString& password, QStr
     }
     const QString path = passwordFilePath(settingsPath);
     if (const std::optional<FileFault> fault = saveFileAtomically(path, passwordFileContents(line), true)) {
-        error = QStringLiteral("The password file %1 was not saved (%2): the password was not changed, the old "
-                               "one stays in force.")
-                    .arg(path, fault->reason());
+        error =
+            QStringLiteral("The password file %1 was not saved (%2): the password was not changed, the old "
+                           "one stays in force.")
+                .arg(path, fault->reason());
         return false;
     }
     return true;
@@ -176,8 +180,9 @@ PasswordCheck checkAdminPassword(const QString& entry, const QString& settingsPa
     case PasswordRead::Unreadable:
         return PasswordCheck::FileError;
     case PasswordRead::Default:
-        return passwordsEqual(entry, QString::fromUtf8(BuildSettings::adminDefaultPassword)) ? PasswordCheck::Match
-                                                                                             : PasswordCheck::NoMatch;
+        return passwordsEqual(entry, QString::fromUtf8(BuildSettings::adminDefaultPassword))
+                   ? PasswordCheck::Match
+                   : PasswordCheck::NoMatch;
     case PasswordRead::Stored:
         break;
     }

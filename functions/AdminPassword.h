@@ -10,9 +10,9 @@
 #include <QString>
 
 enum class StoredPasswordKind {
-    None,   // empty line: the built-in default password applies
-    Hash,   // a password-hash string
-    Clear,  // anything else: a password in the clear from an older version
+    None,  // empty line: the built-in default password applies
+    Hash,  // a password-hash string
+    Clear, // anything else: a password in the clear from an older version
 };
 
 StoredPasswordKind storedPasswordKind(const QString& firstLine);

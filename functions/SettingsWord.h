@@ -17,7 +17,7 @@ struct MediaSettingValues {
     bool preload = false;
     bool slowEdgeDetection = false;
     PpsValue pps = PpsValue::Automatic;
-    int skewToleranceTenths = 0;  // tenths of a millimetre
+    int skewToleranceTenths = 0; // tenths of a millimetre
 
     bool operator==(const MediaSettingValues&) const = default;
 };
@@ -27,7 +27,13 @@ struct MediaSettingValues {
 MediaSettingValues decodeSettingsWord(qint32 word);
 
 // Setting numbers of the write request (argument A of flow selector 3).
-enum class SettingNumber { Pps = 1, SkewToleranceCheck = 2, SkewTolerance = 3, Preload = 5, SlowEdgeDetection = 6 };
+enum class SettingNumber {
+    Pps = 1,
+    SkewToleranceCheck = 2,
+    SkewTolerance = 3,
+    Preload = 5,
+    SlowEdgeDetection = 6
+};
 
 struct SettingWrite {
     SettingNumber setting;

@@ -21,7 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (pieces.size() != 4)
             __builtin_trap();
         for (const QString& piece : pieces)
-            if (piece.isEmpty() || piece.size() > 3 || (piece.size() > 1 && piece[0] == u'0') || piece.toInt() > 255)
+            if (piece.isEmpty() || piece.size() > 3 || (piece.size() > 1 && piece[0] == u'0') ||
+                piece.toInt() > 255)
                 __builtin_trap();
         // Every text with a value passes the address change's rule.
         if (!is_valid_ip(text.trimmed().toUtf8()))
@@ -33,7 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (lan::entryAddress(lan::discoveredEntry(text, QStringLiteral("10.0.0.7"))) != u"10.0.0.7")
         __builtin_trap();
     lan::entryAddress(text);
-    if (const auto command = lan::setIpCommand(bytes, bytes); command && command->size() + 1 > lan::SetIpCommandRoom)
+    if (const auto command = lan::setIpCommand(bytes, bytes);
+        command && command->size() + 1 > lan::SetIpCommandRoom)
         __builtin_trap();
     return 0;
 }

@@ -1,6 +1,6 @@
 #include "net/IpAddress.h"
-#include "resources/TextLines.h"
 #include "net/NetLogging.h"
+#include "resources/TextLines.h"
 
 #include <QStringList>
 
@@ -17,8 +17,10 @@ std::optional<IPADDR> IPADDR::parse(const QString& text) {
     qsizetype offset = 0;
     for (const QString& part : parts) {
         const QString remaining = text.mid(offset);
-        qCDebug(lcIpAddrTrace).noquote()
-            << QStringLiteral("ipstrubg: %1 DotIndex:%2 part %3").arg(remaining).arg(remaining.indexOf(QLatin1Char('.'))).arg(part);
+        qCDebug(lcIpAddrTrace).noquote() << QStringLiteral("ipstrubg: %1 DotIndex:%2 part %3")
+                                                .arg(remaining)
+                                                .arg(remaining.indexOf(QLatin1Char('.')))
+                                                .arg(part);
         offset += part.size() + 1;
         // At most three digits, so that "0000001" cannot pass as 1 and overflow stays impossible.
         if (part.isEmpty() || part.size() > 3)

@@ -63,7 +63,8 @@ std::optional<QString> addressValue(const QString& text) {
     QStringList values;
     for (const QString& piece : pieces) {
         const QByteArray digits = piece.toLatin1();
-        if (piece.isEmpty() || digits.size() != piece.size() || !valid_digit(digits) || !pieceAtMost255(digits))
+        if (piece.isEmpty() || digits.size() != piece.size() || !valid_digit(digits) ||
+            !pieceAtMost255(digits))
             return std::nullopt;
         values << QString::number(digits.toInt());
     }

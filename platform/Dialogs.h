@@ -10,10 +10,10 @@ enum class MessageAnswer { Ok, Cancel };
 
 struct MessageRequest {
     QString caption;
-    QString text;  // plain text; CR LF are line breaks
+    QString text; // plain text; CR LF are line breaks
     MessageButtons buttons = MessageButtons::Ok;
     MessageIcon icon = MessageIcon::None;
-    QString okText;      // captions of the standard buttons, in the window's language
+    QString okText; // captions of the standard buttons, in the window's language
     QString cancelText;
 };
 

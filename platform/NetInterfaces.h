@@ -5,7 +5,7 @@
 #include <QtGlobal>
 
 struct Ipv4AddressAndMask {
-    quint32 address = 0;  // host order: first part of the dotted form in the top byte
+    quint32 address = 0; // host order: first part of the dotted form in the top byte
     quint32 mask = 0;
 };
 
@@ -14,7 +14,7 @@ struct NetAdapter {
     bool up = false;
     bool loopback = false;
     bool tunnel = false;
-    QList<Ipv4AddressAndMask> ipv4;  // empty for an adapter with IPv6 only
+    QList<Ipv4AddressAndMask> ipv4; // empty for an adapter with IPv6 only
 };
 
 class NetInterfaces {

@@ -7,9 +7,9 @@
 // A long wait as the operator sees it: a small window (or a terminal line) with a text, an
 // optional bar and a Cancel.
 struct ProgressRequest {
-    QString caption;   // window title
-    QString text;      // what the operation waits for; CR LF are line breaks
-    int value = 0;     // the bar: value out of maximum; maximum 0 shows no bar
+    QString caption; // window title
+    QString text;    // what the operation waits for; CR LF are line breaks
+    int value = 0;   // the bar: value out of maximum; maximum 0 shows no bar
     int maximum = 0;
     QString cancelText; // caption of the Cancel button in the window's language
     // What the operator should know meanwhile (keep the printer on ...): shown with the wait, on

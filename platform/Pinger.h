@@ -3,10 +3,10 @@
 #include <QString>
 
 enum class PingResult {
-    Reply,         // an echo reply from that address arrived within the time-out
-    NoReply,       // nothing (or nothing matching) within the time-out
-    CannotSend,    // the text is no address the system can send to
-    NotPermitted,  // neither an unprivileged ping socket nor a raw socket may be opened
+    Reply,        // an echo reply from that address arrived within the time-out
+    NoReply,      // nothing (or nothing matching) within the time-out
+    CannotSend,   // the text is no address the system can send to
+    NotPermitted, // neither an unprivileged ping socket nor a raw socket may be opened
 };
 
 class Pinger {

@@ -1,8 +1,8 @@
 #include "resources/SettingsFolder.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QCoreApplication>
 
 #include <cerrno>
 #include <cstring>
@@ -48,7 +48,8 @@ SettingsFolderChoice chooseSettingsFolder(const QString& named) {
 
 bool holdsSettings(const QString& folder) {
     const QDir dir(folder);
-    return QFileInfo(dir.filePath(settingsFolderName)).isDir() || QFileInfo(dir.filePath(passwordFolderName)).isDir();
+    return QFileInfo(dir.filePath(settingsFolderName)).isDir() ||
+           QFileInfo(dir.filePath(passwordFolderName)).isDir();
 }
 
 QString settingsPathIn(const QString& folder) {
@@ -92,7 +93,7 @@ QByteArray languageFileBytes(int selectedLanguage) {
 
 int languageInFile(const QByteArray& content) {
     QByteArray word = content.trimmed().toUpper();
-    if (word.startsWith("\xEF\xBB\xBF"))  // a byte-order mark from an editor
+    if (word.startsWith("\xEF\xBB\xBF")) // a byte-order mark from an editor
         word = word.mid(3).trimmed();
     if (word == "EN")
         return 0;

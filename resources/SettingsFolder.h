@@ -11,11 +11,11 @@
 
 struct SettingsFolderChoice {
     enum class Reason {
-        Named,          // --settings-dir
-        WorkingFolder,  // it already holds wRT84Ref or RZN4000Ref: what an operator stored stays in use
-        UserConfig,     // the application's folder under $XDG_CONFIG_HOME
+        Named,         // --settings-dir
+        WorkingFolder, // it already holds wRT84Ref or RZN4000Ref: what an operator stored stays in use
+        UserConfig,    // the application's folder under $XDG_CONFIG_HOME
     };
-    QString folder;  // absolute
+    QString folder; // absolute
     Reason reason = Reason::UserConfig;
 };
 
@@ -57,6 +57,6 @@ std::optional<SettingsFolderProblem> prepareSettingsFolder(const QString& folder
 
 // The operator's language, remembered across runs in the settings folder: one line, "DE" or "EN".
 inline const char languageFileName[] = "Language.txt";
-QByteArray languageFileBytes(int selectedLanguage);  // 0 English, 1 German
+QByteArray languageFileBytes(int selectedLanguage); // 0 English, 1 German
 // The language a file holds, or -1 when it holds none (the caller keeps its default).
 int languageInFile(const QByteArray& content);

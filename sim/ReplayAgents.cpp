@@ -187,10 +187,11 @@ void ReplayAgents::answer(int socket, const QString& address) {
     }
     model.recordedDeviceId = [&reading] { return reading.deviceId; };
     const SnmpExchange exchange = answerSnmp(datagram, community_, model);
-    note(QStringLiteral("%1: device ID of line %2 (%3)").arg(address).arg(reading.line).arg(exchange.summary));
+    note(
+        QStringLiteral("%1: device ID of line %2 (%3)").arg(address).arg(reading.line).arg(exchange.summary));
     if (exchange.reply)
-        ::sendto(socket, exchange.reply->constData(), exchange.reply->size(), 0, reinterpret_cast<sockaddr*>(&peer),
-                 sizeof peer);
+        ::sendto(socket, exchange.reply->constData(), exchange.reply->size(), 0,
+                 reinterpret_cast<sockaddr*>(&peer), sizeof peer);
 }
 
 } // namespace sim

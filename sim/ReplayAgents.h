@@ -53,10 +53,10 @@ private:
 
     QByteArray community_;
     quint16 port_;
-    QStringList addresses_; // the probe's answers
-    QStringList served_;    // those, then the addresses only checked; one socket each
+    QStringList addresses_;                  // the probe's answers
+    QStringList served_;                     // those, then the addresses only checked; one socket each
     QMap<QString, QList<Reading>> readings_; // by address, in order
-    int probes_ = 0;                          // recorded probes still to answer
+    int probes_ = 0;                         // recorded probes still to answer
     int unexpected_ = 0;
     QList<int> sockets_; // one per address, then the wildcard
     int wakePipe_[2] = {-1, -1};

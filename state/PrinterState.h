@@ -24,8 +24,8 @@ struct PrinterState {
     QString PrinterMSString;
     QString PrinterMSErrorStr;
 
-    supplies::SupplyStatus supplies;   // printheads KY, MC and inks K, C, M, Y
-    bool suppliesRead = false;         // false until a status field was decoded
-    supplies::OemDeviceStatus oem;     // media flags and cartridge errors
+    supplies::SupplyStatus supplies; // printheads KY, MC and inks K, C, M, Y
+    bool suppliesRead = false;       // false until a status field was decoded
+    supplies::OemDeviceStatus oem;   // media flags and cartridge errors
     bool oemRead = false;
 };

@@ -107,9 +107,9 @@ StatusPageTexts statusPageTexts(const PrinterState& state, const Texts& texts) {
     }
 
     if (state.oemRead)
-        page.messages = StatusPageTexts::Messages{
-            shownLines(state.PrinterMSErrorStr + errorLines(state.oem, texts)),
-            shownLines(mediaLines(state.oem, texts))};
+        page.messages =
+            StatusPageTexts::Messages{shownLines(state.PrinterMSErrorStr + errorLines(state.oem, texts)),
+                                      shownLines(mediaLines(state.oem, texts))};
     return page;
 }
 

@@ -131,7 +131,8 @@ public:
     bool eventFilter(QObject*, QEvent* event) override {
         if (event->type() == QEvent::Paint) {
             window_->removeEventFilter(this);
-            QTimer::singleShot(0, window_, [window = QPointer<QWidget>(window_)] { drawNextPicture(window); });
+            QTimer::singleShot(0, window_,
+                               [window = QPointer<QWidget>(window_)] { drawNextPicture(window); });
             deleteLater();
         }
         return false;

@@ -9,9 +9,12 @@
 // The status bar's text colour for each look the session reports.
 inline QColor statusLookColour(StatusLook look) {
     switch (look) {
-    case StatusLook::NotFound: return QColor(255, 215, 0); // gold
-    case StatusLook::Busy: return QColor(204, 204, 2);     // yellow
-    case StatusLook::Plain: break;
+    case StatusLook::NotFound:
+        return QColor(255, 215, 0); // gold
+    case StatusLook::Busy:
+        return QColor(204, 204, 2); // yellow
+    case StatusLook::Plain:
+        break;
     }
     return QColor(Qt::white);
 }

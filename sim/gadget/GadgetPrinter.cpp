@@ -3,8 +3,8 @@
 // lab's virtual machine, where the kernel's printer driver talks to this program through a real
 // USB stack.
 
-#include "platform/linux/QtClock.h"
 #include "platform/ProgramOptions.h"
+#include "platform/linux/QtClock.h"
 #include "sim/VirtualPrinter.h"
 
 #include <QCoreApplication>
@@ -22,9 +22,11 @@
 namespace {
 
 const QList<ProgramOption> options = {
-    {QStringLiteral("--device"), QStringLiteral("PATH"), QStringLiteral("the gadget's device node (/dev/g_printer0)")},
+    {QStringLiteral("--device"), QStringLiteral("PATH"),
+     QStringLiteral("the gadget's device node (/dev/g_printer0)")},
     {QStringLiteral("--serial"), QStringLiteral("SN"), QStringLiteral("the printer's serial number")},
-    {QStringLiteral("--record"), QStringLiteral("FILE"), QStringLiteral("append every byte received to FILE")},
+    {QStringLiteral("--record"), QStringLiteral("FILE"),
+     QStringLiteral("append every byte received to FILE")},
     {QStringLiteral("--drain"), QString(),
      QStringLiteral("take the bytes and drop them, playing no printer (benchmarks)")},
     {QStringLiteral("--control"), QStringLiteral("FIFO"),
@@ -34,11 +36,14 @@ const QList<ProgramOption> options = {
 };
 
 void usage(FILE* stream) {
-    printText(stream, programHelpText(QStringLiteral("wrt84-gadget-printer --device PATH [--serial SN] [--record FILE] [--control FIFO] [--drain]\n"
-                                                 "       wrt84-gadget-printer --print-device-id [--serial SN]"),
-                                  QStringLiteral("Plays a wRT84 printer on a USB printer gadget's device node; logs each\n"
-                                                 "command to standard error."),
-                                  options));
+    printText(stream,
+              programHelpText(
+                  QStringLiteral("wrt84-gadget-printer --device PATH [--serial SN] [--record FILE] "
+                                 "[--control FIFO] [--drain]\n"
+                                 "       wrt84-gadget-printer --print-device-id [--serial SN]"),
+                  QStringLiteral("Plays a wRT84 printer on a USB printer gadget's device node; logs each\n"
+                                 "command to standard error."),
+                  options));
 }
 
 bool writeAll(int fd, const QByteArray& bytes) {
@@ -118,11 +123,13 @@ int main(int argc, char** argv) {
 
     int fd = ::open(device.toLocal8Bit().constData(), O_RDWR);
     if (fd < 0) {
-        std::fprintf(stderr, "wrt84-gadget-printer: cannot open %s: %s\n", qPrintable(device), std::strerror(errno));
+        std::fprintf(stderr, "wrt84-gadget-printer: cannot open %s: %s\n", qPrintable(device),
+                     std::strerror(errno));
         return 1;
     }
     QFile recordFile(record);
-    if (!record.isEmpty() && !recordFile.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
+    if (!record.isEmpty() &&
+        !recordFile.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
         std::fprintf(stderr, "wrt84-gadget-printer: cannot write %s\n", qPrintable(record));
         return 1;
     }
@@ -133,7 +140,8 @@ int main(int argc, char** argv) {
         ::unlink(path.constData());
         if (::mkfifo(path.constData(), 0600) != 0 ||
             (controlFd = ::open(path.constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC)) < 0) {
-            std::fprintf(stderr, "wrt84-gadget-printer: cannot make %s: %s\n", path.constData(), std::strerror(errno));
+            std::fprintf(stderr, "wrt84-gadget-printer: cannot make %s: %s\n", path.constData(),
+                         std::strerror(errno));
             return 1;
         }
     }
@@ -160,8 +168,7 @@ int main(int argc, char** argv) {
                     recordFile.write(buffer, n);
                 if (!drain)
                     printer.receive(QByteArray(buffer, int(n)));
-            }
-            else if (n < 0 && errno != EINTR && errno != EAGAIN) {
+            } else if (n < 0 && errno != EINTR && errno != EAGAIN) {
                 // Unbound gadget: wait until the host side is back.
                 ::usleep(100 * 1000);
             }

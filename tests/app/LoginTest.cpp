@@ -213,8 +213,9 @@ TEST_F(LoginTest, UnreadablePasswordFileSaysWhyAndKeepsTheLoginClosed) {
         EXPECT_EQ(harness.dialogs.shown[0].caption, QStringLiteral("Veldmark RZN4000"));
         EXPECT_EQ(harness.dialogs.shown[0].icon, MessageIcon::Error);
         EXPECT_TRUE(harness.dialogs.shown[0].text.contains(passwordFilePath(QStringLiteral("wRT84Ref/"))));
-        EXPECT_TRUE(harness.dialogs.shown[0].text.contains(
-            language == Language::English ? QStringLiteral("stays closed") : QStringLiteral("bleibt geschlossen")));
+        EXPECT_TRUE(harness.dialogs.shown[0].text.contains(language == Language::English
+                                                               ? QStringLiteral("stays closed")
+                                                               : QStringLiteral("bleibt geschlossen")));
     }
 }
 

@@ -37,7 +37,7 @@ TEST(SettingsPlace, TheLanguageOfTheLastRunComesBack) {
     {
         WindowApp first(harness.platform());
         first.window.Form1_Load();
-        EXPECT_EQ(first.window.texts.language(), Language::German);  // first run: German
+        EXPECT_EQ(first.window.texts.language(), Language::German); // first run: German
         EXPECT_FALSE(QFile::exists(languageFile));
         first.window.ENRadioButton->click();
         EXPECT_EQ(readFile(languageFile), "EN\r\n");
@@ -47,8 +47,9 @@ TEST(SettingsPlace, TheLanguageOfTheLastRunComesBack) {
         second.window.Form1_Load();
         EXPECT_TRUE(second.window.ENRadioButton->isChecked());
         EXPECT_EQ(second.window.texts.language(), Language::English);
-        EXPECT_EQ(second.window.MainTabControl->tabText(0), second.window.texts.langRes[Language::English].GetString(
-                                                                 QStringLiteral("String_PrinterSelectMenuButton")));
+        EXPECT_EQ(second.window.MainTabControl->tabText(0),
+                  second.window.texts.langRes[Language::English].GetString(
+                      QStringLiteral("String_PrinterSelectMenuButton")));
         second.window.DERadioButton->click();
         EXPECT_EQ(readFile(languageFile), "DE\r\n");
     }
@@ -92,7 +93,8 @@ TEST(SettingsPlace, ANamedFolderHoldsTheSettingsAndThePassword) {
     EXPECT_TRUE(loginWith(QStringLiteral("named-folder-secret")));
     // Known once, the clear line is stored as a hash in the same place.
     EXPECT_FALSE(readFile(folder + QStringLiteral("/RZN4000Ref/pw.txt")).contains("named-folder-secret"));
-    EXPECT_EQ(readFile(harness.workDir() + QStringLiteral("/RZN4000Ref/pw.txt")), "working-folder-secret\r\n");
+    EXPECT_EQ(readFile(harness.workDir() + QStringLiteral("/RZN4000Ref/pw.txt")),
+              "working-folder-secret\r\n");
 
     app.window.ENRadioButton->click();
     EXPECT_EQ(readFile(folder + QStringLiteral("/wRT84Ref/Language.txt")), "EN\r\n");
@@ -105,7 +107,8 @@ TEST(SettingsPlace, AFolderThatCannotBeWrittenIsNamedOnceAndTheWindowRuns) {
     WindowApp app(harness.platform(), settingsPathIn(harness.workDir() + QStringLiteral("/blocked")));
     app.window.Form1_Load();
     ASSERT_EQ(harness.dialogs.shown.size(), 1);
-    EXPECT_TRUE(harness.dialogs.shown[0].text.contains(harness.workDir() + QStringLiteral("/blocked/wRT84Ref")))
+    EXPECT_TRUE(
+        harness.dialogs.shown[0].text.contains(harness.workDir() + QStringLiteral("/blocked/wRT84Ref")))
         << harness.dialogs.shown[0].text.toStdString();
     EXPECT_TRUE(app.window.DevIDPollTimer->isActive());
     // Switching the language says nothing more: its file is a convenience.

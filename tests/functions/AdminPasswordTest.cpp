@@ -65,7 +65,9 @@ TEST(PasswordFile, FirstLine) {
     };
     const Case cases[] = {
         {"abc\r\nsecond\r\n", QStringLiteral("abc")},
-        {"\xEF\xBB\xBF" "abc\r\n", QStringLiteral("abc")},
+        {"\xEF\xBB\xBF"
+         "abc\r\n",
+         QStringLiteral("abc")},
         {"abc\ndef", QStringLiteral("abc")},
         {"abc\rdef", QStringLiteral("abc")},
         {"abc", QStringLiteral("abc")},
@@ -118,7 +120,8 @@ TEST_F(AdminPasswordCheck, AClearLineThatMatchedIsReplacedByItsHashForTheOwnerOn
 
     EXPECT_EQ(checkAdminPassword(QStringLiteral("old-secret"), settings, error), PasswordCheck::Match);
     EXPECT_EQ(storedPasswordKind(firstLine()), StoredPasswordKind::Hash);
-    EXPECT_EQ(QFile(passwordFilePath(settings)).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
+    EXPECT_EQ(QFile(passwordFilePath(settings)).permissions() &
+                  (QFileDevice::ReadGroup | QFileDevice::ReadOther),
               QFileDevice::Permissions());
     EXPECT_EQ(checkAdminPassword(QStringLiteral("old-secret"), settings, error), PasswordCheck::Match);
     EXPECT_EQ(checkAdminPassword(QString::fromUtf8(BuildSettings::adminDefaultPassword), settings, error),
@@ -141,7 +144,8 @@ TEST_F(AdminPasswordCheck, ADamagedFileIsToldAsDamagedWithItsNameAndHowToResetIt
         QByteArray bytes;
     } damaged[] = {
         {"RandomBytes", QByteArray::fromHex("8f00c3ff17e2a9") + "\r\n"},
-        {"ControlCharacters", "abc\x01\x02" "def\r\n"},
+        {"ControlCharacters", "abc\x01\x02"
+                              "def\r\n"},
         {"CutHash", hash.left(hash.size() - 5) + "\r\n"},
         {"ChangedHash", hash.left(hash.size() - 1) + "!\r\n"},
     };
@@ -158,7 +162,8 @@ TEST_F(AdminPasswordCheck, ADamagedFileIsToldAsDamagedWithItsNameAndHowToResetIt
             << "the default must not open a damaged file";
     }
     // What older versions wrote stays a password: a clear line, a tab in it, a hash's bare start.
-    for (const QByteArray clear : {QByteArray("Pässwort 1\r\n"), QByteArray("a\tb\r\n"), QByteArray("$argon2id$v=19$\r\n")}) {
+    for (const QByteArray clear :
+         {QByteArray("Pässwort 1\r\n"), QByteArray("a\tb\r\n"), QByteArray("$argon2id$v=19$\r\n")}) {
         writePasswordFile(clear);
         QString storedLine;
         EXPECT_EQ(readPasswordFile(settings, storedLine, error), PasswordRead::Stored) << clear.toStdString();
@@ -174,4 +179,4 @@ TEST_F(AdminPasswordCheck, SavedPasswordIsHashedAndAnEmptyOneBringsTheDefaultBac
               PasswordCheck::Match);
 }
 
-}  // namespace
+} // namespace

@@ -49,8 +49,9 @@ protected:
         ASSERT_TRUE(QDir().mkpath(QStringLiteral("wRT84Ref")));
         state().PrinterName = Printer;
         state().PrinterSerialNumStr = Serial;
-        QObject::connect(&m(), &Margins::marginFieldsChanged,
-                         [this](qint32 left, qint32 top) { fields = MarginPair{left, top}; });
+        QObject::connect(&m(), &Margins::marginFieldsChanged, [this](qint32 left, qint32 top) {
+            fields = MarginPair{left, top};
+        });
         h.op.shown.clear(); // whatever the start-up without a printer said
     }
 
@@ -133,8 +134,9 @@ TEST_F(MarginsList, ASerialFromThePrinterNeverLeadsOutOfTheSettingsFolder) {
     state().PrinterSerialNumStr = QStringLiteral("../../escaped");
     m().App_SaveMarginsToFile(QStringLiteral("Office"), 1, 1);
     EXPECT_TRUE(h.op.shown.isEmpty());
-    EXPECT_EQ(QDir(QStringLiteral("wRT84Ref")).entryList({QStringLiteral("*.txt")}, QDir::Files),
-              QStringList({QStringLiteral("AppList.txt"), QStringLiteral("TarvelinwRT84_..%2F..%2Fescaped.txt")}));
+    EXPECT_EQ(
+        QDir(QStringLiteral("wRT84Ref")).entryList({QStringLiteral("*.txt")}, QDir::Files),
+        QStringList({QStringLiteral("AppList.txt"), QStringLiteral("TarvelinwRT84_..%2F..%2Fescaped.txt")}));
     EXPECT_FALSE(QFile::exists(QStringLiteral("../escaped.txt")));
     EXPECT_FALSE(QFile::exists(QStringLiteral("escaped.txt")));
 }
@@ -243,8 +245,9 @@ TEST_F(MarginsList, BuiltInApplicationsNeedNoFile) {
     EXPECT_TRUE(h.op.shown.isEmpty());
     // A built-in is never offered for saving: the list the save choice shows holds only the
     // operator's entries.
-    EXPECT_EQ(Margins::builtInApplications(),
-              QStringList({QStringLiteral("Laser printer"), QStringLiteral("Alignment/Druckkopfausrichtung")}));
+    EXPECT_EQ(
+        Margins::builtInApplications(),
+        QStringList({QStringLiteral("Laser printer"), QStringLiteral("Alignment/Druckkopfausrichtung")}));
     EXPECT_TRUE(m().applications().isEmpty());
 }
 
@@ -320,7 +323,8 @@ TEST_F(MarginsList, TheTooLongFileMessageNamesAFileWhoseNameHoldsAPercentSign) {
         h.op.shown.clear();
         m().App_DeleteMarginEntryFromFile(QStringLiteral("app3"));
         ASSERT_EQ(h.op.shown.size(), 1);
-        EXPECT_EQ(h.op.shown[0].text, h.texts.Text("String_MarginsFileTooManyLines").arg(file, QStringLiteral("50")));
+        EXPECT_EQ(h.op.shown[0].text,
+                  h.texts.Text("String_MarginsFileTooManyLines").arg(file, QStringLiteral("50")));
         EXPECT_TRUE(h.op.shown[0].text.contains(file)) << h.op.shown[0].text.toStdString();
     }
     EXPECT_EQ(readFile(file), many);

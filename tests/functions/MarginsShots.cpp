@@ -84,7 +84,8 @@ void runLanguage(bool english) {
         form.standardSettingsPage()->BackButton->click();
         form.standardSettingsPage()->BackButton->click();
         form.standardSettingsPage()->AppRadioButton->setChecked(true);
-        form.standardSettingsPage()->AppListComboBox->setCurrentIndex(form.standardSettingsPage()->AppListComboBox->findText(QStringLiteral("Office")));
+        form.standardSettingsPage()->AppListComboBox->setCurrentIndex(
+            form.standardSettingsPage()->AppListComboBox->findText(QStringLiteral("Office")));
         form.standardSettingsPage()->LeftMarginUpDown->setValue(0);
         form.standardSettingsPage()->TopMarginUpDown->setValue(0);
         form.standardSettingsPage()->MarginReadButton->click();

@@ -61,4 +61,4 @@ TEST(PpsFromControls, ManualEntryOrAutomatic) {
     EXPECT_EQ(ppsFromControls(false, 1), PpsValue::Automatic);
 }
 
-}  // namespace
+} // namespace

@@ -36,7 +36,8 @@ TEST(ConnectionLab, SavedLanPrinterIsShownConnectedAndIdle) {
     form.ENRadioButton->setChecked(true);
     EXPECT_TRUE(form.printerSelectionPage()->EthRadioButton->isChecked());
     EXPECT_EQ(session.connection.chosen().lanAddress, printer);
-    EXPECT_EQ(form.printerSelectionPage()->EthSelectComboBox->count(), 1) << "start-up lists the saved printer";
+    EXPECT_EQ(form.printerSelectionPage()->EthSelectComboBox->count(), 1)
+        << "start-up lists the saved printer";
 
     harness.clock.advance(1000);
     form.DevIDPollTimer_Tick();

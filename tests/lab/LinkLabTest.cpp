@@ -96,7 +96,7 @@ TEST(LinkLab, DeviceIdFromTheVirtualPrinterFromNetSnmpAndFromNobody) {
     EXPECT_TRUE(id.startsWith(QStringLiteral("MFG:Tarvelin;"))) << id.toStdString();
     EXPECT_TRUE(id.contains(QStringLiteral("SN:") + env("WRT84_LAB_SERIAL1") + QLatin1Char(';')));
     EXPECT_EQ(lab.session.lan.SystemIPText, QStringLiteral("System IP: ") + env("WRT84_LAB_HOST_ADDR") +
-                                                  QLatin1Char('>') + env("WRT84_LAB_NETMASK"));
+                                                QLatin1Char('>') + env("WRT84_LAB_NETMASK"));
 
     // A real agent that is not ours; the string is long enough for long-form lengths.
     QByteArray served = "MFG:Tarvelin;MDL:wRT84;SN:NETSNMP1;DES:";
@@ -165,7 +165,8 @@ TEST(LinkLab, PingOnRawAndOnUnprivilegedSockets) {
 
 TEST(LinkLab, APrinterTwentyMillisecondsAwayPassesThePresenceTest) {
     // Each direction of the printer's link delayed by 20 ms: a printer on Wi-Fi or behind a VPN.
-    RUN_IN_LAB(QStringLiteral("--printers"), QStringLiteral("1"), QStringLiteral("--delay"), QStringLiteral("20"))
+    RUN_IN_LAB(QStringLiteral("--printers"), QStringLiteral("1"), QStringLiteral("--delay"),
+               QStringLiteral("20"))
     LabSession lab;
     const QString printer = env("WRT84_LAB_PRINTER1");
     ASSERT_EQ(lab.pinger.ping(printer, 3000), PingResult::Reply) << "the delayed link does not carry";

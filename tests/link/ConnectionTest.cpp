@@ -101,14 +101,15 @@ TEST(PortSettingFile, AListEntryWithControlsIsSavedAsOneLineThatSelectsItAgain) 
         const char* saved;
     } cases[] = {
         {"TV0001", "USB:TarvelinwRT84_TV0001\r\n"},
-        {"TV\r\nETH:10.0.0.1", "USB:TarvelinwRT84_TV\xE2\x90\x8D\xE2\x90\x8A" "ETH:10.0.0.1\r\n"},
+        {"TV\r\nETH:10.0.0.1", "USB:TarvelinwRT84_TV\xE2\x90\x8D\xE2\x90\x8A"
+                               "ETH:10.0.0.1\r\n"},
         {"TV\t\x7f", "USB:TarvelinwRT84_TV\xE2\x90\x89\xE2\x90\xA1\r\n"},
         // The line is read back trimmed.
         {" TV1 \xC2\xA0", "USB:TarvelinwRT84_ TV1\r\n"},
     };
     for (const auto& c : cases) {
-        const QString entry = UsbPrinterList::entryText(
-            QStringLiteral("MFG:Tarvelin;MDL:wRT84;SN:") + QString::fromUtf8(c.serial) + QLatin1Char(';'));
+        const QString entry = UsbPrinterList::entryText(QStringLiteral("MFG:Tarvelin;MDL:wRT84;SN:") +
+                                                        QString::fromUtf8(c.serial) + QLatin1Char(';'));
         const QByteArray bytes = portSettingFileBytes({PortSetting::Port::Usb, entry});
         EXPECT_EQ(bytes, QByteArray(c.saved)) << c.serial;
         const auto back = parsePortSettingLine(portSettingFirstLine(bytes));

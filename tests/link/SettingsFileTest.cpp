@@ -26,10 +26,10 @@ TEST(ListFile, ALongerFileIsReadUpToItsLastWholeLineWithinTheCapAndSaysSo) {
         bool capped;
     } cases[] = {
         {"one\r\ntwo\r\n", 10, "one\r\ntwo\r\n", false}, // exactly the cap: all of it
-        {"one\r\ntwo\r\n", 8, "one\r\n", true},            // "two" would be cut
-        {"one\r\ntwo\r\n", 9, "one\r\ntwo\r", true},       // its CR already ends "two"
-        {"one\ntwo\nthree", 12, "one\ntwo\n", true},         // LF lines
-        {"one\rtwo\rthree", 12, "one\rtwo\r", true},         // CR lines
+        {"one\r\ntwo\r\n", 8, "one\r\n", true},          // "two" would be cut
+        {"one\r\ntwo\r\n", 9, "one\r\ntwo\r", true},     // its CR already ends "two"
+        {"one\ntwo\nthree", 12, "one\ntwo\n", true},     // LF lines
+        {"one\rtwo\rthree", 12, "one\rtwo\r", true},     // CR lines
         {"no line end at all", 5, "", true},
     };
     for (const auto& c : cases) {

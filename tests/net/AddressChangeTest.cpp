@@ -80,9 +80,9 @@ protected:
 
     SessionHarness harness;
     TimedUsbBus timedUsb{harness.usb, harness.clock};
-    PrinterSession session{DevicePlatform{harness.clock, harness.events, harness.sounds, timedUsb, harness.pinger,
-                                          harness.net},
-                           harness.op, harness.texts};
+    PrinterSession session{
+        DevicePlatform{harness.clock, harness.events, harness.sounds, timedUsb, harness.pinger, harness.net},
+        harness.op, harness.texts};
     ManualConnection& manual = session.manual;
     QStringList addressTexts; // what the address field was given
     QStringList macTexts;     // what the MAC label was given

@@ -132,7 +132,8 @@ protected:
         ASSERT_TRUE(workDir_.isValid());
         previousDir_ = QDir::currentPath();
         QDir::setCurrent(workDir_.path());
-        session = std::make_unique<PrinterSession>(DevicePlatform{clock, events, sounds, usb, pinger, net}, op, texts);
+        session = std::make_unique<PrinterSession>(DevicePlatform{clock, events, sounds, usb, pinger, net},
+                                                   op, texts);
         told = std::make_unique<DiscoverySignals>(session->discovery);
         session->connection.choosePort(PortKind::Lan);
     }
@@ -200,8 +201,9 @@ TEST_F(LanLabScan, BroadcastAndMulticastListTheFamilyOnlyEachOnce) {
         EXPECT_EQ(told->hints, QList<bool>({true}));
         EXPECT_TRUE(messagesAfterTheNotice().isEmpty());
         EXPECT_TRUE(session->connection.chosen().lanAddress.isEmpty());
-        EXPECT_EQ(session->lan.SystemIPText, text("String_SystemIPLabel") + labVariable("WRT84_LAB_HOST_ADDR") +
-                                                 QLatin1Char('>') + labVariable("WRT84_LAB_NETMASK"));
+        EXPECT_EQ(session->lan.SystemIPText, text("String_SystemIPLabel") +
+                                                 labVariable("WRT84_LAB_HOST_ADDR") + QLatin1Char('>') +
+                                                 labVariable("WRT84_LAB_NETMASK"));
         EXPECT_FALSE(op.progress.isEmpty());
         EXPECT_FALSE(op.progressShown) << "the progress is taken away when the scan ends";
         EXPECT_EQ(op.waitDepth, 0);
@@ -226,7 +228,8 @@ TEST_F(LanLabScan, CancelDuringTheProbeEndsTheScanWithoutChecksOrMessage) {
 
 TEST_F(LanLabScan, AnEntryWhosePrinterWasSwitchedOffChangesNothing) {
     discovery().Eth_ScanPrinters(lan::AddressTypeBroadcast);
-    const int second = int(discovery().EthEntries.indexOf(serialOf(2) + QStringLiteral(" > ") + addressOf(2)));
+    const int second =
+        int(discovery().EthEntries.indexOf(serialOf(2) + QStringLiteral(" > ") + addressOf(2)));
     ASSERT_GE(second, 0);
     const qsizetype messages = op.shown.size();
 

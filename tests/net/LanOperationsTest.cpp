@@ -242,10 +242,11 @@ TEST_P(ScanNotice, NamesTheDestinationOfTheChosenAddressType) {
 
 INSTANTIATE_TEST_SUITE_P(
     AddressTypes, ScanNotice,
-    ::testing::Values(NoticeCase{"Broadcast", lan::AddressTypeBroadcast,
-                                 "SNMP printer discovery: Port 161 (UDP/IP), Broadcast address: 255.255.255.255"},
-                      NoticeCase{"Multicast", lan::AddressTypeMulticast,
-                                 "SNMP printer discovery: Port 161 (UDP/IP), Multicast address: 224.0.1.60"}),
+    ::testing::Values(
+        NoticeCase{"Broadcast", lan::AddressTypeBroadcast,
+                   "SNMP printer discovery: Port 161 (UDP/IP), Broadcast address: 255.255.255.255"},
+        NoticeCase{"Multicast", lan::AddressTypeMulticast,
+                   "SNMP printer discovery: Port 161 (UDP/IP), Multicast address: 224.0.1.60"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ------------------------------------------------------------------- a printer's agent on loopback
@@ -255,7 +256,8 @@ INSTANTIATE_TEST_SUITE_P(
 class LoopbackPrinter : public LanOperations {
 protected:
     void SetUp() override {
-        harness.net.list = {NetAdapter{QStringLiteral("test0"), true, false, false, {{0x7F000001, 0xFF000000}}}};
+        harness.net.list = {
+            NetAdapter{QStringLiteral("test0"), true, false, false, {{0x7F000001, 0xFF000000}}}};
         QString error;
         if (!server.open(&error))
             GTEST_SKIP() << "virtual printer cannot serve here: " << error.toStdString();
@@ -359,14 +361,16 @@ TEST_F(LoopbackPrinter, ManualConnectionTakesTheAddressesValueAndFailsWithOneBox
 }
 
 TEST_F(LoopbackPrinter, ASerialWithMarksAndControlsIsListedVisiblyAndItsEntryConnects) {
-    server.withPrinter([](sim::VirtualPrinter& p) { p.model().serialNumber = QStringLiteral("TV>84\n > 1"); });
+    server.withPrinter(
+        [](sim::VirtualPrinter& p) { p.model().serialNumber = QStringLiteral("TV>84\n > 1"); });
     session.manual.App_ManualPrinterIPConnect(address);
     const QString listed = QStringLiteral("TV>84\u240a > 1 > ") + address;
     EXPECT_EQ(discovery.EthEntries, QStringList({listed}));
     EXPECT_EQ(session.connection.chosen().lanAddress, address);
     session.connection.chooseLanPrinter(QString());
     discovery.Eth_ConnectSelectedEthDevice(0);
-    EXPECT_EQ(session.connection.chosen().lanAddress, address) << "the entry's address was read at a mark in the serial";
+    EXPECT_EQ(session.connection.chosen().lanAddress, address)
+        << "the entry's address was read at a mark in the serial";
     EXPECT_EQ(portSettingFile(), "ETH:" + address.toLatin1() + "\r\n");
 }
 

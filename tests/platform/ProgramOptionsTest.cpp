@@ -20,18 +20,37 @@ TEST(ProgramOptions, ParsesValuesSwitchesAndRefusesWithTheArgumentNamed) {
         ForeignArguments foreign;
         Action action;
         QMap<QString, QString> values;
-        const char* errorPart;  // the error names this
+        const char* errorPart; // the error names this
     };
     const auto refuse = ForeignArguments::Refuse;
     const auto skip = ForeignArguments::Skip;
     const Case cases[] = {
         {"Nothing", {}, refuse, Action::Run, {}, ""},
-        {"SeparateValue", {"--settings-dir", "/tmp/a b"}, refuse, Action::Run, {{"--settings-dir", "/tmp/a b"}}, ""},
+        {"SeparateValue",
+         {"--settings-dir", "/tmp/a b"},
+         refuse,
+         Action::Run,
+         {{"--settings-dir", "/tmp/a b"}},
+         ""},
         {"JoinedValue", {"--settings-dir=rel/x"}, refuse, Action::Run, {{"--settings-dir", "rel/x"}}, ""},
-        {"JoinedValueMayStartWithDash", {"--settings-dir=-x"}, refuse, Action::Run, {{"--settings-dir", "-x"}}, ""},
-        {"JoinedValueKeepsLaterEquals", {"--settings-dir=a=b"}, refuse, Action::Run, {{"--settings-dir", "a=b"}}, ""},
-        {"LastOfRepeatedWins", {"--settings-dir", "a", "--settings-dir", "b"}, refuse, Action::Run,
-         {{"--settings-dir", "b"}}, ""},
+        {"JoinedValueMayStartWithDash",
+         {"--settings-dir=-x"},
+         refuse,
+         Action::Run,
+         {{"--settings-dir", "-x"}},
+         ""},
+        {"JoinedValueKeepsLaterEquals",
+         {"--settings-dir=a=b"},
+         refuse,
+         Action::Run,
+         {{"--settings-dir", "a=b"}},
+         ""},
+        {"LastOfRepeatedWins",
+         {"--settings-dir", "a", "--settings-dir", "b"},
+         refuse,
+         Action::Run,
+         {{"--settings-dir", "b"}},
+         ""},
         {"Switch", {"--quiet"}, refuse, Action::Run, {{"--quiet", ""}}, ""},
         {"Help", {"--help"}, refuse, Action::Help, {}, ""},
         {"ShortHelp", {"-h"}, refuse, Action::Help, {}, ""},
@@ -44,12 +63,21 @@ TEST(ProgramOptions, ParsesValuesSwitchesAndRefusesWithTheArgumentNamed) {
         {"Positional", {"file.txt"}, refuse, Action::Error, {}, "unexpected argument \"file.txt\""},
         {"LoneDoubleDash", {"--"}, refuse, Action::Error, {}, "\"--\""},
         {"MissingValueAtEnd", {"--settings-dir"}, refuse, Action::Error, {}, "--settings-dir needs a value"},
-        {"OptionIsNoValue", {"--settings-dir", "--quiet"}, refuse, Action::Error, {}, "--settings-dir needs a value"},
+        {"OptionIsNoValue",
+         {"--settings-dir", "--quiet"},
+         refuse,
+         Action::Error,
+         {},
+         "--settings-dir needs a value"},
         {"EmptyJoinedValue", {"--settings-dir="}, refuse, Action::Error, {}, "--settings-dir needs a value"},
         {"SwitchWithValue", {"--quiet=yes"}, refuse, Action::Error, {}, "--quiet takes no value"},
         // Before Qt has taken its options: they and their values pass, ours still count.
-        {"SkipQtOptions", {"-platform", "offscreen", "--settings-dir", "d", "-reverse"}, skip, Action::Run,
-         {{"--settings-dir", "d"}}, ""},
+        {"SkipQtOptions",
+         {"-platform", "offscreen", "--settings-dir", "d", "-reverse"},
+         skip,
+         Action::Run,
+         {{"--settings-dir", "d"}},
+         ""},
         {"SkipThenVersion", {"-style", "fusion", "--version"}, skip, Action::Version, {}, ""},
         {"SkipMissingValueThenHelp", {"--settings-dir", "--help"}, skip, Action::Help, {}, ""},
         {"SkipUnknownLongOption", {"--bogus", "--help"}, skip, Action::Help, {}, ""},
@@ -75,7 +103,8 @@ TEST(ProgramOptions, HelpListsEveryOptionInOneColumnWithinEightyColumns) {
         {QStringLiteral("--longer-name"), QStringLiteral("VALUE"),
          QStringLiteral("first line\n") + QStringLiteral("word ").repeated(30).trimmed()},
     };
-    const QString help = programHelpText(QStringLiteral("prog [options]"), QStringLiteral("Does things."), table);
+    const QString help =
+        programHelpText(QStringLiteral("prog [options]"), QStringLiteral("Does things."), table);
     const QStringList lines = help.split(QLatin1Char('\n'));
     EXPECT_EQ(lines.value(0), "Usage: prog [options]");
     EXPECT_TRUE(help.contains("\nDoes things.\n"));
@@ -96,7 +125,7 @@ TEST(ProgramOptions, HelpListsEveryOptionInOneColumnWithinEightyColumns) {
             EXPECT_EQ(line.indexOf(QLatin1String("word")), column) << line.toStdString();
         }
     }
-    EXPECT_GE(wordLines, 2);  // the long text broke, and each part sits in the column
+    EXPECT_GE(wordLines, 2); // the long text broke, and each part sits in the column
     EXPECT_EQ(help.count(QStringLiteral("word")), 30);
 }
 

@@ -73,7 +73,8 @@ TEST(RecordingSetting, WithoutTheLineNothingIsRecorded) {
             writeFile(harness.workDir() + QStringLiteral("/wRT84Ref/Recording.txt"), setting);
         EXPECT_EQ(startWindow(harness), QString());
         QStringList everything;
-        for (const QString& name : QDir(harness.workDir() + QStringLiteral("/wRT84Ref")).entryList(QDir::Files))
+        for (const QString& name :
+             QDir(harness.workDir() + QStringLiteral("/wRT84Ref")).entryList(QDir::Files))
             everything << name;
         everything.removeAll(QStringLiteral("PortSetting.txt"));
         everything.removeAll(QStringLiteral("Recording.txt"));

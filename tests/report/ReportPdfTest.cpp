@@ -61,7 +61,8 @@ TEST_F(ReportPdfTest, HoldsTheSerialTheFirmwareLineAndTheInkLevelsInBothLanguage
         QStringList captions;
     };
     const Case cases[] = {
-        {Language::English, {"Service report", "Serial number", "Firmware revision", "Printheads and cartridges", "Level"}},
+        {Language::English,
+         {"Service report", "Serial number", "Firmware revision", "Printheads and cartridges", "Level"}},
         {Language::German,
          {"Servicebericht", "Seriennummer", "Firmware Revision", "Druckköpfe und Tintenpatronen",
           "Füllstand"}},

@@ -21,21 +21,23 @@ TEST(SettingsFolder, ChoiceOfFolder) {
         Reason reason;
     };
     const Case cases[] = {
-        {"FreshUserGetsTheConfigFolder", "", false, "/home/u/.config/wrt84-servokit", "/home/u/.config/wrt84-servokit",
-         Reason::UserConfig},
+        {"FreshUserGetsTheConfigFolder", "", false, "/home/u/.config/wrt84-servokit",
+         "/home/u/.config/wrt84-servokit", Reason::UserConfig},
         {"StoredSettingsInTheWorkingFolderStay", "", true, "/home/u/.config/wrt84-servokit", "/srv/line3",
          Reason::WorkingFolder},
         {"NamedWinsOverStoredSettings", "/mnt/usb/settings", true, "/home/u/.config/x", "/mnt/usb/settings",
          Reason::Named},
-        {"NamedRelativeToTheWorkingFolder", "../other/./s", false, "/home/u/.config/x", "/srv/other/s", Reason::Named},
+        {"NamedRelativeToTheWorkingFolder", "../other/./s", false, "/home/u/.config/x", "/srv/other/s",
+         Reason::Named},
         {"NamedWithTrailingSlash", "/mnt/s/", false, "/c", "/mnt/s", Reason::Named},
         {"NoConfigFolderLeavesTheWorkingFolder", "", false, "", "/srv/line3", Reason::WorkingFolder},
         {"ConfigFolderCleaned", "", false, "/home/u//.config/x/", "/home/u/.config/x", Reason::UserConfig},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const SettingsFolderChoice choice = chooseSettingsFolder(QString::fromUtf8(c.named), QStringLiteral("/srv/line3"),
-                                                                 c.workingHolds, QString::fromUtf8(c.userConfig));
+        const SettingsFolderChoice choice =
+            chooseSettingsFolder(QString::fromUtf8(c.named), QStringLiteral("/srv/line3"), c.workingHolds,
+                                 QString::fromUtf8(c.userConfig));
         EXPECT_EQ(choice.folder, QString::fromUtf8(c.folder));
         EXPECT_EQ(choice.reason, c.reason);
     }
@@ -68,7 +70,7 @@ TEST(SettingsFolder, LayoutOfTheTwoFolders) {
         const char* settingsPath;
         const char* passwordFolder;
     } cases[] = {
-        {"wRT84Ref/", "RZN4000Ref"},  // the working folder's, as the messages have always named it
+        {"wRT84Ref/", "RZN4000Ref"}, // the working folder's, as the messages have always named it
         {"wRT84Ref", "RZN4000Ref"},
         {"/x/wRT84Ref/", "/x/RZN4000Ref"},
         {"/x/y/wRT84Ref//", "/x/y/RZN4000Ref"},
@@ -76,7 +78,8 @@ TEST(SettingsFolder, LayoutOfTheTwoFolders) {
         {"/wRT84Ref/", "/RZN4000Ref"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(passwordFolderBeside(QString::fromUtf8(c.settingsPath)), QString::fromUtf8(c.passwordFolder))
+        EXPECT_EQ(passwordFolderBeside(QString::fromUtf8(c.settingsPath)),
+                  QString::fromUtf8(c.passwordFolder))
             << c.settingsPath;
 }
 
@@ -84,7 +87,7 @@ TEST(SettingsFolder, HoldsSettingsOnlyWithOneOfTheFolders) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     EXPECT_FALSE(holdsSettings(dir.path()));
-    QFile plain(dir.filePath(QStringLiteral("wRT84Ref")));  // a file of that name is no settings folder
+    QFile plain(dir.filePath(QStringLiteral("wRT84Ref"))); // a file of that name is no settings folder
     ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
     plain.close();
     EXPECT_FALSE(holdsSettings(dir.path()));
@@ -101,17 +104,19 @@ TEST(SettingsFolder, PrepareCreatesParentsAndNamesAFolderThatCannotBeUsed) {
     const QString deep = dir.filePath(QStringLiteral("a/b/wRT84Ref/"));
     EXPECT_EQ(prepareSettingsFolder(deep), std::nullopt);
     EXPECT_TRUE(QFileInfo(deep).isDir());
-    EXPECT_EQ(prepareSettingsFolder(deep), std::nullopt);  // an existing folder is the normal case
+    EXPECT_EQ(prepareSettingsFolder(deep), std::nullopt); // an existing folder is the normal case
 
     QFile blocker(dir.filePath(QStringLiteral("file")));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    for (const QString& folder : {dir.filePath(QStringLiteral("file")), dir.filePath(QStringLiteral("file/wRT84Ref/"))}) {
+    for (const QString& folder :
+         {dir.filePath(QStringLiteral("file")), dir.filePath(QStringLiteral("file/wRT84Ref/"))}) {
         const std::optional<SettingsFolderProblem> problem = prepareSettingsFolder(folder);
         ASSERT_TRUE(problem);
         EXPECT_EQ(problem->folder, QDir::cleanPath(folder));
         EXPECT_FALSE(problem->reason.isEmpty());
-        EXPECT_EQ(problem->text(QStringLiteral("%1 | %2")), problem->folder + QStringLiteral(" | ") + problem->reason);
+        EXPECT_EQ(problem->text(QStringLiteral("%1 | %2")),
+                  problem->folder + QStringLiteral(" | ") + problem->reason);
     }
 }
 
@@ -123,7 +128,9 @@ TEST(SettingsFolder, PrepareRefusesAFolderWithoutWriteAccess) {
     ASSERT_TRUE(QDir().mkdir(locked));
     ASSERT_TRUE(QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
     EXPECT_EQ(prepareSettingsFolder(locked).value_or(SettingsFolderProblem{}).folder, locked);
-    EXPECT_TRUE(prepareSettingsFolder(locked + QStringLiteral("/wRT84Ref")).value_or(SettingsFolderProblem{}).folder.startsWith(locked));
+    EXPECT_TRUE(prepareSettingsFolder(locked + QStringLiteral("/wRT84Ref"))
+                    .value_or(SettingsFolderProblem{})
+                    .folder.startsWith(locked));
     QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
@@ -134,8 +141,17 @@ TEST(SettingsFolder, LanguageFile) {
         QByteArray content;
         int language;
     } cases[] = {
-        {"EN", 0}, {"de\n", 1}, {"\xEF\xBB\xBF" "EN\r\n", 0}, {"  DE  \r\n", 1},
-        {"", -1}, {"FR\r\n", -1}, {"ENGLISH", -1}, {"EN\r\nDE\r\n", -1}, {QByteArray("\0\0", 2), -1},
+        {"EN", 0},
+        {"de\n", 1},
+        {"\xEF\xBB\xBF"
+         "EN\r\n",
+         0},
+        {"  DE  \r\n", 1},
+        {"", -1},
+        {"FR\r\n", -1},
+        {"ENGLISH", -1},
+        {"EN\r\nDE\r\n", -1},
+        {QByteArray("\0\0", 2), -1},
     };
     for (const auto& c : cases)
         EXPECT_EQ(languageInFile(c.content), c.language) << c.content.toStdString();

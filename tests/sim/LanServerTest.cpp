@@ -164,7 +164,8 @@ TEST_F(LanServerTest, SnmpAgentAnswersFromItsAddressAndLogsEachDatagram) {
     EXPECT_FALSE(snmpExchange(server->snmpPort(), wrong, 300));
     // The log is written under the server's lock: wait there until the second datagram is in.
     for (int i = 0; i < 100; ++i) {
-        if (server->withPrinter([this](VirtualPrinter&) { return logged.filter(QStringLiteral("snmp ")).size(); }) == 2)
+        if (server->withPrinter(
+                [this](VirtualPrinter&) { return logged.filter(QStringLiteral("snmp ")).size(); }) == 2)
             break;
         ::usleep(20000);
     }

@@ -216,7 +216,8 @@ TEST_F(VirtualPrinterTest, JobWhoseDataStopsIsPrintedAfterTheTimeoutAndTheNextFr
 TEST_F(VirtualPrinterTest, AfterACancelledOrStalledJobTheNextJobPrints) {
     const QByteArray start = QByteArray("\x1B%Pfm.multiple_logical_pages_on;udw.quit;\x1B%-12345X") +
                              "@PJL ENTER LANGUAGE=PCL3GUI\n\x1B*r1A\x1B*b4WABCD";
-    const QByteArray end = "\x1B*rC\x0C\x1B%Pfm.multiple_logical_pages_off;udw.quit;\x1B" "E\x1B%-12345X";
+    const QByteArray end = "\x1B*rC\x0C\x1B%Pfm.multiple_logical_pages_off;udw.quit;\x1B"
+                           "E\x1B%-12345X";
     printer.model().loadPaper(5);
     printer.receive(start);
     printer.model().pressCancel();

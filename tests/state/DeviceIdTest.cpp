@@ -9,8 +9,8 @@ namespace {
 
 // A status value whose positions 16 and 17 hold `code`, with the six records after it.
 QString withStatus(const QString& code, const QString& prefix = QStringLiteral("MFG:Tarvelin;MDL:wRT84;")) {
-    return prefix + QStringLiteral("S:") + QStringLiteral("0000000000000000") + code +
-           QStringLiteral("0") + QString(48, u'0') + QStringLiteral(";");
+    return prefix + QStringLiteral("S:") + QStringLiteral("0000000000000000") + code + QStringLiteral("0") +
+           QString(48, u'0') + QStringLiteral(";");
 }
 
 TEST(DeviceIdValue, FirstOccurrenceAnywhereUpToSemicolonOrEnd) {
@@ -37,8 +37,7 @@ TEST(DeviceIdValue, FirstOccurrenceAnywhereUpToSemicolonOrEnd) {
 }
 
 TEST(DeviceIdIdentity, NameJoinsManufacturerAndModel) {
-    const auto identity =
-        devid::readIdentity(u"MFG:Tarvelin;MDL:wRT84;DES:Wide format;SN:TV123;S:00;");
+    const auto identity = devid::readIdentity(u"MFG:Tarvelin;MDL:wRT84;DES:Wide format;SN:TV123;S:00;");
     EXPECT_EQ(identity.manufacturer, u"Tarvelin");
     EXPECT_EQ(identity.model, u"wRT84");
     EXPECT_EQ(identity.description, u"Wide format");
@@ -52,10 +51,10 @@ TEST(DeviceIdFamilySerial, LanCheckNeedsManufacturerAndModel) {
         std::optional<QString> serial;
     } cases[] = {
         {"MFG:Tarvelin;MDL:wRT84;SN:TV9;", QStringLiteral("TV9")},
-        {"MFG:Tarvelin;MDL:wRT84;", QString()},       // no serial: accepted, empty
-        {"MFG:Tarvelin;SN:TV9;", std::nullopt},       // model missing
-        {"MDL:wRT84;SN:TV9;", std::nullopt},          // manufacturer missing
-        {"MFG:TARVELIN;MDL:wRT84;SN:TV9;", std::nullopt},  // letter case counts
+        {"MFG:Tarvelin;MDL:wRT84;", QString()},           // no serial: accepted, empty
+        {"MFG:Tarvelin;SN:TV9;", std::nullopt},           // model missing
+        {"MDL:wRT84;SN:TV9;", std::nullopt},              // manufacturer missing
+        {"MFG:TARVELIN;MDL:wRT84;SN:TV9;", std::nullopt}, // letter case counts
         {"MFG:Corvane;MDL:HLV500;SN:1;", std::nullopt},
         {"", std::nullopt},
     };
@@ -84,21 +83,33 @@ TEST(DeviceIdMachineStateCode, ReadFromStatusPositionsSixteenAndSeventeen) {
     } cases[] = {
         {withStatus(QStringLiteral("00")), 0},
         {withStatus(QStringLiteral("09")), 9},
-        {withStatus(QStringLiteral("20")), 32},  // hexadecimal, not 20
+        {withStatus(QStringLiteral("20")), 32}, // hexadecimal, not 20
         {withStatus(QStringLiteral("0e")), 14},
         {withStatus(QStringLiteral("FF")), 255},
-        {withStatus(QStringLiteral(" 9")), 9},   // blanks around the digits are allowed
+        {withStatus(QStringLiteral(" 9")), 9}, // blanks around the digits are allowed
         {withStatus(QStringLiteral("9 ")), 9},
         {withStatus(QStringLiteral("  ")), std::nullopt},
         {withStatus(QStringLiteral("0G")), std::nullopt},
         {withStatus(QStringLiteral("-1")), std::nullopt},
         // The "S:" inside "DES:" is not the status field; only ";S:" counts.
-        {withStatus(QStringLiteral("0E"), QStringLiteral("MFG:T;DES:" "0000000000000000" "09;MDL:x;")), 14},
+        {withStatus(QStringLiteral("0E"), QStringLiteral("MFG:T;DES:"
+                                                         "0000000000000000"
+                                                         "09;MDL:x;")),
+         14},
         // No ";S:" at all, although "DES:" holds "S:" and enough digits.
-        {QStringLiteral("MFG:T;DES:" "0000000000000000" "090;"), std::nullopt},
+        {QStringLiteral("MFG:T;DES:"
+                        "0000000000000000"
+                        "090;"),
+         std::nullopt},
         // A status value of 17 characters is one short.
-        {QStringLiteral("MFG:T;S:" "0000000000000000" "0"), std::nullopt},
-        {QStringLiteral("MFG:T;S:" "0000000000000000" "09"), 9},
+        {QStringLiteral("MFG:T;S:"
+                        "0000000000000000"
+                        "0"),
+         std::nullopt},
+        {QStringLiteral("MFG:T;S:"
+                        "0000000000000000"
+                        "09"),
+         9},
     };
     for (const auto& c : cases)
         EXPECT_EQ(devid::machineStateCode(c.deviceId), c.code) << c.deviceId.toStdString();

@@ -23,13 +23,13 @@ TEST(PrintheadRecord, TypeAndHealthBits) {
         bool present;
     } cases[] = {
         {"01000000", 1, 0, true},
-        {"0100C000", 1, 3, true},   // digit C: bits 3 and 2 set
+        {"0100C000", 1, 3, true}, // digit C: bits 3 and 2 set
         {"01004000", 1, 1, true},
-        {"01003000", 1, 0, true},   // bits 1 and 0 are not health
+        {"01003000", 1, 0, true}, // bits 1 and 0 are not health
         {"01008000", 1, 2, true},
-        {"8000C000", 128, 3, false},  // type 128: no printhead whatever the health says
+        {"8000C000", 128, 3, false}, // type 128: no printhead whatever the health says
         {"00000000", 0, 0, false},
-        {"ffxx4xxx", 255, 1, true},   // digits 2, 3, 5 to 7 are not read
+        {"ffxx4xxx", 255, 1, true}, // digits 2, 3, 5 to 7 are not read
     };
     for (const auto& c : cases) {
         const auto record = decodePrintheadRecord(QString::fromLatin1(c.record));
@@ -49,17 +49,13 @@ TEST(InkRecord, FieldsOfTheEightDigits) {
         int type, trigger, health, oem, level;
         bool present;
     } cases[] = {
-        {"01000039", 1, 0, 0, 0, 57, true},
-        {"01000064", 1, 0, 0, 0, 100, true},
-        {"010000FF", 1, 0, 0, 0, 255, true},  // no limit at 100
-        {"010F0000", 1, 7, 0, 0, 0, true},    // trigger: bits 2 to 0
-        {"0108C000", 1, 0, 3, 0, 0, true},
-        {"01004000", 1, 0, 1, 0, 0, true},
-        {"01000600", 1, 0, 0, 3, 0, true},    // OEM field: bits 2 and 1
-        {"01000100", 1, 0, 0, 0, 0, true},
-        {"40004064", 64, 0, 1, 0, 100, false},  // type 64: no cartridge
-        {"41000000", 65, 0, 0, 0, 0, true},
-        {"01x00000", 1, 0, 0, 0, 0, true},    // digit 2 is not read
+        {"01000039", 1, 0, 0, 0, 57, true},  {"01000064", 1, 0, 0, 0, 100, true},
+        {"010000FF", 1, 0, 0, 0, 255, true}, // no limit at 100
+        {"010F0000", 1, 7, 0, 0, 0, true},   // trigger: bits 2 to 0
+        {"0108C000", 1, 0, 3, 0, 0, true},   {"01004000", 1, 0, 1, 0, 0, true},
+        {"01000600", 1, 0, 0, 3, 0, true},                                          // OEM field: bits 2 and 1
+        {"01000100", 1, 0, 0, 0, 0, true},   {"40004064", 64, 0, 1, 0, 100, false}, // type 64: no cartridge
+        {"41000000", 65, 0, 0, 0, 0, true},  {"01x00000", 1, 0, 0, 0, 0, true},     // digit 2 is not read
     };
     for (const auto& c : cases) {
         const auto record = decodeInkRecord(QString::fromLatin1(c.record));
@@ -76,8 +72,8 @@ TEST(InkRecord, FieldsOfTheEightDigits) {
 }
 
 TEST(SupplyStatus, SixRecordsInStatusFieldOrder) {
-    const auto status = supplies::readSupplyStatus(withRecords(
-        {"01004000", "80008000", "01000010", "02000020", "03000030", "40000040"}));
+    const auto status = supplies::readSupplyStatus(
+        withRecords({"01004000", "80008000", "01000010", "02000020", "03000030", "40000040"}));
     ASSERT_TRUE(status);
     EXPECT_EQ(status->ky.penHealth, 1);
     EXPECT_FALSE(status->mc.present());
@@ -107,7 +103,7 @@ TEST(OemDeviceStatus, FlagsOfTheItemAfterComma17) {
         int removal, rearSku, frontTray, waitInsert, noGrip, preloaded, noMedia, skew, errorCode;
     } cases[] = {
         {";Z:0102,1700000000;", 0, 0, 0, 0, 0, 0, 0, 0, 0},
-        {";Z:0102,1700200000;", 0, 1, 0, 0, 0, 0, 0, 0, 0},  // rear sheet feeder only
+        {";Z:0102,1700200000;", 0, 1, 0, 0, 0, 0, 0, 0, 0}, // rear sheet feeder only
         {";Z:0102,1700300000;", 1, 1, 0, 0, 0, 0, 0, 0, 0},
         {";Z:0102,17000F0000;", 0, 0, 1, 1, 1, 1, 0, 0, 0},
         {";Z:0102,1700000001;", 0, 0, 0, 0, 0, 0, 1, 0, 1},
@@ -137,7 +133,7 @@ TEST(OemDeviceStatus, FlagsOfTheItemAfterComma17) {
 
 TEST(OemDeviceStatus, InkFlagGroups) {
     const auto status = supplies::readOemDeviceStatus(u"MFG:T;MDL:x;Z:0,17000012 90;");
-    EXPECT_FALSE(status);  // blank inside the item
+    EXPECT_FALSE(status); // blank inside the item
     const auto flags = supplies::readOemDeviceStatus(u"MFG:T;MDL:x;Z:0,1700001290;");
     ASSERT_TRUE(flags);
     EXPECT_EQ(flags->refilledInk.K, 1);
@@ -151,12 +147,12 @@ TEST(OemDeviceStatus, InkFlagGroups) {
 
 TEST(OemDeviceStatus, MissingOrBadItemGivesNothing) {
     for (const char* deviceId : {
-             "MFG:T;MDL:x;",                    // no Z field
-             "MFG:T;MDL:x;Z:1700000001;",       // item 17 first in the field: not found
-             "MFG:T;MDL:x;Z:0102,1700001;",     // a short item: its ";" is read as a digit
-             "MFG:T;MDL:x;Z:0102,1700000",      // string ends inside the item
-             "MFG:T;MDL:x;Z:0102,1700G00001;",  // not hexadecimal
-             "MFG:T;,1700000001;Z:0102;",       // ",17" only before the Z field
+             "MFG:T;MDL:x;",                   // no Z field
+             "MFG:T;MDL:x;Z:1700000001;",      // item 17 first in the field: not found
+             "MFG:T;MDL:x;Z:0102,1700001;",    // a short item: its ";" is read as a digit
+             "MFG:T;MDL:x;Z:0102,1700000",     // string ends inside the item
+             "MFG:T;MDL:x;Z:0102,1700G00001;", // not hexadecimal
+             "MFG:T;,1700000001;Z:0102;",      // ",17" only before the Z field
          }) {
         EXPECT_FALSE(supplies::readOemDeviceStatus(QString::fromLatin1(deviceId))) << deviceId;
     }

@@ -11,9 +11,13 @@
 struct DiscoverySignals {
     explicit DiscoverySignals(Discovery& discovery) {
         QObject::connect(&discovery, &Discovery::lanListChanged,
-                         [this](const QStringList& entries, int selected) { lists.append({entries, selected}); });
-        QObject::connect(&discovery, &Discovery::selectHintChanged, [this](bool visible) { hints << visible; });
-        QObject::connect(&discovery, &Discovery::scanRunningChanged, [this](bool running) { scans << running; });
+                         [this](const QStringList& entries, int selected) {
+                             lists.append({entries, selected});
+                         });
+        QObject::connect(&discovery, &Discovery::selectHintChanged,
+                         [this](bool visible) { hints << visible; });
+        QObject::connect(&discovery, &Discovery::scanRunningChanged,
+                         [this](bool running) { scans << running; });
         QObject::connect(&discovery, &Discovery::pollPauseChanged, [this](bool paused) { pauses << paused; });
         QObject::connect(&discovery, &Discovery::lanPrinterChosen,
                          [this](const QString& address) { chosen << address; });

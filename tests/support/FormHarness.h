@@ -52,6 +52,6 @@ private:
     WindowApp& app();
 
     std::unique_ptr<MachineLan> machineLan_; // with LanSide::Real
-    ScratchFolder folder_; // before the session or window, which work in it
-    std::unique_ptr<WindowApp> app_; // last: destroyed before the fakes it refers to
+    ScratchFolder folder_;                   // before the session or window, which work in it
+    std::unique_ptr<WindowApp> app_;         // last: destroyed before the fakes it refers to
 };

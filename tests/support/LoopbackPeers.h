@@ -44,8 +44,8 @@ public:
     struct Script {
         QByteArray reply; // sent once `replyAfter` bytes have arrived
         qsizetype replyAfter = 256;
-        bool closeAfterReply = true; // else the connection stays open until the client ends it
-        bool takeNothing = false;    // accept, then never read (a printer that stops taking bytes)
+        bool closeAfterReply = true;  // else the connection stays open until the client ends it
+        bool takeNothing = false;     // accept, then never read (a printer that stops taking bytes)
         bool resetAfterReply = false; // the reply, then a connection reset instead of an orderly end
     };
 
