@@ -19,7 +19,7 @@ test=(
   xvfb xdotool imagemagick xauth
   snmp snmpd iproute2 iputils-ping procps
   vde-switch vde-wirefilter
-  clang-14 libclang-rt-14-dev
+  clang-14 libclang-rt-14-dev clang-format-14
   qemu-system-x86 busybox-static cpio
   desktop-file-utils appstream udev dpkg-dev man-db
   python3
