@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeySequence>
@@ -21,6 +22,8 @@
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace fleetwindow {
 
@@ -341,7 +344,10 @@ FleetWindow::FleetWindow(fleet::FleetService& service, Language language, Notifi
     connect(ages_, &QTimer::timeout, this, [this] { model_->setNow(calendar_.nowUtc()); });
     ages_->start();
     retranslate();
-    resize(1180, 640);
+    // Wide enough for every column beside the history on a common screen (a window manager keeps a
+    // window inside a smaller one).
+    resize(1480, 680);
+    split->setSizes({1160, 320});
 }
 
 void FleetWindow::setLanguage(Language language) {
@@ -355,6 +361,30 @@ void FleetWindow::setLanguage(Language language) {
     showStatusLine();
     if (!shownSerial_.isEmpty()) {
         selectionChanged(); // the title, and the episodes with their "now"
+    }
+}
+
+// Every column in view at once: widths from the longest text a column usually holds (in either
+// language), not from its rows, which would cost a measuring pass over the fleet at every round.
+void FleetWindow::fitColumns() {
+    const QFontMetrics metrics(table_->font());
+    QHeaderView* header = table_->horizontalHeader();
+    const int padding = metrics.averageCharWidth() + 10; // the cell's margins, the sort arrow
+    // A level bar keeps the width it always had, so that a low level still shows.
+    const struct {
+        int column;
+        int characters;
+    } widths[] = {
+        {ConditionColumn, 14}, {NameColumn, 12},   {LocationColumn, 9}, {SiteColumn, 6},
+        {AddressColumn, 14},   {SerialColumn, 13}, {StateColumn, 12},   {KColumn, 12},
+        {CColumn, 12},         {MColumn, 12},      {YColumn, 12},       {PrintheadsColumn, 14},
+        {PagesColumn, 18},
+    };
+    for (const auto& w : widths) {
+        const QString caption = filter_->headerData(w.column, Qt::Horizontal).toString();
+        header->resizeSection(w.column, std::max(w.characters * metrics.averageCharWidth(),
+                                                 metrics.horizontalAdvance(caption)) +
+                                            padding);
     }
 }
 
@@ -385,6 +415,7 @@ void FleetWindow::retranslate() {
     episodesLabel_->setText(text("Fleet_Episodes"));
     episodes_->setAccessibleName(plainText("Fleet_Episodes"));
     refillTags();
+    fitColumns();
 }
 
 void FleetWindow::applySettings(const fleet::FleetWindowSettings& settings) {

@@ -96,6 +96,7 @@ private:
     // A label's text without its Alt-key marker: the name a screen reader says.
     QString plainText(const char* key) const { return text(key).remove(QLatin1Char('&')); }
     void retranslate();
+    void fitColumns();
     void showStatusLine();
     void showSnapshot(const fleet::FleetSnapshot& snapshot, const QList<fleet::FleetChange>& changes);
     void showHistory(const fleet::PrinterHistory& history);

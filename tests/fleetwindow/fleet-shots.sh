@@ -59,7 +59,7 @@ done
 for n in 41 42 43; do echo "at $n power-off" >"$work/ctl"; done
 run "${cli[@]}" fleet list >"$out/fleet-list.txt"
 
-Xvfb "$display" -screen 0 1400x800x24 >/dev/null 2>&1 &
+Xvfb "$display" -screen 0 1600x900x24 >/dev/null 2>&1 &
 pids+=($!)
 sleep 1
 for language in EN DE; do
