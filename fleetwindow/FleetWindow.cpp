@@ -255,6 +255,8 @@ FleetWindow::FleetWindow(fleet::FleetService& service, Language language, Notifi
     table_->setAlternatingRowColors(true);
     table_->verticalHeader()->hide();
     table_->horizontalHeader()->setStretchLastSection(true);
+    // The age beside the state it belongs to, in view before the supplies' columns.
+    table_->horizontalHeader()->moveSection(LastSeenColumn, StateColumn + 1);
     auto* bars = new LevelBarDelegate(table_);
     for (int column : {KColumn, CColumn, MColumn, YColumn})
         table_->setItemDelegateForColumn(column, bars);
