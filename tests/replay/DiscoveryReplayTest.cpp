@@ -6,17 +6,13 @@
 #include "net/DiscoveryProbe.h"
 #include "sim/LanServer.h"
 #include "sim/ReplayAgents.h"
+#include "tests/support/OwnNetwork.h"
 #include "tests/support/ReplayHarness.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
 #include <gtest/gtest.h>
-#include <net/if.h>
-#include <sched.h>
-#include <sys/ioctl.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -198,26 +194,6 @@ TEST(DiscoveryReplayEdited, ASilentAgentIsNotListedAndARecordedOneIsWithoutAnyPr
         << agentLog.join('\n').toStdString();
 }
 
-// A network namespace of the test's own, its loopback up: the broadcast stays inside it.
-bool ownNetwork(QString* why) {
-    if (::unshare(CLONE_NEWNET) != 0) {
-        *why = QStringLiteral("no network namespace of its own: ") +
-               QString::fromLocal8Bit(std::strerror(errno));
-        return false;
-    }
-    const int s = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    ifreq request{};
-    std::strncpy(request.ifr_name, "lo", IFNAMSIZ - 1);
-    const bool up = s >= 0 && ::ioctl(s, SIOCGIFFLAGS, &request) == 0 &&
-                    (request.ifr_flags |= IFF_UP, ::ioctl(s, SIOCSIFFLAGS, &request) == 0);
-    if (!up)
-        *why =
-            QStringLiteral("the loopback does not come up: ") + QString::fromLocal8Bit(std::strerror(errno));
-    if (s >= 0)
-        ::close(s);
-    return up;
-}
-
 } // namespace
 
 // Before any thread starts: a new namespace is the calling thread's and its children's. Listing
@@ -227,7 +203,7 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i)
         listing = listing || std::strcmp(argv[i], "--gtest_list_tests") == 0;
     QString why;
-    if (!listing && !ownNetwork(&why)) {
+    if (!listing && !ownnet::enter(&why)) {
         std::fprintf(stderr, "skipped: %s (needs root)\n", why.toLocal8Bit().constData());
         return 77;
     }
