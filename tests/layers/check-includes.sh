@@ -7,26 +7,18 @@ set -euo pipefail
 root="${1:-$(dirname "$0")/../..}"
 cd "$root"
 
-rank() {
-  case "$1" in
-    platform|resources) echo 0 ;;
-    state) echo 1 ;;
-    link) echo 2 ;;
-    net) echo 3 ;;
-    functions) echo 4 ;;
-    session) echo 5 ;;
-    report|fleet) echo 6 ;;
-    ui|fleetwindow|exporter) echo 7 ;;
-    app) echo 8 ;;
-    *) echo "" ;;
-  esac
-}
+# Each folder's rank; a folder not named here is not checked.
+declare -A rank=(
+  [platform]=0 [resources]=0 [state]=1 [link]=2 [net]=3 [functions]=4 [session]=5
+  [report]=6 [fleet]=6 [ui]=7 [fleetwindow]=7 [exporter]=7 [app]=8
+)
 
 bad=0
 for folder in platform resources state link net functions session report fleet ui fleetwindow exporter app sim; do
   while IFS= read -r line; do
     file="${line%%:*}"
-    target="$(sed -E 's/.*#include "([a-z]+)\/.*/\1/' <<<"$line")"
+    target="${line#*#include \"}"
+    target="${target%%/*}"
     [ "$target" = "$folder" ] && continue
     if [ "$folder" = sim ]; then
       case "$target" in platform|resources|sim) continue ;; esac
@@ -36,8 +28,8 @@ for folder in platform resources state link net functions session report fleet u
     fi
     # The Linux and Qt implementations of the seams sit beside them; only the headers count.
     case "$file" in platform/linux/*|platform/fakes/*) continue ;; esac
-    own="$(rank "$folder")"
-    theirs="$(rank "$target")"
+    own="${rank[$folder]:-}"
+    theirs="${rank[$target]:-}"
     [ -z "$theirs" ] && continue
     if [ "$theirs" -gt "$own" ]; then
       echo "$file includes $target/, a folder above $folder/"
