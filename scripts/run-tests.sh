@@ -8,7 +8,9 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=O
 cmake --build build -j"$(nproc)"
 # In-process tests run on virtual time and in parallel; the lab tests (network namespaces, the USB
 # VM) use real time and short time-outs, so they run one at a time, away from that load.
-(cd build && ctest --output-on-failure -j"$(nproc)" -LE '^lab$')
+# Twice as many at once as there are cores: many entries spend their time starting or waiting on a
+# loopback socket, not on the processor.
+(cd build && ctest --output-on-failure -j"$((2 * $(nproc)))" -LE '^lab$')
 (cd build && ctest --output-on-failure -L '^lab$')
 # The in-process tests again, built by clang with the address and undefined-behaviour sanitizers
 # (GCC 12's give a false report on a member-function pointer through a fixture field). Only the test
