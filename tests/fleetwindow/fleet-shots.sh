@@ -14,6 +14,8 @@ display=:$((90 + RANDOM % 100))
 pids=()
 cleanup() {
     for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    # $! of a backgrounded `run` is its subshell: what ip netns exec started lives on in the namespace.
+    for pid in $(ip netns pids "$ns" 2>/dev/null); do kill "$pid" 2>/dev/null || true; done
     sleep 0.3
     ip netns del "$ns" 2>/dev/null || true
     rm -rf "$work"
