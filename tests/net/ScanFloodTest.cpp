@@ -222,18 +222,3 @@ TEST(ScanAmongSilentHosts, ACancelDuringTheChecksEndsTheScanCancelledWithoutTheN
 }
 
 } // namespace
-
-// Before any thread starts: a new namespace is the calling thread's and its children's.
-int main(int argc, char** argv) {
-    bool listing = false;
-    for (int i = 1; i < argc; ++i)
-        listing = listing || std::strcmp(argv[i], "--gtest_list_tests") == 0;
-    QString why;
-    if (!listing && !ownnet::enter(&why)) {
-        std::fprintf(stderr, "skipped: %s (needs root)\n", why.toLocal8Bit().constData());
-        return 77;
-    }
-    QCoreApplication application(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -6,7 +6,6 @@
 #include "net/DiscoveryProbe.h"
 #include "sim/LanServer.h"
 #include "sim/ReplayAgents.h"
-#include "tests/support/OwnNetwork.h"
 #include "tests/support/ReplayHarness.h"
 
 #include <QCoreApplication>
@@ -15,8 +14,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdio>
-#include <cstring>
 #include <list>
 #include <thread>
 
@@ -195,19 +192,3 @@ TEST(DiscoveryReplayEdited, ASilentAgentIsNotListedAndARecordedOneIsWithoutAnyPr
 }
 
 } // namespace
-
-// Before any thread starts: a new namespace is the calling thread's and its children's. Listing
-// the cases (for ctest, one entry each) needs none.
-int main(int argc, char** argv) {
-    bool listing = false;
-    for (int i = 1; i < argc; ++i)
-        listing = listing || std::strcmp(argv[i], "--gtest_list_tests") == 0;
-    QString why;
-    if (!listing && !ownnet::enter(&why)) {
-        std::fprintf(stderr, "skipped: %s (needs root)\n", why.toLocal8Bit().constData());
-        return 77;
-    }
-    QCoreApplication application(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
