@@ -65,32 +65,21 @@ servokit_install_gzipped(${_packaging}/debian/changelog changelog.Debian ${CMAKE
 
 add_custom_target(servokit_desktop_files ALL DEPENDS ${_icon_pngs} ${_gzipped})
 
-# Qt's project setup gives every program the run path $ORIGIN:$ORIGIN/../lib. The project installs
-# no shared libraries, and a run path in /usr/bin would let a stray library there take the place
-# of a system one, so the installed programs carry none.
-function(servokit_clear_install_rpath dir)
+# Every target of the tree, as built for installation:
+# - Qt's project setup gives every program the run path $ORIGIN:$ORIGIN/../lib. The project
+#   installs no shared libraries, and a run path in /usr/bin would let a stray library there take
+#   the place of a system one, so the installed programs carry none.
+# - Debian's hardening: the checked variants of the C library's buffer functions (level 3, so that
+#   sizes known only at run time are checked too), a stack guard, and relocations made read-only
+#   and bound at start, in every program and the libraries they are built from. Debug builds (the
+#   sanitizer builds among them) leave out the checks, which need the optimiser.
+function(servokit_install_settings dir)
   get_property(_targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
   foreach(_target ${_targets})
     get_target_property(_type ${_target} TYPE)
     if(_type STREQUAL "EXECUTABLE")
       set_property(TARGET ${_target} PROPERTY INSTALL_RPATH "")
     endif()
-  endforeach()
-  get_property(_subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
-  foreach(_subdir ${_subdirs})
-    servokit_clear_install_rpath(${_subdir})
-  endforeach()
-endfunction()
-servokit_clear_install_rpath(${PROJECT_SOURCE_DIR})
-
-# Debian's hardening: the checked variants of the C library's buffer functions (level 3, so that
-# sizes known only at run time are checked too), a stack guard, and relocations made read-only
-# and bound at start, in every program and the libraries they are built from. Debug builds (the
-# sanitizer builds among them) leave out the checks, which need the optimiser.
-function(servokit_harden dir)
-  get_property(_targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
-  foreach(_target ${_targets})
-    get_target_property(_type ${_target} TYPE)
     if(_type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY)$")
       set_property(TARGET ${_target} APPEND PROPERTY COMPILE_OPTIONS
         "$<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=3>" -fstack-protector-strong)
@@ -101,10 +90,10 @@ function(servokit_harden dir)
   endforeach()
   get_property(_subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
   foreach(_subdir ${_subdirs})
-    servokit_harden(${_subdir})
+    servokit_install_settings(${_subdir})
   endforeach()
 endfunction()
-servokit_harden(${PROJECT_SOURCE_DIR})
+servokit_install_settings(${PROJECT_SOURCE_DIR})
 
 # The Debian package. Its version is the project's; the maker's settings name the maintainer.
 set(CPACK_GENERATOR DEB)
